@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, makes the sanitizer test build and runs the whole suite.
+# It starts its own PulseAudio server (a null sink plus a microphone fed from its monitor)
+# and an Xvfb screen, and stops both on exit.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-test"
+bash "$root/scripts/install-deps.sh" packages.txt test-packages.txt
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DREEDWISE_SANITIZE=ON -DREEDWISE_TESTS=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+source "$root/scripts/test-env.sh"
+start_test_services
+trap stop_test_services EXIT
+
+cd "$build"
+ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "services/platform_services.h"
+
+#include <QMainWindow>
+
+namespace reedwise {
+
+// The single application window: sized, centred, titled with the version, and remembering
+// its size across launches under "desktopWindowSize".
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* sizeKey = "desktopWindowSize";
+
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    const PlatformServices& services() const { return m_services; }
+    void saveWindowSize();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    PlatformServices m_services;
+};
+
+} // namespace reedwise

@@ -1,0 +1,506 @@
+#include "music/theory.h"
+
+#include "music/errors.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace reedwise {
+
+namespace {
+
+constexpr std::array<int, 7> letterSemitones = {0, 2, 4, 5, 7, 9, 11};
+constexpr std::array<char, 7> naturalLetters = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
+
+int letterIndex(QChar letter)
+{
+    for (int i = 0; i < 7; ++i) {
+        if (letter == QLatin1Char(naturalLetters[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+const std::array<QString, 12>& sharpNames()
+{
+    static const std::array<QString, 12> names = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                  "F#", "G",  "G#", "A",  "A#", "B"};
+    return names;
+}
+
+const std::array<QString, 12>& flatNames()
+{
+    static const std::array<QString, 12> names = {"C",  "Db", "D",  "Eb", "E",  "F",
+                                                  "Gb", "G",  "Ab", "A",  "Bb", "B"};
+    return names;
+}
+
+const std::array<QString, 12>& sharpDegreeLabels()
+{
+    static const std::array<QString, 12> labels = {
+        "1", "♯1", "2", "♯2", "3", "4", "♯4", "5", "♯5", "6", "♯6", "7"};
+    return labels;
+}
+
+const std::array<QString, 12>& flatDegreeLabels()
+{
+    static const std::array<QString, 12> labels = {
+        "1", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"};
+    return labels;
+}
+
+// Signed accidental count of a note name: trailing 'b's count down, '#'s up.
+int accidentalSum(const QString& name)
+{
+    const int count = int(name.size()) - 1;
+    if (count <= 0) {
+        return 0;
+    }
+    return name.back() == QLatin1Char('b') ? -count : count;
+}
+
+bool prefersSharps(const QList<ScaleTone>& tones)
+{
+    int sum = 0;
+    for (const ScaleTone& tone : tones) {
+        sum += accidentalSum(tone.name());
+    }
+    return sum > 0;
+}
+
+const ScaleTone* toneWithPitchClass(const QList<ScaleTone>& tones, int pitchClass)
+{
+    for (const ScaleTone& tone : tones) {
+        if (tone.pitchClass() == pitchClass) {
+            return &tone;
+        }
+    }
+    return nullptr;
+}
+
+ScaleDefinition scale(const char* id, const char* name, std::initializer_list<const char*> labels)
+{
+    ScaleDefinition def{QString::fromUtf8(id), QString::fromUtf8(name), {}};
+    for (const char* label : labels) {
+        const QString text = QString::fromUtf8(label);
+        int alteration = 0;
+        int i = 0;
+        for (; i < text.size() && !text[i].isDigit(); ++i) {
+            alteration += text[i] == QChar(0x266D) ? -1 : 1;
+        }
+        def.degrees.append(ScaleDegree{text.mid(i).toInt(), alteration});
+    }
+    return def;
+}
+
+QList<Pitch> parseAll(const QStringList& names)
+{
+    QList<Pitch> pitches;
+    pitches.reserve(names.size());
+    for (const QString& name : names) {
+        pitches.append(Pitch::parse(name));
+    }
+    return pitches;
+}
+
+QStringList words(const char* text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+Pitch Pitch::parse(const QString& text)
+{
+    // [0-9] rather than \d: the octave is ASCII decimal only.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([A-G])((?:#{1,2}|b{1,2})?)(-?[0-9]+)")));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch()) {
+        throw FormatError(QStringLiteral("Некорректная нота"), text);
+    }
+    const QString accidentals = match.captured(2);
+    const int sum = accidentals.startsWith(QLatin1Char('#')) ? int(accidentals.size())
+                                                              : -int(accidentals.size());
+    bool ok = false;
+    const long long octave = match.captured(3).toLongLong(&ok);
+    const long long midi =
+        octave * 12 + letterSemitones[letterIndex(match.captured(1)[0])] + sum + 12;
+    if (!ok || octave < -2 || octave > 11 || midi < 0 || midi > 127) {
+        throw FormatError(QStringLiteral("Нота вне диапазона MIDI"), text);
+    }
+    return Pitch(int(midi));
+}
+
+QString Pitch::name(bool useSharps) const
+{
+    const int pc = floorMod(m_midi, 12);
+    return useSharps ? sharpNames()[pc] : flatNames()[pc];
+}
+
+QString Pitch::nameWithOctave(const QString& name) const
+{
+    const int letter = letterIndex(name.isEmpty() ? QChar() : name[0]);
+    const int octave = (m_midi - letterSemitones[letter < 0 ? 0 : letter] - accidentalSum(name)) / 12 - 1;
+    return name + QString::number(octave);
+}
+
+Pitch Pitch::transpose(int semitones) const
+{
+    const long long value = static_cast<long long>(m_midi) + semitones;
+    if (value < 0 || value > 127) {
+        throw RangeError(value, 0, 127, QStringLiteral("midi"));
+    }
+    return Pitch(int(value));
+}
+
+double Pitch::frequency() const
+{
+    return 440.0 * std::pow(2.0, (m_midi - 69) / 12.0);
+}
+
+QString ScaleDegree::label() const
+{
+    const QChar sign = alteration < 0 ? QChar(0x266D) : QChar(0x266F);
+    return QString(std::abs(alteration), sign) + QString::number(number);
+}
+
+int ScaleTone::semitonesAboveTonic() const
+{
+    return degreeOffsets()[degree.number - 1] + degree.alteration;
+}
+
+int ScaleTone::pitchClass() const
+{
+    return floorMod(root + semitonesAboveTonic(), 12);
+}
+
+QString ScaleTone::name() const
+{
+    const int rootLetter = letterIndex(keyNames()[floorMod(root, 12)][0]);
+    const int letter = floorMod(rootLetter + degree.number - 1, 7);
+    const int pc = pitchClass();
+    const int k = floorMod(pc - letterSemitones[letter] + 6, 12) - 6;
+    return QLatin1Char(naturalLetters[letter]) +
+           QString(std::abs(k), k < 0 ? QLatin1Char('b') : QLatin1Char('#'));
+}
+
+TonalRole ScaleTone::role() const
+{
+    switch (semitonesAboveTonic()) {
+    case 0:
+    case 12:
+        return TonalRole::tonic;
+    case 5:
+        return TonalRole::subdominant;
+    case 7:
+        return TonalRole::dominant;
+    default:
+        return TonalRole::other;
+    }
+}
+
+QList<ScaleTone> ScaleDefinition::tones(int root) const
+{
+    QList<ScaleTone> result;
+    result.reserve(degrees.size());
+    for (const ScaleDegree& degree : degrees) {
+        result.append(ScaleTone{root, degree});
+    }
+    return result;
+}
+
+const QList<ScaleDefinition>& scaleDefinitions()
+{
+    static const QList<ScaleDefinition> table = {
+        scale("major", "Ионийский · мажор", {"1", "2", "3", "4", "5", "6", "7"}),
+        scale("minor", "Эолийский · натуральный минор", {"1", "2", "♭3", "4", "5", "♭6", "♭7"}),
+        scale("blues", "Минорный блюз", {"1", "♭3", "4", "♭5", "5", "♭7"}),
+        scale("dorian", "Дорийский", {"1", "2", "♭3", "4", "5", "6", "♭7"}),
+        scale("phrygian", "Фригийский", {"1", "♭2", "♭3", "4", "5", "♭6", "♭7"}),
+        scale("lydian", "Лидийский", {"1", "2", "3", "♯4", "5", "6", "7"}),
+        scale("mixolydian", "Миксолидийский", {"1", "2", "3", "4", "5", "6", "♭7"}),
+        scale("locrian", "Локрийский", {"1", "♭2", "♭3", "4", "♭5", "♭6", "♭7"}),
+        scale("harmonic-minor", "Гармонический минор", {"1", "2", "♭3", "4", "5", "♭6", "7"}),
+        scale("melodic-minor", "Мелодический минор · джазовый", {"1", "2", "♭3", "4", "5", "6", "7"}),
+        scale("major-pentatonic", "Мажорная пентатоника", {"1", "2", "3", "5", "6"}),
+        scale("minor-pentatonic", "Минорная пентатоника", {"1", "♭3", "4", "5", "♭7"}),
+        scale("major-blues", "Мажорный блюз", {"1", "2", "♭3", "3", "5", "6"}),
+        scale("harmonic-major", "Гармонический мажор", {"1", "2", "3", "4", "5", "♭6", "7"}),
+        scale("gypsy", "Цыганский · минор ♯4", {"1", "2", "♭3", "♯4", "5", "♭6", "♭7"}),
+        scale("persian", "Персидский", {"1", "♭2", "3", "4", "♭5", "♭6", "7"}),
+        scale("chromatic", "Хроматический",
+              {"1", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"}),
+    };
+    return table;
+}
+
+const std::array<QString, 12>& keyNames()
+{
+    static const std::array<QString, 12> names = {"C",  "Db", "D",  "Eb", "E",  "F",
+                                                  "F#", "G",  "Ab", "A",  "Bb", "B"};
+    return names;
+}
+
+const std::array<int, 8>& degreeOffsets()
+{
+    static constexpr std::array<int, 8> offsets = {0, 2, 4, 5, 7, 9, 11, 12};
+    return offsets;
+}
+
+QString scalePitchName(Pitch pitch, const QList<ScaleTone>& tones)
+{
+    if (const ScaleTone* tone = toneWithPitchClass(tones, floorMod(pitch.midi(), 12))) {
+        return tone->name();
+    }
+    return pitch.name(prefersSharps(tones));
+}
+
+QString scaleDegreeLabel(Pitch pitch, const QList<ScaleTone>& tones, int tonic)
+{
+    const int a = floorMod(pitch.midi(), 12);
+    if (const ScaleTone* tone = toneWithPitchClass(tones, a)) {
+        return tone->degree.label();
+    }
+    const int interval = floorMod(a - tonic, 12);
+    return prefersSharps(tones) ? sharpDegreeLabels()[interval] : flatDegreeLabels()[interval];
+}
+
+HarpTuning::HarpTuning(const QString& id, const QString& displayName, const QStringList& blows,
+                       const QStringList& draws, const std::optional<SliderReedNames>& slider)
+    : m_id(id)
+    , m_displayName(displayName)
+    , m_blowReeds(parseAll(blows))
+    , m_drawReeds(parseAll(draws))
+{
+    if (slider) {
+        m_sliderReeds = SliderReeds{parseAll(slider->blows), parseAll(slider->draws)};
+    }
+    if (m_blowReeds.isEmpty() || m_blowReeds.size() != m_drawReeds.size()) {
+        throw ArgumentError(QStringLiteral("Число нот вдоха и выдоха должно совпадать"));
+    }
+    if (m_sliderReeds && (m_sliderReeds->blows.size() != m_blowReeds.size() ||
+                          m_sliderReeds->draws.size() != m_blowReeds.size())) {
+        throw ArgumentError(QStringLiteral("Число нот слайдера должно совпадать с числом отверстий"));
+    }
+}
+
+const QList<HarpTuning>& harpTunings()
+{
+    static const QList<HarpTuning> table = [] {
+        const char* richterBlow = "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7";
+        const char* richterDraw = "D4 G4 B4 D5 F5 A5 B5 D6 F6 A6";
+        const char* minorBlow = "C4 Eb4 G4 C5 Eb5 G5 C6 Eb6 G6 C7";
+        auto t = [](const char* id, const char* name, const char* blows, const char* draws) {
+            return HarpTuning(QString::fromUtf8(id), QString::fromUtf8(name), words(blows),
+                              words(draws));
+        };
+        return QList<HarpTuning>{
+            t("richter", "Richter · блюзовый", richterBlow, richterDraw),
+            t("country", "Country", richterBlow, "D4 G4 B4 D5 F#5 A5 B5 D6 F6 A6"),
+            t("paddy", "Paddy Richter", "C4 E4 A4 C5 E5 G5 C6 E6 G6 C7", richterDraw),
+            t("solo", "Solo · 12 отверстий, без слайдера", "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6 G6 C7",
+              "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6 A6 B6"),
+            t("natural-minor", "Natural Minor", minorBlow, "D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6"),
+            t("harmonic-minor", "Harmonic Minor", minorBlow, "D4 G4 B4 D5 F5 Ab5 B5 D6 F6 Ab6"),
+            t("diminished", "Diminished", "C4 Eb4 F#4 A4 C5 Eb5 F#5 A5 C6 Eb6",
+              "D4 F4 Ab4 B4 D5 F5 Ab5 B5 D6 F6"),
+            t("solo-10", "Solo · 10 отверстий", "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6",
+              "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6"),
+            t("melodic-maker", "Melodic Maker", "F4 A4 D5 F5 A5 C6 F6 A6 C7 F7",
+              "G4 C5 E5 G5 B5 D6 E6 G6 B6 D7"),
+            t("pentaharp", "Pentaharp", "C4 F4 G4 C5 F5 G5 C6 F6 G6 C7",
+              "Eb4 Gb4 Bb4 Eb5 Gb5 Bb5 Eb6 Gb6 Bb6 Eb7"),
+            t("power-bender", "Power-Bender", "C4 E4 G4 C5 D5 F5 A5 C6 E6 A6",
+              "D4 G4 B4 D5 E5 G5 B5 D6 G6 C7"),
+            t("power-bender-lucky-13", "Power-Bender (Lucky 13)",
+              "C3 E3 G3 C4 E4 G4 C5 D5 F5 A5 C6 E6 A6", "D3 G3 B3 D4 G4 B4 D5 E5 G5 B5 D6 G6 C7"),
+            t("power-draw", "Power-Draw", "C4 E4 G4 C5 E5 G5 A5 C6 E6 A6",
+              "D4 G4 B4 D5 F5 A5 B5 D6 G6 C7"),
+            t("power-draw-lucky-13", "Power-Draw (Lucky 13)",
+              "C3 E3 G3 C4 E4 G4 C5 E5 G5 A5 C6 E6 A6", "D3 G3 B3 D4 G4 B4 D5 F5 A5 B5 D6 G6 C7"),
+            t("dorian", "Dorian", "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7",
+              "D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6"),
+            HarpTuning(QStringLiteral("pop"), QStringLiteral("Pop Tuning"),
+                       words("C4 E4 A4 C5 E5 G5 C6 E6 G6 C7"),
+                       words("D4 G4 B4 D5 F5 A5 B5 D6 F6 A6"),
+                       SliderReedNames{words("Db4 F4 Bb4 Db5 F5 Ab5 Db6 F6 Ab6 B6"),
+                                       words("Eb4 Gb4 Ab4 Eb5 Gb5 Bb5 C6 Eb6 Gb6 Bb6")}),
+        };
+    }();
+    return table;
+}
+
+QString techniqueName(Technique technique)
+{
+    switch (technique) {
+    case Technique::blow:
+        return QStringLiteral("blow");
+    case Technique::draw:
+        return QStringLiteral("draw");
+    case Technique::blowBend:
+        return QStringLiteral("blowBend");
+    case Technique::drawBend:
+        return QStringLiteral("drawBend");
+    case Technique::overblow:
+        return QStringLiteral("overblow");
+    case Technique::overdraw:
+        return QStringLiteral("overdraw");
+    case Technique::sliderBlow:
+        return QStringLiteral("sliderBlow");
+    case Technique::sliderDraw:
+        return QStringLiteral("sliderDraw");
+    }
+    return {};
+}
+
+QString registerName(HarpRegister reg)
+{
+    switch (reg) {
+    case HarpRegister::low:
+        return QStringLiteral("low");
+    case HarpRegister::standard:
+        return QStringLiteral("standard");
+    case HarpRegister::high:
+        return QStringLiteral("high");
+    }
+    return {};
+}
+
+std::optional<HarpRegister> registerFromName(const QString& name)
+{
+    for (HarpRegister reg : {HarpRegister::low, HarpRegister::standard, HarpRegister::high}) {
+        if (registerName(reg) == name) {
+            return reg;
+        }
+    }
+    return std::nullopt;
+}
+
+QString HarpRow::id() const
+{
+    return techniqueName(technique) + QLatin1Char('-') + QString::number(steps);
+}
+
+QString HarpRow::label() const
+{
+    const QString depth = QString::number(steps / 2.0, 'f', 1);
+    switch (technique) {
+    case Technique::blow:
+        return QStringLiteral("Выдох");
+    case Technique::draw:
+        return QStringLiteral("Вдох");
+    case Technique::blowBend:
+        return QStringLiteral("Выдох −") + depth + QStringLiteral(" т.");
+    case Technique::drawBend:
+        return QStringLiteral("Вдох −") + depth + QStringLiteral(" т.");
+    case Technique::overblow:
+        return QStringLiteral("Оверблоу");
+    case Technique::overdraw:
+        return QStringLiteral("Овердроу");
+    case Technique::sliderBlow:
+        return QStringLiteral("Выдох со слайдером");
+    case Technique::sliderDraw:
+        return QStringLiteral("Вдох со слайдером");
+    }
+    return {};
+}
+
+QString HarpCell::id() const
+{
+    return QString::number(hole) + QLatin1Char('-') + row.id();
+}
+
+HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList<ScaleTone>& tones,
+                         const HarpTuning& tuning)
+    : m_tuning(tuning)
+{
+    const int keyShift = harpKey - (harpKey > 6 ? 12 : 0) + 12 * (static_cast<int>(reg) - 1);
+
+    // Later tones with the same pitch class replace earlier ones.
+    std::array<std::optional<ScaleTone>, 12> toneByClass;
+    for (const ScaleTone& tone : tones) {
+        toneByClass[tone.pitchClass()] = tone;
+    }
+
+    m_rows = {{Technique::overblow, 0}, {Technique::blowBend, 3}, {Technique::blowBend, 2},
+              {Technique::blowBend, 1}};
+    if (slider) {
+        m_rows.append({Technique::sliderBlow, 0});
+    }
+    m_rows.append({Technique::blow, 0});
+    m_rows.append({Technique::draw, 0});
+    if (slider) {
+        m_rows.append({Technique::sliderDraw, 0});
+    }
+    m_rows.append({{Technique::drawBend, 1}, {Technique::drawBend, 2}, {Technique::drawBend, 3},
+                   {Technique::overdraw, 0}});
+
+    const int holes = tuning.holes();
+    const auto& sliderReeds = tuning.sliderReeds();
+    m_grid.reserve(m_rows.size());
+    for (const HarpRow& row : std::as_const(m_rows)) {
+        HarpGridRow cells(holes);
+        for (int i = 0; i < holes; ++i) {
+            const Pitch b = tuning.blowReeds()[i].transpose(keyShift);
+            const Pitch d = tuning.drawReeds()[i].transpose(keyShift);
+            const int diff = d.midi() - b.midi();
+            std::optional<Pitch> pitch;
+            switch (row.technique) {
+            case Technique::blow:
+                pitch = b;
+                break;
+            case Technique::draw:
+                pitch = d;
+                break;
+            case Technique::drawBend:
+                if (row.steps < diff) {
+                    pitch = d.transpose(-row.steps);
+                }
+                break;
+            case Technique::blowBend:
+                if (row.steps < -diff) {
+                    pitch = b.transpose(-row.steps);
+                }
+                break;
+            case Technique::overblow:
+                if (diff > 0) {
+                    pitch = d.transpose(1);
+                }
+                break;
+            case Technique::overdraw:
+                if (diff < 0) {
+                    pitch = b.transpose(1);
+                }
+                break;
+            case Technique::sliderBlow:
+                pitch = sliderReeds ? sliderReeds->blows[i].transpose(keyShift) : b.transpose(1);
+                break;
+            case Technique::sliderDraw:
+                pitch = sliderReeds ? sliderReeds->draws[i].transpose(keyShift) : d.transpose(1);
+                break;
+            }
+            if (pitch) {
+                cells[i] = HarpCell{i, row, *pitch, toneByClass[floorMod(pitch->midi(), 12)]};
+            }
+        }
+        m_grid.append(std::move(cells));
+    }
+}
+
+QList<HarpCell> HarpDiagram::cells() const
+{
+    QList<HarpCell> result;
+    for (const HarpGridRow& row : m_grid) {
+        for (const std::optional<HarpCell>& cell : row) {
+            if (cell) {
+                result.append(*cell);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace reedwise

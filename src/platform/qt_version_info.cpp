@@ -1,0 +1,23 @@
+#include "platform/qt_version_info.h"
+
+#include "music/errors.h"
+
+#include <QCoreApplication>
+
+#ifndef REEDWISE_BUILD_NUMBER
+#define REEDWISE_BUILD_NUMBER "1"
+#endif
+
+namespace reedwise {
+
+QCoro::Task<PackageInfo> QtVersionInfo::request()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    if (version.isEmpty()) {
+        throw OperationError(QStringLiteral("Версия приложения недоступна"));
+    }
+    co_return PackageInfo{QCoreApplication::applicationName(), version,
+                          QStringLiteral(REEDWISE_BUILD_NUMBER)};
+}
+
+} // namespace reedwise
