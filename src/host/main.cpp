@@ -1,4 +1,5 @@
 #include "host/main_window.h"
+#include "host/termination_signals.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
     // Closing the only window quits.
     QApplication::setQuitOnLastWindowClosed(true);
 
+    reedwise::TerminationSignals termination;
     reedwise::MainWindow window;
     window.show();
     return QApplication::exec();
