@@ -1,0 +1,14 @@
+#include "bendometer/microphone_recorder.h"
+
+namespace reedwise {
+
+MicrophoneRecorder::MicrophoneRecorder(QObject* parent)
+    : QObject(parent) {}
+
+MicrophoneRecorder::~MicrophoneRecorder() = default;
+
+QCoro::Task<void> MicrophoneRecorder::clearConfigurationCallback() {
+    co_await setConfigurationCallback({});
+}
+
+} // namespace reedwise

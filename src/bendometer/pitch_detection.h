@@ -1,0 +1,54 @@
+#pragma once
+
+#include "music/theory.h"
+
+#include <QByteArray>
+
+#include <optional>
+
+namespace reedwise {
+
+// Samples in one frame at the given rate: ceil(rate * 2048 / 24000), about 85.3 ms.
+int frameSampleCount(int sampleRate);
+
+// Fundamental frequency (Hz) of one frame of mono signed 16-bit little-endian PCM, or none.
+// The frame must hold exactly frameSampleCount(sampleRate) samples. Pure; never throws.
+std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate);
+
+// The one range rule for frequencies: finite and within 45..4000 Hz inclusive.
+bool isDetectableFrequency(double value);
+
+// One frame handed to the background worker (a copy).
+struct DetectionRequest {
+    QByteArray pcm;
+    int sampleRate = 0;
+};
+
+// The worker entry.
+std::optional<double> detectFrame(const DetectionRequest& request);
+
+// A measured frequency read against an A4 reference.
+class DetectedPitch {
+public:
+    DetectedPitch(double frequency, double a4Frequency)
+        : m_frequency(frequency)
+        , m_a4Frequency(a4Frequency) {}
+
+    double frequency() const { return m_frequency; }
+    double a4Frequency() const { return m_a4Frequency; }
+
+    // The nearest note; the boundary between two notes is their arithmetic mean in hertz.
+    // Clamped to MIDI 0..127.
+    Pitch nearest() const;
+    // Positive when the measured frequency is sharp of the pitch.
+    double centsFrom(Pitch pitch) const;
+    double percentFrom(Pitch pitch) const;
+
+    bool operator==(const DetectedPitch&) const = default;
+
+private:
+    double m_frequency;
+    double m_a4Frequency;
+};
+
+} // namespace reedwise
