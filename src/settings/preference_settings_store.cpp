@@ -1,0 +1,76 @@
+#include "settings/preference_settings_store.h"
+
+#include "music/errors.h"
+#include "services/platform_services.h"
+#include "settings/write_gate.h"
+
+#include <QScopeGuard>
+
+namespace reedwise {
+
+const QString PreferenceSettingsStore::settingsKey = QStringLiteral("reedwise.settings.v1");
+const QString PreferenceSettingsStore::saveFailedMessage =
+    QStringLiteral("Не удалось сохранить настройки");
+
+// Shared with running saves, so a queued write can finish after its store object is gone.
+struct PreferenceSettingsStore::State {
+    Factory factory;
+    std::unique_ptr<PreferenceStore> store;
+    std::shared_ptr<WriteGate> pendingWrite = WriteGate::opened();
+
+    PreferenceStore& platformStore() {
+        if (!store && factory) {
+            store = factory();
+        }
+        if (!store) {
+            throw OperationError(QStringLiteral("Хранилище настроек недоступно"));
+        }
+        return *store;
+    }
+};
+
+PreferenceSettingsStore::PreferenceSettingsStore(const PlatformServices& services)
+    : PreferenceSettingsStore(Factory(services.createPreferenceStore)) {}
+
+PreferenceSettingsStore::PreferenceSettingsStore(Factory factory)
+    : m_state(std::make_shared<State>()) {
+    m_state->factory = std::move(factory);
+}
+
+PreferenceSettingsStore::PreferenceSettingsStore(std::unique_ptr<PreferenceStore> store)
+    : m_state(std::make_shared<State>()) {
+    m_state->store = std::move(store);
+}
+
+PreferenceSettingsStore::~PreferenceSettingsStore() = default;
+
+QCoro::Task<AppSettings> PreferenceSettingsStore::load() {
+    const std::shared_ptr<State> state = m_state;
+    PreferenceStore& store = state->platformStore();
+    co_await store.obtain();
+    const std::optional<QString> text = store.readText(settingsKey);
+    if (!text) {
+        co_return AppSettings();
+    }
+    co_return AppSettings::fromJsonText(text->toStdString());
+}
+
+QCoro::Task<void> PreferenceSettingsStore::save(AppSettings settings) {
+    // Encoded now: later changes of the caller's settings must not alter this write.
+    const QString text = QString::fromStdString(settings.toJsonText());
+    const std::shared_ptr<State> state = m_state;
+    const std::shared_ptr<WriteGate> previous = state->pendingWrite;
+    const auto done = std::make_shared<WriteGate>();
+    state->pendingWrite = done;
+    // The next write waits for this one and runs whether it failed or not.
+    const auto openNext = qScopeGuard([done] { done->open(); });
+
+    co_await *previous;
+    PreferenceStore& store = state->platformStore();
+    co_await store.obtain();
+    if (!co_await store.writeText(settingsKey, text)) {
+        throw OperationError(saveFailedMessage);
+    }
+}
+
+} // namespace reedwise
