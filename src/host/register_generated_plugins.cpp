@@ -1,13 +1,14 @@
 #include "host/register_generated_plugins.h"
 
+#include "platform/qt_preference_store.h"
 #include "platform/qt_url_opener.h"
 #include "platform/qt_version_info.h"
 
 namespace reedwise {
 
-void RegisterGeneratedPlugins(PlatformServices& registry)
-{
+void RegisterGeneratedPlugins(PlatformServices& registry) {
     registry.createVersionInfo = [] { return std::make_unique<QtVersionInfo>(); };
+    registry.createPreferenceStore = [] { return std::make_unique<QtPreferenceStore>(); };
     registry.createUrlOpener = [] { return std::make_unique<QtUrlOpener>(); };
 }
 
