@@ -22,4 +22,9 @@ function(reedwise_add_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # End-to-end tests share one sound server and display: one at a time, so that no test
+  # hears another's notes.
+  if("e2e" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_services)
+  endif()
 endfunction()
