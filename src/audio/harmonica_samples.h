@@ -18,6 +18,16 @@ struct HarmonicaRecording {
     double measuredFrequency;
 };
 
+// Where a note's samples come from and how many it has.
+struct ToneLayout {
+    double step = 1;     // read-position advance per output sample (e)
+    int start = 0;       // first output sample index used (i)
+    int sampleCount = 0; // samples in the note (n)
+    int crossFade = 0;   // length of the loop's cross-fade (L), sustain only
+    int period = 0;      // one period in output samples, rounded up (P), sustain only
+    int periods = 0;     // whole periods in the loop, sustain only
+};
+
 // Makes the WAV file of one harmonica note by re-pitching the nearest recording:
 // a short note played once, or a seamless loop of whole periods.
 class HarmonicaSamples {
@@ -58,6 +68,8 @@ public:
     static QString resourcePath(int midi);
     // Loads a recording from the resource bundle; throws OperationError.
     static QCoro::Task<QByteArray> loadResource(int midi);
+    // The layout of a note made from the given recording bytes (header included).
+    static ToneLayout layout(Pitch pitch, bool sustain, const QByteArray& recording);
     // The 44-byte header of a mono 16-bit 32000 Hz WAV holding sampleCount samples.
     static QByteArray waveHeader(int sampleCount);
 

@@ -25,6 +25,14 @@ public:
     bool isValid() const { return m_state != nullptr; }
     bool isDone() const { return m_state && m_state->done; }
     bool hasFailed() const { return m_state && m_state->done && m_state->error; }
+    // Two handles of the same task compare equal.
+    bool operator==(const SharedTask& other) const { return m_state == other.m_state; }
+
+    // The value once the task has succeeded, else null.
+    template <typename U = T>
+    requires(!std::is_void_v<U>) const U* result() const {
+        return m_state && m_state->done && !m_state->error ? &m_state->value : nullptr;
+    }
 
     // Awaitable directly; holds no per-awaiter data.
     bool await_ready() const noexcept { return m_state->done; }
