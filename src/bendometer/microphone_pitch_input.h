@@ -42,11 +42,12 @@ public:
     // Completes with the results of the new capture; the stream is empty (already closed)
     // when a stop() or another start() overtook this one. Throws MicrophonePermissionDenied or
     // whatever the recorder throws.
-    QCoro::Task<std::shared_ptr<PitchResultStream>> start();
-    QCoro::Task<void> stop();
+    // Virtual so that tests of the engine can feed results directly.
+    virtual QCoro::Task<std::shared_ptr<PitchResultStream>> start();
+    virtual QCoro::Task<void> stop();
     // Ends any capture, clears the configuration callback, releases the recorder and joins
     // the worker.
-    QCoro::Task<void> dispose();
+    virtual QCoro::Task<void> dispose();
 
     int generation() const { return m_generation; }
     MicrophoneRecorder* recorder() const { return m_recorder.get(); }
