@@ -1,0 +1,71 @@
+#pragma once
+
+#include "music/key_selection.h"
+#include "music/theory.h"
+
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace reedwise {
+
+// What the harp diagram panel reads from the screen controller, copied on every rebuild, with
+// the derived values and texts of the diagram.
+struct DiagramInput {
+    std::optional<HarpDiagram> diagram;
+    QList<ScaleTone> tones;
+    KeySelection keys;
+    bool bends = true;
+    bool overbends = false;
+    bool slider = false;
+    bool numbers = false;
+    bool onlyScale = false;
+    bool bendometerOpen = false;
+    std::optional<int> soundingMidi;
+    // The meter's nearest note and deviation; read only while the Bendometer is open.
+    std::optional<int> meterMidi;
+    std::optional<double> meterCents;
+    double textScale = 1.0;
+    // The window's height without the system insets.
+    double usableHeight = 0;
+    // The interface language's locale, the context of every text.
+    QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+
+    bool rowVisible(const HarpRow& row) const;
+    bool cellVisible(const HarpCell& cell) const;
+    QString harpNoteLabel(const HarpCell& cell) const;
+    QString degreeLabel(Pitch pitch) const;
+    QString name(Pitch pitch) const;
+    // The spoken name of a row in the interface language.
+    QString rowLabel(const HarpRow& row) const;
+    // "4, Вдох, D5, ступень 2, Нота лада" and its English form.
+    QString accessibilityLabel(const HarpCell& cell) const;
+    QString sliderIndicatorLabel(const HarpRow& row) const;
+    std::optional<int> highlightMidi() const;
+    QColor bendColor() const;
+    // Visible labels of the whole diagram, for the common label box.
+    QStringList visibleLabels() const;
+};
+
+// The sizes of one build of the panel.
+struct DiagramMetrics {
+    double baseCellHeight = 0;
+    double cellHeight = 0;
+    double cellWidth = 0;
+    double sliderColumnWidth = 0;
+    double usableWidth = 0;
+    QSizeF labelSize;
+    int holes = 0;
+};
+
+// Sizes for the width the parent offers.
+DiagramMetrics diagramMetrics(const DiagramInput& input, double offeredWidth);
+
+// 21 below a usable height of 620, 28 below 700, 36 from there up.
+double baseCellHeight(double usableHeight);
+
+} // namespace reedwise

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+
+#include <optional>
+
+namespace reedwise {
+
+// Colours that carry meaning on the main screen.
+namespace palette {
+constexpr QRgb tonicFill = 0xFF86D46B;
+constexpr QRgb subdominantFill = 0xFFF49C91;
+constexpr QRgb dominantFill = 0xFFFFC640;
+constexpr QRgb otherToneFill = 0xFF80C8F6;
+constexpr QRgb outsideScaleFill = 0xFFE5E7E7;
+constexpr QRgb soundingAccent = 0xFFAA3526;
+constexpr QRgb noteInk = 0xFF161C19;
+constexpr QRgb meterNoteInk = 0xFFFFFFFF;
+constexpr QRgb bendRing = 0xFFFFFFFF;
+constexpr QRgb harpNavy = 0xFF193F4B;
+
+constexpr QRgb accuracyInk = 0xFF161C19;
+constexpr QRgb accuracyGreen = 0xFF237A42;
+constexpr QRgb accuracyRed = 0xFFAA3526;
+constexpr QRgb accuracyBlue = 0xFF235BA0;
+} // namespace palette
+
+// Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
+// without a reading (also for a value that is no number).
+QColor pitchAccuracyColor(std::optional<double> cents);
+
+} // namespace reedwise

@@ -1,0 +1,29 @@
+#include "ui/slider_indicator.h"
+
+#include "ui/slider_icon.h"
+
+#include <QPainter>
+
+namespace reedwise {
+
+SliderIndicator::SliderIndicator(const HarpRow& row, const QString& accessibleLabel,
+                                 QWidget* parent)
+    : QWidget(parent)
+    , m_pressed(isPressedRow(row)) {
+    setObjectName(QStringLiteral("slider-indicator-") + row.id());
+    setAccessibleName(accessibleLabel);
+}
+
+bool SliderIndicator::isPressedRow(const HarpRow& row) {
+    return row.technique == Technique::sliderBlow || row.technique == Technique::sliderDraw;
+}
+
+void SliderIndicator::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QSizeF size = SliderIcon::iconSize(m_pressed);
+    // Right-aligned, then nudged 1.5 to the right towards the first cell.
+    SliderIcon::paint(
+        painter, QPointF(width() - size.width() + 1.5, (height() - size.height()) / 2), m_pressed);
+}
+
+} // namespace reedwise
