@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+
+class QTimer;
+
+namespace reedwise {
+
+// The outermost view: covers its child (the application root, which starts underneath) with
+// the warm yellow field and the icon until the icon has been shown for 650 ms.
+class LaunchSplash : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds shownFor{650};
+    static constexpr const char* defaultIconPath = ":/docs/reedwise-icon-v2-vintage.png";
+
+    explicit LaunchSplash(QWidget* child, QWidget* parent = nullptr,
+                          const QString& iconPath = QLatin1String(defaultIconPath));
+
+    bool splashVisible() const { return m_splashVisible; }
+    QWidget* child() const { return m_child; }
+    // The dismissal timer, none until first started (object name "splash-dismiss-timer").
+    QTimer* dismissTimer() const { return m_dismissTimer; }
+
+signals:
+    void dismissed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class Cover;
+
+    void dismissAfter(std::chrono::milliseconds delay);
+    void iconPainted();
+
+    QPointer<QWidget> m_child;
+    Cover* m_cover = nullptr;
+    QTimer* m_dismissTimer = nullptr;
+    bool m_splashVisible = true;
+};
+
+} // namespace reedwise
