@@ -2,6 +2,7 @@
 
 #include "host/register_generated_plugins.h"
 #include "host/window_size.h"
+#include "ui/main.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ MainWindow::MainWindow(QWidget* parent)
     move(frame.topLeft().toPoint());
 
     RegisterGeneratedPlugins(m_services);
+    setCentralWidget(createReedwiseMain(m_services, this));
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveWindowSize);
 }
