@@ -1,0 +1,115 @@
+#include "ui/note_label.h"
+#include "ui/poster_theme.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace reedwise;
+
+namespace {
+
+// Top and bottom rows that hold ink, or (-1, -1) for a blank image.
+std::pair<int, int> inkRows(const QImage& image) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                if (top < 0) {
+                    top = y;
+                }
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+QImage drawn(QSize imageSize, const QRectF& space, const QString& text, QSizeF box) {
+    QImage image(imageSize, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fittedNoteLabel(painter, space, text, box, Qt::black);
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+class TestNoteLabel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(loadPosterFonts());
+        QCOMPARE(QFontInfo(noteLabelStyle()).family(), QStringLiteral("Roboto"));
+    }
+
+    void styleIsRobotoBold20() {
+        const QFont font = noteLabelStyle();
+        QCOMPARE(font.family(), QStringLiteral("Roboto"));
+        QCOMPARE(font.pixelSize(), 20);
+        QCOMPARE(font.weight(), QFont::Bold);
+    }
+
+    void commonBoxIsWidestLabelAtLineHeight() {
+        QCOMPARE(noteLabelSize({}), QSizeF(0, 0));
+        const QSizeF one = noteLabelSize({QStringLiteral("C")});
+        const QSizeF several = noteLabelSize(
+            {QStringLiteral("C"), QStringLiteral("F#"), QStringLiteral("Bb"), QStringLiteral("C")});
+        QCOMPARE(one.height(), 20.0);
+        QCOMPARE(several.height(), 20.0);
+        QVERIFY(one.width() > 5);
+        QCOMPARE(several.width(), std::max(noteLabelWidth(QStringLiteral("F#")),
+                                           noteLabelWidth(QStringLiteral("Bb"))));
+    }
+
+    void baselineCentresCapitals() {
+        // At scale 1 the baseline of a box 20 high sits at (14.21875 + 20) / 2 = 17.1: a
+        // capital without descender spans the rows from 17.1 - 14.2 = 2.9 up to 17.1.
+        const QSizeF box = noteLabelSize({QStringLiteral("E")});
+        const QImage image =
+            drawn(QSize(40, 20), QRectF(QPointF(0, 0), box), QStringLiteral("E"), box);
+        const auto [top, bottom] = inkRows(image);
+        QVERIFY2(top >= 2 && top <= 3, qPrintable(QString::number(top)));
+        QVERIFY2(bottom >= 16 && bottom <= 17, qPrintable(QString::number(bottom)));
+    }
+
+    void boxScalesUniformlyToFitAndCentres() {
+        const QSizeF box = noteLabelSize({QStringLiteral("E")});
+        // Twice as tall and far wider: the height limits the scale to 2, centred horizontally.
+        const QRectF space(0, 0, 200, 40);
+        const QImage image = drawn(QSize(200, 40), space, QStringLiteral("E"), box);
+        const auto [top, bottom] = inkRows(image);
+        QVERIFY2(top >= 5 && top <= 6, qPrintable(QString::number(top)));
+        QVERIFY2(bottom >= 33 && bottom <= 34, qPrintable(QString::number(bottom)));
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, 20)) > 128) {
+                left = left < 0 ? x : left;
+                right = x;
+            }
+        }
+        QVERIFY(left > 0);
+        QVERIFY(std::abs((left + right) / 2.0 - 100) <= 2);
+    }
+
+    void emptyBoxOrSpaceDrawsNothing_data() {
+        QTest::addColumn<QSizeF>("box");
+        QTest::addColumn<QRectF>("space");
+        QTest::newRow("no labels") << QSizeF(0, 0) << QRectF(0, 0, 40, 20);
+        QTest::newRow("no space") << QSizeF(12, 20) << QRectF(0, 0, 0, 0);
+        QTest::newRow("negative space") << QSizeF(12, 20) << QRectF(0, 0, -5, 10);
+    }
+    void emptyBoxOrSpaceDrawsNothing() {
+        QFETCH(QSizeF, box);
+        QFETCH(QRectF, space);
+        const QImage image = drawn(QSize(40, 20), space, QStringLiteral("E"), box);
+        QCOMPARE(inkRows(image).first, -1);
+    }
+};
+
+QTEST_MAIN(TestNoteLabel)
+#include "test_note_label.moc"
