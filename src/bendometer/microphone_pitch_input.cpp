@@ -65,16 +65,19 @@ QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
     auto capture = std::make_shared<Capture>();
     capture->generation = s;
     std::weak_ptr<Capture> weakCapture = capture;
-    co_await m_recorder->setConfigurationCallback(
+    // Named, not a temporary inside co_await: g++ 12 mishandles the lifetime of those.
+    MicrophoneRecorder::ConfigurationCallback onConfiguration =
         [self, weakCapture](const MicrophoneConfiguration& configuration) {
             const auto capture = weakCapture.lock();
             if (self && capture)
                 self->handleConfiguration(capture, configuration);
-        });
+        };
+    co_await m_recorder->setConfigurationCallback(std::move(onConfiguration));
     if (!self || m_generation != s)
         co_return PitchResultStream::empty();
 
-    co_await m_recorder->startStream(MicrophoneConfiguration{});
+    const MicrophoneConfiguration requested;
+    co_await m_recorder->startStream(requested);
     if (!self)
         co_return PitchResultStream::empty();
     if (m_generation != s) {
@@ -94,7 +97,8 @@ QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
                    [capture](const QString& message) { capture->output->addError(message); })
         << connect(recorder, &MicrophoneRecorder::streamEnded, this,
                    [capture] { capture->output->close(); });
-    co_return capture->output;
+    std::shared_ptr<PitchResultStream> output = capture->output;
+    co_return output;
 }
 
 void MicrophonePitchInput::handleConfiguration(const std::shared_ptr<Capture>& capture,
@@ -131,16 +135,21 @@ void MicrophonePitchInput::analyse(const std::shared_ptr<Capture>& capture, QByt
     auto* watcher = new QFutureWatcher<std::optional<double>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, capture, epoch] {
         watcher->deleteLater();
+        bool delivered = false;
         try {
             const std::optional<double> result = watcher->result();
-            if (m_generation == capture->generation && capture->configEpoch == epoch)
+            if (m_generation == capture->generation && capture->configEpoch == epoch &&
+                !capture->output->isClosed()) {
                 capture->output->add(result);
+                delivered = true;
+            }
         } catch (const std::exception& failure) {
             capture->output->addError(QString::fromUtf8(failure.what()));
         } catch (...) {
             capture->output->addError(QStringLiteral("Сбой анализа звука."));
         }
         capture->detecting = false;
+        emit frameAnalysed(delivered);
     });
     // The worker gets its own copy of the request and the detector, and returns a number.
     watcher->setFuture(QtConcurrent::run(&m_pool, m_detector, std::move(request)));

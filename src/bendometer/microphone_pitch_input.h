@@ -55,6 +55,11 @@ public:
     // Blocks until no detection runs on the worker.
     void waitForWorker();
 
+signals:
+    // A detection came back from the worker; delivered is false when it was discarded
+    // (an ended capture or a changed rate).
+    void frameAnalysed(bool delivered);
+
 private:
     struct Capture;
 

@@ -8,7 +8,8 @@ MicrophoneRecorder::MicrophoneRecorder(QObject* parent)
 MicrophoneRecorder::~MicrophoneRecorder() = default;
 
 QCoro::Task<void> MicrophoneRecorder::clearConfigurationCallback() {
-    co_await setConfigurationCallback({});
+    ConfigurationCallback none;
+    co_await setConfigurationCallback(std::move(none));
 }
 
 } // namespace reedwise
