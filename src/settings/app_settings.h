@@ -19,17 +19,17 @@ public:
     // Replacements for copyWith; a member left empty keeps the current value. volume and
     // tempo are deliberately absent: no control of the program changes them.
     struct Changes {
-        std::optional<AppLanguage> language;
-        std::optional<KeySelection> keys;
-        std::optional<int> tuningIndex;
-        std::optional<int> scaleIndex;
-        std::optional<HarpRegister> harpRegister;
-        std::optional<bool> bends;
-        std::optional<bool> overbends;
-        std::optional<bool> slider;
-        std::optional<bool> numbers;
-        std::optional<bool> onlyScale;
-        std::optional<double> bendometerA4Frequency;
+        std::optional<AppLanguage> language = std::nullopt;
+        std::optional<KeySelection> keys = std::nullopt;
+        std::optional<int> tuningIndex = std::nullopt;
+        std::optional<int> scaleIndex = std::nullopt;
+        std::optional<HarpRegister> harpRegister = std::nullopt;
+        std::optional<bool> bends = std::nullopt;
+        std::optional<bool> overbends = std::nullopt;
+        std::optional<bool> slider = std::nullopt;
+        std::optional<bool> numbers = std::nullopt;
+        std::optional<bool> onlyScale = std::nullopt;
+        std::optional<double> bendometerA4Frequency = std::nullopt;
     };
 
     static constexpr double defaultVolume = 0.4;

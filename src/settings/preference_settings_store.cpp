@@ -65,7 +65,7 @@ QCoro::Task<void> PreferenceSettingsStore::save(AppSettings settings) {
     // The next write waits for this one and runs whether it failed or not.
     const auto openNext = qScopeGuard([done] { done->open(); });
 
-    co_await *previous;
+    co_await previous->wait();
     PreferenceStore& store = state->platformStore();
     co_await store.obtain();
     if (!co_await store.writeText(settingsKey, text)) {

@@ -13,12 +13,21 @@ class WriteGate {
 public:
     static std::shared_ptr<WriteGate> opened();
 
+    // Awaiting goes through a small handle: the coroutine machinery may copy what it awaits.
+    struct Awaiter {
+        WriteGate* gate;
+        bool await_ready() const noexcept { return gate->m_open; }
+        void await_suspend(std::coroutine_handle<> waiter) { gate->m_waiters.push_back(waiter); }
+        void await_resume() const noexcept {}
+    };
+
+    WriteGate() = default;
+    WriteGate(const WriteGate&) = delete;
+    WriteGate& operator=(const WriteGate&) = delete;
+
     bool isOpen() const { return m_open; }
     void open();
-
-    bool await_ready() const noexcept { return m_open; }
-    void await_suspend(std::coroutine_handle<> waiter) { m_waiters.push_back(waiter); }
-    void await_resume() const noexcept {}
+    Awaiter wait() { return Awaiter{this}; }
 
 private:
     bool m_open = false;

@@ -1,0 +1,222 @@
+#include "music/errors.h"
+#include "settings/app_settings.h"
+
+#include <QTest>
+
+using namespace reedwise;
+
+Q_DECLARE_METATYPE(reedwise::AppSettings)
+
+namespace {
+
+const char* const defaultText =
+    R"({"version":1,"language":"system","harpKey":0,"position":1,"tuning":"richter",)"
+    R"("scale":"major","register":"standard","bends":true,"overbends":false,"slider":false,)"
+    R"("numbers":false,"onlyScale":false,"volume":0.4,"bendometerA4Frequency":440.0,"tempo":90})";
+
+int tuningIndex(const char* id) {
+    const auto& tunings = harpTunings();
+    for (int i = 0; i < tunings.size(); ++i) {
+        if (tunings[i].id() == QLatin1String(id)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int scaleIndex(const char* id) {
+    const auto& scales = scaleDefinitions();
+    for (int i = 0; i < scales.size(); ++i) {
+        if (scales[i].id == QLatin1String(id)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A record with volume and tempo other than the defaults, which copyWith cannot make.
+AppSettings withVolumeAndTempo(double volume, int tempo, double a4 = 440.0) {
+    return AppSettings(AppLanguage::system, KeySelection(0, 1), 0, 0, HarpRegister::standard, true,
+                       false, false, false, false, volume, a4, tempo);
+}
+
+QString describe(const AppSettings& settings) {
+    return QString::fromStdString(settings.toJsonText());
+}
+
+} // namespace
+
+class TestAppSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultRecordEncodesAsTheExampleText() {
+        QCOMPARE(AppSettings().toJsonText(), std::string(defaultText));
+        QCOMPARE(AppSettings::fromJsonText(defaultText), AppSettings());
+    }
+
+    void everyFieldSurvivesARoundTrip() {
+        const AppSettings settings(AppLanguage::en, KeySelection(9, 2), tuningIndex("solo"), 16,
+                                   HarpRegister::high, false, true, true, true, true, 0.1 + 0.2,
+                                   442.125, 200);
+        const std::string text = settings.toJsonText();
+        QVERIFY2(text.find(R"("volume":0.30000000000000004)") != std::string::npos, text.c_str());
+        QVERIFY2(text.find(R"("tuning":"solo")") != std::string::npos, text.c_str());
+        QCOMPARE(AppSettings::fromJsonText(text), settings);
+    }
+
+    void wholeDoublesAreWrittenWithAFraction() {
+        const std::string text = withVolumeAndTempo(1.0, 90, 4000.0).toJsonText();
+        QVERIFY2(text.find(R"("volume":1.0,"bendometerA4Frequency":4000.0,)") != std::string::npos,
+                 text.c_str());
+    }
+
+    void storedTextsAreReadFieldByField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<AppSettings>("expected");
+        const AppSettings d;
+
+        QTest::newRow("empty object") << "{}" << d;
+        QTest::newRow("version 2") << R"({"version":2,"harpKey":7})" << d;
+        QTest::newRow("version as text") << R"({"version":"1","harpKey":7})" << d;
+        QTest::newRow("version true") << R"({"version":true,"harpKey":7})" << d;
+        QTest::newRow("version 1.0")
+            << R"({"version":1.0,"harpKey":7})" << d.copyWith({.keys = KeySelection(7, 1)});
+        QTest::newRow("version null")
+            << R"({"version":null,"harpKey":7})" << d.copyWith({.keys = KeySelection(7, 1)});
+        QTest::newRow("no version")
+            << R"({"harpKey":7,"position":12})" << d.copyWith({.keys = KeySelection(7, 12)});
+
+        QTest::newRow("harpKey 12") << R"({"harpKey":12})" << d;
+        QTest::newRow("harpKey -1") << R"({"harpKey":-1})" << d;
+        QTest::newRow("harpKey 3.0") << R"({"harpKey":3.0})" << d;
+        QTest::newRow("harpKey 1e1") << R"({"harpKey":1e1})" << d;
+        QTest::newRow("harpKey huge") << R"({"harpKey":18446744073709551616})" << d;
+        QTest::newRow("harpKey 11")
+            << R"({"harpKey":11})" << d.copyWith({.keys = KeySelection(11, 1)});
+        QTest::newRow("position 0")
+            << R"({"harpKey":5,"position":0})" << d.copyWith({.keys = KeySelection(5, 1)});
+        QTest::newRow("position 13") << R"({"position":13})" << d;
+
+        QTest::newRow("tempo 39") << R"({"tempo":39})" << d;
+        QTest::newRow("tempo 201") << R"({"tempo":201})" << d;
+        QTest::newRow("tempo 120.0") << R"({"tempo":120.0})" << d;
+        QTest::newRow("tempo 40") << R"({"tempo":40})" << withVolumeAndTempo(0.4, 40);
+        QTest::newRow("tempo 200") << R"({"tempo":200})" << withVolumeAndTempo(0.4, 200);
+
+        QTest::newRow("volume 1") << R"({"volume":1})" << withVolumeAndTempo(1.0, 90);
+        QTest::newRow("volume 0") << R"({"volume":0})" << withVolumeAndTempo(0.0, 90);
+        QTest::newRow("volume 5e-1") << R"({"volume":5e-1})" << withVolumeAndTempo(0.5, 90);
+        QTest::newRow("volume 1.5") << R"({"volume":1.5})" << d;
+        QTest::newRow("volume -0.1") << R"({"volume":-0.1})" << d;
+        QTest::newRow("volume overflowing") << R"({"volume":1e400})" << d;
+        QTest::newRow("volume text") << R"({"volume":"0.5"})" << d;
+
+        QTest::newRow("A4 44") << R"({"bendometerA4Frequency":44})" << d;
+        QTest::newRow("A4 45") << R"({"bendometerA4Frequency":45})"
+                               << d.copyWith({.bendometerA4Frequency = 45.0});
+        QTest::newRow("A4 4000") << R"({"bendometerA4Frequency":4000})"
+                                 << d.copyWith({.bendometerA4Frequency = 4000.0});
+        QTest::newRow("A4 4000.0001") << R"({"bendometerA4Frequency":4000.0001})" << d;
+        QTest::newRow("A4 432.5") << R"({"bendometerA4Frequency":4.325e2})"
+                                  << d.copyWith({.bendometerA4Frequency = 432.5});
+
+        QTest::newRow("bends as text") << R"({"bends":"false"})" << d;
+        QTest::newRow("bends false") << R"({"bends":false})" << d.copyWith({.bends = false});
+        QTest::newRow("overbends 1") << R"({"overbends":1})" << d;
+        QTest::newRow("all switches on")
+            << R"({"overbends":true,"slider":true,"numbers":true,"onlyScale":true})"
+            << d.copyWith({.overbends = true, .slider = true, .numbers = true, .onlyScale = true});
+
+        QTest::newRow("tuning solo")
+            << R"({"tuning":"solo"})" << d.copyWith({.tuningIndex = tuningIndex("solo")});
+        QTest::newRow("tuning other case") << R"({"tuning":"Solo"})" << d;
+        QTest::newRow("tuning as number") << R"({"tuning":3})" << d;
+        QTest::newRow("scale persian")
+            << R"({"scale":"persian"})" << d.copyWith({.scaleIndex = scaleIndex("persian")});
+        QTest::newRow("scale unknown") << R"({"scale":"bebop"})" << d;
+
+        QTest::newRow("register high")
+            << R"({"register":"high"})" << d.copyWith({.harpRegister = HarpRegister::high});
+        QTest::newRow("register low")
+            << R"({"register":"low"})" << d.copyWith({.harpRegister = HarpRegister::low});
+        QTest::newRow("register capitals") << R"({"register":"HIGH"})" << d;
+
+        QTest::newRow("language ru")
+            << R"({"language":"ru"})" << d.copyWith({.language = AppLanguage::ru});
+        QTest::newRow("language en")
+            << R"({"language":"en"})" << d.copyWith({.language = AppLanguage::en});
+        QTest::newRow("language system") << R"({"language":"system"})" << d;
+        QTest::newRow("language de") << R"({"language":"de"})" << d;
+        QTest::newRow("language RU") << R"({"language":"RU"})" << d;
+        QTest::newRow("language as array") << R"({"language":["ru"]})" << d;
+
+        QTest::newRow("bad members fall back alone")
+            << R"({"harpKey":"9","position":2,"tuning":null,"scale":"dorian","bends":0,)"
+               R"("tempo":1e2,"unknown":{"deep":[1,2,3]}})"
+            << d.copyWith({.keys = KeySelection(0, 2), .scaleIndex = scaleIndex("dorian")});
+        QTest::newRow("later duplicate wins")
+            << R"({"harpKey":3,"harpKey":4})" << d.copyWith({.keys = KeySelection(4, 1)});
+
+        QTest::newRow("not JSON") << R"({"harpKey":7)" << d;
+        QTest::newRow("array") << R"([{"harpKey":7}])" << d;
+        QTest::newRow("string") << R"("harpKey")" << d;
+        QTest::newRow("number") << "7" << d;
+        QTest::newRow("null") << "null" << d;
+        QTest::newRow("empty text") << "" << d;
+        QTest::newRow("trailing garbage") << R"({"harpKey":7} x)" << d;
+    }
+
+    void storedTextsAreReadFieldByField() {
+        QFETCH(QString, text);
+        QFETCH(AppSettings, expected);
+        const AppSettings actual = AppSettings::fromJsonText(text.toStdString());
+        QCOMPARE(describe(actual), describe(expected));
+        QCOMPARE(actual, expected);
+    }
+
+    void fromJsonReadsOnlyObjects() {
+        QCOMPARE(AppSettings::fromJson(nlohmann::ordered_json::array({1, 2})), AppSettings());
+        QCOMPARE(AppSettings::fromJson(nlohmann::ordered_json()), AppSettings());
+    }
+
+    void copyWithReplacesOnlyTheGivenFields() {
+        const AppSettings base = withVolumeAndTempo(0.75, 120, 442.0);
+        const AppSettings changed = base.copyWith(
+            {.language = AppLanguage::ru, .keys = KeySelection(2, 3), .slider = true});
+        QCOMPARE(changed.language(), AppLanguage::ru);
+        QCOMPARE(changed.keys(), KeySelection(2, 3));
+        QVERIFY(changed.slider());
+        QCOMPARE(changed.volume(), 0.75);
+        QCOMPARE(changed.tempo(), 120);
+        QCOMPARE(changed.bendometerA4Frequency(), 442.0);
+        QCOMPARE(changed.tuningIndex(), base.tuningIndex());
+        QCOMPARE(changed.bends(), base.bends());
+        QCOMPARE(base.copyWith({}), base);
+    }
+
+    void recordsOutOfRangeAreRefused_data() {
+        QTest::addColumn<AppSettings::Changes>("changes");
+        QTest::newRow("harp key 12") << AppSettings::Changes{.keys = KeySelection(12, 1)};
+        QTest::newRow("position 0") << AppSettings::Changes{.keys = KeySelection(0, 0)};
+        QTest::newRow("tuning 16") << AppSettings::Changes{.tuningIndex = 16};
+        QTest::newRow("scale -1") << AppSettings::Changes{.scaleIndex = -1};
+        QTest::newRow("A4 44.9") << AppSettings::Changes{.bendometerA4Frequency = 44.9};
+        QTest::newRow("A4 NaN") << AppSettings::Changes{.bendometerA4Frequency = qQNaN()};
+    }
+
+    void recordsOutOfRangeAreRefused() {
+        QFETCH(AppSettings::Changes, changes);
+        QVERIFY_THROWS_EXCEPTION(ReedwiseError, AppSettings().copyWith(changes));
+    }
+
+    void volumeAndTempoOutOfRangeAreRefused() {
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, withVolumeAndTempo(1.01, 90));
+        QVERIFY_THROWS_EXCEPTION(ArgumentError, withVolumeAndTempo(qInf(), 90));
+        QVERIFY_THROWS_EXCEPTION(RangeError, withVolumeAndTempo(0.4, 39));
+    }
+};
+
+Q_DECLARE_METATYPE(reedwise::AppSettings::Changes)
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "test_app_settings.moc"
