@@ -1,6 +1,8 @@
 #include "ui/note_border.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +94,29 @@ struct MiddleLine {
     }
 };
 
+// The dashes as a filled outline. A diagram has a few cell sizes and repaints its bend cells
+// often, so the stroked outline is kept per size.
+QPainterPath dashOutlineUncached(QSizeF size) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(ringWidth);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    return stroker.createStroke(DashedNoteBorder::dashPath(size));
+}
+
+QPainterPath dashOutline(QSizeF size) {
+    static QHash<QPair<qreal, qreal>, QPainterPath> cache;
+    const QPair<qreal, qreal> key(size.width(), size.height());
+    const auto it = cache.constFind(key);
+    if (it != cache.cend()) {
+        return *it;
+    }
+    if (cache.size() > 64) {
+        cache.clear();
+    }
+    return *cache.insert(key, dashOutlineUncached(size));
+}
+
 bool paintsNothing(QSizeF size) {
     return !(std::min(size.width(), size.height()) > 3.0);
 }
@@ -139,10 +164,7 @@ void DashedNoteBorder::paint(QPainter& canvas, QSizeF size) const {
                         innerRadius);
     canvas.fillPath(ring, m_ringColor);
 
-    QPen pen(m_dashColor, ringWidth);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    canvas.strokePath(dashPath(size), pen);
+    canvas.fillPath(dashOutline(size), m_dashColor);
     canvas.restore();
 }
 
