@@ -7,7 +7,6 @@
 #include "l10n/interface_language.h"
 #include "settings/preference_settings_store.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -307,15 +306,28 @@ void ReedwiseScreenState::resumePitchDetection(std::chrono::milliseconds delay) 
     });
 }
 
+struct ReedwiseScreenState::MicrophoneTurn {
+    ReedwiseScreenState& state;
+    quint64 ticket;
+
+    bool await_ready() const noexcept { return state.m_microphoneTurn == ticket; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        state.m_microphoneWaiters.insert(ticket, waiter);
+    }
+    void await_resume() const noexcept {}
+};
+
+void ReedwiseScreenState::advanceMicrophoneTurn() {
+    ++m_microphoneTurn;
+    if (const auto waiter = m_microphoneWaiters.take(m_microphoneTurn)) {
+        waiter.resume();
+    }
+}
+
 QCoro::Task<void> ReedwiseScreenState::syncMicrophone(bool retry) {
     QPointer<ReedwiseScreenState> self(this);
     const quint64 ticket = m_microphoneTickets++;
-    while (m_microphoneTurn != ticket) {
-        co_await qCoro(this, &ReedwiseScreenState::microphoneTurnAdvanced);
-        if (!self) {
-            co_return;
-        }
-    }
+    co_await MicrophoneTurn{*this, ticket};
     try {
         if (shown() && m_meter) {
             if (m_bendometerOpen && m_appActive) {
@@ -330,11 +342,9 @@ QCoro::Task<void> ReedwiseScreenState::syncMicrophone(bool retry) {
     } catch (...) {
         // The meter keeps its own error for its panel; the chain goes on.
     }
-    if (!self) {
-        co_return;
+    if (self) {
+        advanceMicrophoneTurn();
     }
-    ++m_microphoneTurn;
-    emit microphoneTurnAdvanced();
 }
 
 void ReedwiseScreenState::applicationStateChanged(Qt::ApplicationState state) {

@@ -6,11 +6,13 @@
 #include "settings/app_settings.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -118,7 +120,6 @@ signals:
     void changed();
     // A transient message to show at the bottom of the window, already translated.
     void notified(const QString& message);
-    void microphoneTurnAdvanced();
 
 private:
     bool shown() const { return !m_disposed; }
@@ -153,9 +154,13 @@ private:
     std::unique_ptr<TimerSource::Handle> m_highlightTimer;
     std::unique_ptr<TimerSource::Handle> m_scaleTimer;
     std::unique_ptr<TimerSource::Handle> m_resumeTimer;
-    // The microphone chain: steps run in ticket order, one at a time.
+    // The microphone chain: steps run in ticket order, one at a time; a step whose turn has
+    // not come waits here.
+    struct MicrophoneTurn;
+    void advanceMicrophoneTurn();
     quint64 m_microphoneTickets = 0;
     quint64 m_microphoneTurn = 0;
+    QHash<quint64, std::coroutine_handle<>> m_microphoneWaiters;
     bool m_appActive = true;
     int m_diagramScroll = 0;
     bool m_initialized = false;
