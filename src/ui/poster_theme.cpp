@@ -111,6 +111,7 @@ QFont PosterTheme::appBarTitle(double textScale) const {
 }
 
 PosterTheme posterTheme() {
+    loadPosterFonts(); // the title styles need Oswald
     return {};
 }
 

@@ -33,6 +33,7 @@ public:
     QFont appBarTitle(double textScale = 1.0) const;
 };
 
+// Registers the shipped fonts on first use.
 PosterTheme posterTheme();
 
 // Registers the shipped fonts (Oswald, Roboto Bold) and the icon with Qt's resource system.

@@ -1,0 +1,102 @@
+// The launch splash and the shipped resources it and the theme rely on.
+#include "ui/launch_splash.h"
+#include "ui/poster_theme.h"
+
+#include <QFontInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace reedwise;
+
+namespace {
+
+constexpr auto wait = 5000;
+
+struct SplashFixture {
+    explicit SplashFixture(const QString& icon = QLatin1String(LaunchSplash::defaultIconPath))
+        : child(new QWidget)
+        , splash(child, nullptr, icon)
+        , dismissed(&splash, &LaunchSplash::dismissed) {
+        child->setObjectName(QStringLiteral("under-the-splash"));
+        splash.resize(540, 720);
+        splash.show();
+    }
+
+    QWidget* cover() const { return splash.findChild<QWidget*>(QStringLiteral("launch-splash")); }
+
+    QWidget* child;
+    LaunchSplash splash;
+    QSignalSpy dismissed;
+};
+
+} // namespace
+
+class TestLaunchSplash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void resourcesAreShipped();
+    void staysAfterTheIconIsPainted();
+    void laterFramesDoNotExtendIt();
+    void missingIconEndsAtOnce();
+};
+
+void TestLaunchSplash::resourcesAreShipped() {
+    QVERIFY(loadPosterFonts());
+    const QImage icon(QLatin1String(LaunchSplash::defaultIconPath));
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixelColor(4, 4), QColor(0xF8, 0xD2, 0x92));
+    const PosterTheme theme = posterTheme();
+    QCOMPARE(QFontInfo(theme.appBarTitle()).family(), QStringLiteral("Oswald"));
+    QCOMPARE(QFontInfo(theme.titleMedium()).family(), QStringLiteral("Oswald"));
+    QFont roboto(QStringLiteral("Roboto"));
+    roboto.setBold(true);
+    QCOMPARE(QFontInfo(roboto).family(), QStringLiteral("Roboto"));
+    QCOMPARE(theme.palette().color(QPalette::Highlight), QColor(0x19, 0x3F, 0x4B));
+}
+
+void TestLaunchSplash::staysAfterTheIconIsPainted() {
+    SplashFixture f;
+    QVERIFY(f.splash.splashVisible());
+    // The application starts underneath from the first frame.
+    QVERIFY(f.child->isVisible());
+    QCOMPARE(f.child->size(), f.splash.size());
+    QTRY_VERIFY_WITH_TIMEOUT(f.splash.dismissTimer(), wait);
+    QCOMPARE(f.splash.dismissTimer()->interval(), 650);
+    QVERIFY(f.splash.splashVisible());
+    const QImage frame = f.splash.grab().toImage();
+    QCOMPARE(frame.pixelColor(2, 2), QColor(0xF8, 0xD2, 0x92));
+
+    QVERIFY(f.dismissed.wait(wait));
+    QVERIFY(!f.splash.splashVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.cover(), wait);
+    QCOMPARE(f.dismissed.count(), 1);
+}
+
+void TestLaunchSplash::laterFramesDoNotExtendIt() {
+    SplashFixture f;
+    QTRY_VERIFY_WITH_TIMEOUT(f.splash.dismissTimer(), wait);
+    QTimer* timer = f.splash.dismissTimer();
+    const int id = timer->timerId();
+    const int before = timer->remainingTime();
+    f.cover()->repaint();
+    f.splash.resize(600, 800);
+    f.cover()->repaint();
+    QCOMPARE(f.splash.dismissTimer(), timer);
+    QCOMPARE(timer->timerId(), id);
+    QVERIFY(timer->remainingTime() <= before);
+}
+
+void TestLaunchSplash::missingIconEndsAtOnce() {
+    SplashFixture f(QStringLiteral(":/docs/no-such-icon.png"));
+    QVERIFY(f.splash.dismissTimer());
+    QCOMPARE(f.splash.dismissTimer()->interval(), 0);
+    QVERIFY(f.dismissed.wait(wait));
+    QVERIFY(!f.splash.splashVisible());
+    QVERIFY(f.child->isVisible());
+}
+
+QTEST_MAIN(TestLaunchSplash)
+#include "test_launch_splash.moc"
