@@ -5,9 +5,14 @@
 #include <QAudioDevice>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
+#include <QSaveFile>
 #include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -17,11 +22,54 @@ namespace {
 
 const QString noOutput = QStringLiteral("Нет устройства вывода звука.");
 
+constexpr int headerSize = 44;
+
+// The same WAV with silence appended; empty when the bytes are not a plain 44-byte-header WAV.
+QByteArray withTrailingSilence(const QByteArray& wav, int milliseconds) {
+    if (wav.size() < headerSize || !wav.startsWith("RIFF") || wav.mid(36, 4) != "data") {
+        return {};
+    }
+    const auto rate = qFromLittleEndian<quint32>(wav.constData() + 24);
+    const auto frameBytes = qFromLittleEndian<quint16>(wav.constData() + 32);
+    const qsizetype padding = qsizetype(rate) * milliseconds / 1000 * frameBytes;
+    QByteArray out = wav;
+    out.append(padding, '\0');
+    const auto dataBytes = quint32(out.size() - headerSize);
+    qToLittleEndian<quint32>(dataBytes + 36, out.data() + 4);
+    qToLittleEndian<quint32>(dataBytes, out.data() + 40);
+    return out;
+}
+
 } // namespace
 
 QtAudioPlayer::QtAudioPlayer() = default;
 
 QtAudioPlayer::~QtAudioPlayer() = default;
+
+QString QtAudioPlayer::onceSource(const QString& filePath) {
+    if (!m_paddedFiles) {
+        m_paddedFiles = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                        QStringLiteral("/reedwise-player-XXXXXX"));
+    }
+    if (!m_paddedFiles->isValid()) {
+        return filePath;
+    }
+    const QString padded = m_paddedFiles->filePath(QFileInfo(filePath).fileName());
+    if (QFileInfo::exists(padded)) {
+        return padded;
+    }
+    QFile source(filePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        return filePath;
+    }
+    const QByteArray bytes = withTrailingSilence(source.readAll(), trailingSilenceMs);
+    QSaveFile out(padded);
+    if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() ||
+        !out.commit()) {
+        return filePath;
+    }
+    return padded;
+}
 
 QSoundEffect& QtAudioPlayer::effect() {
     if (m_disposed) {
@@ -56,7 +104,8 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
     QSoundEffect& sound = effect();
     sound.setLoopCount(m_mode == ReleaseMode::loop ? QSoundEffect::Infinite : 1);
     sound.setVolume(std::clamp(volume, 0.0, 1.0));
-    sound.setSource(QUrl::fromLocalFile(filePath));
+    sound.setSource(
+        QUrl::fromLocalFile(m_mode == ReleaseMode::stop ? onceSource(filePath) : filePath));
 
     const QDeadlineTimer deadline(startTimeout);
     while (sound.status() == QSoundEffect::Loading) {
@@ -98,6 +147,7 @@ bool QtAudioPlayer::isPlaying() const {
 QCoro::Task<void> QtAudioPlayer::dispose() {
     m_disposed = true;
     m_effect.reset();
+    m_paddedFiles.reset();
     co_return;
 }
 

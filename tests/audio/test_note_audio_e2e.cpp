@@ -1,0 +1,188 @@
+#include "audio/note_audio.h"
+#include "gate.h"
+#include "monitor_recorder.h"
+#include "platform/qt_audio_player.h"
+#include "yin_pitch.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace reedwise;
+using namespace reedwise::test;
+
+// Real sound: the note player on QSoundEffect into the test sound server's null sink,
+// recorded from the sink's monitor.
+class TestNoteAudioE2e : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void shortNoteHasPitchAndEnds();
+    void sustainedNoteLoopsWithoutClickAndStops();
+    void newNoteReplacesTheSoundingOne();
+
+private:
+    // Waits until the recording reaches the given time on the clock.
+    void recordUntil(double ms) {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_recorder->samples().empty() &&
+                                     m_recorder->timeOf(m_recorder->size() - 1) >= ms,
+                                 10000);
+    }
+    double now() const { return m_clock.nsecsElapsed() / 1e6; }
+    double pitchNear(std::size_t index) const {
+        const auto f = yinFrequency(m_recorder->samples(), MonitorRecorder::rate, index);
+        return f ? *f : 0.0;
+    }
+
+    QElapsedTimer m_clock;
+    std::unique_ptr<MonitorRecorder> m_recorder;
+    std::unique_ptr<HarmonicaAudio> m_audio;
+};
+
+void TestNoteAudioE2e::initTestCase() {
+    const QString sink = qEnvironmentVariable("REEDWISE_TEST_SINK");
+    if (sink.isEmpty()) {
+        QSKIP("needs the test sound server (scripts/test.sh)");
+    }
+    m_clock.start();
+    m_recorder = std::make_unique<MonitorRecorder>(m_clock);
+    QVERIFY(m_recorder->start(sink + ".monitor"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->size() > 0, 10000);
+}
+
+void TestNoteAudioE2e::cleanupTestCase() {
+    m_recorder.reset();
+}
+
+void TestNoteAudioE2e::init() {
+    m_audio = std::make_unique<HarmonicaAudio>([] { return std::make_unique<QtAudioPlayer>(); });
+}
+
+void TestNoteAudioE2e::cleanup() {
+    const QString directory = m_audio->temporaryDirectory();
+    await(m_audio->dispose());
+    QVERIFY(directory.isEmpty() || !QFileInfo::exists(directory));
+    m_audio.reset();
+    recordUntil(now() + 150); // let the last sound drain before the next case
+}
+
+void TestNoteAudioE2e::shortNoteHasPitchAndEnds() {
+    const double called = now();
+    await(m_audio->play(Pitch(69), false, 1.0));
+    recordUntil(called + 1500);
+    const long onset = m_recorder->firstAudible(m_recorder->indexAt(called));
+    QVERIFY(onset >= 0);
+    const long end = m_recorder->lastAudible(std::size_t(onset), m_recorder->size());
+    const double seconds = double(end - onset) / MonitorRecorder::rate;
+    QVERIFY2(seconds <= 0.7, qPrintable(QStringLiteral("sounded %1 s").arg(seconds)));
+    QVERIFY2(seconds >= 0.6, qPrintable(QStringLiteral("sounded only %1 s").arg(seconds)));
+    // It ends on its own fade, not cut off at full level.
+    const auto rms = [&](std::size_t from, std::size_t count) {
+        double sum = 0;
+        for (std::size_t k = from; k < from + count; ++k) {
+            sum += m_recorder->samples()[k] * m_recorder->samples()[k];
+        }
+        return std::sqrt(sum / count);
+    };
+    const double steady = rms(std::size_t(onset) + 6400, 3200);
+    const double last = rms(std::size_t(end) - 320, 320);
+    QVERIFY2(last < steady / 4,
+             qPrintable(QStringLiteral("last 10 ms at %1 of the steady level").arg(last / steady)));
+    const double f = pitchNear(std::size_t(onset) + 3200);
+    qInfo("short A4: %.3f Hz, heard %.1f ms after the call, for %.3f s", f,
+          m_recorder->timeOf(std::size_t(onset)) - called, seconds);
+    QVERIFY2(std::abs(centsBetween(f, 440.0)) <= 3,
+             qPrintable(QStringLiteral("%1 Hz").arg(f, 0, 'f', 3)));
+}
+
+void TestNoteAudioE2e::sustainedNoteLoopsWithoutClickAndStops() {
+    const double called = now();
+    await(m_audio->play(Pitch(69), true, 1.0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_recorder->firstAudible(m_recorder->indexAt(called)) >= 0, 5000);
+    const auto onset = std::size_t(m_recorder->firstAudible(m_recorder->indexAt(called)));
+    const std::size_t twoSeconds = 2 * MonitorRecorder::rate;
+    recordUntil(m_recorder->timeOf(onset) + 2100);
+    const double stopCalled = now();
+    await(m_audio->stop());
+    recordUntil(stopCalled + 400);
+
+    const auto& x = m_recorder->samples();
+    // On without a gap for 2 s: every 10 ms block carries the tone.
+    const std::size_t block = MonitorRecorder::rate / 100;
+    for (std::size_t at = onset + block; at + block <= onset + twoSeconds; at += block) {
+        double energy = 0;
+        for (std::size_t k = at; k < at + block; ++k) {
+            energy += x[k] * x[k];
+        }
+        QVERIFY2(
+            std::sqrt(energy / block) > 0.02,
+            qPrintable(
+                QStringLiteral("gap at %1 s").arg(double(at - onset) / MonitorRecorder::rate)));
+    }
+    // In tune throughout, across several passes of the 0.55 s loop.
+    for (double t = 0.1; t < 1.9; t += 0.3) {
+        const double f = pitchNear(onset + std::size_t(t * MonitorRecorder::rate));
+        QVERIFY2(std::abs(centsBetween(f, 440.0)) <= 3,
+                 qPrintable(QStringLiteral("%1 Hz at %2 s").arg(f, 0, 'f', 3).arg(t)));
+    }
+    // No click at the seams: no sample-to-sample jump beyond the steady tone's own largest.
+    const std::size_t loop = 17600;
+    const std::size_t seamWindow = 64;
+    double steadyJump = 0;
+    double seamJump = 0;
+    for (std::size_t k = onset + 1; k < onset + twoSeconds; ++k) {
+        const std::size_t phase = (k - onset) % loop;
+        const bool nearSeam = phase < seamWindow || phase > loop - seamWindow;
+        const double jump = std::abs(x[k] - x[k - 1]);
+        (nearSeam ? seamJump : steadyJump) = std::max(nearSeam ? seamJump : steadyJump, jump);
+    }
+    qInfo("sustained A4: largest step %.4f at the seams, %.4f elsewhere", seamJump, steadyJump);
+    QVERIFY2(seamJump <= steadyJump * 1.05,
+             qPrintable(QStringLiteral("seam %1, steady %2").arg(seamJump).arg(steadyJump)));
+
+    // Silent within 60 ms of the stop call.
+    const long last = m_recorder->lastAudible(onset, m_recorder->size());
+    const double tail = m_recorder->timeOf(std::size_t(last)) - stopCalled;
+    qInfo("sound ended %.1f ms after stop", tail);
+    QVERIFY2(tail <= 60, qPrintable(QStringLiteral("sounded %1 ms after stop").arg(tail)));
+}
+
+void TestNoteAudioE2e::newNoteReplacesTheSoundingOne() {
+    const double called = now();
+    await(m_audio->play(Pitch(69), true, 1.0));
+    recordUntil(called + 500);
+    const double switched = now();
+    await(m_audio->play(Pitch(76), false, 1.0)); // E5, 659.26 Hz
+    recordUntil(switched + 1500);
+
+    // Once the new pitch is heard the old one never comes back, and the new note ends by itself.
+    const std::size_t from = m_recorder->indexAt(switched);
+    const long end = m_recorder->lastAudible(from, m_recorder->size());
+    QVERIFY(end > 0);
+    long newOnset = -1;
+    for (auto at = from; at + 6400 < std::size_t(end); at += 320) {
+        const double f = pitchNear(at);
+        const bool isNew = f > 0 && std::abs(centsBetween(f, Pitch(76).frequency())) <= 3;
+        const bool isOld = f > 0 && std::abs(centsBetween(f, 440.0)) <= 30;
+        if (isNew && newOnset < 0) {
+            newOnset = long(at);
+        }
+        QVERIFY2(!(isOld && newOnset >= 0),
+                 qPrintable(QStringLiteral("A4 again %1 s after E5")
+                                .arg(double(long(at) - newOnset) / MonitorRecorder::rate)));
+    }
+    QVERIFY2(newOnset >= 0, "E5 never sounded");
+    const double newSeconds = double(end - newOnset) / MonitorRecorder::rate;
+    qInfo("E5 heard %.1f ms after the call, for %.3f s",
+          m_recorder->timeOf(std::size_t(newOnset)) - switched, newSeconds);
+    QVERIFY2(newSeconds <= 0.7, qPrintable(QStringLiteral("sound went on %1 s").arg(newSeconds)));
+}
+
+QTEST_GUILESS_MAIN(TestNoteAudioE2e)
+#include "test_note_audio_e2e.moc"
