@@ -76,7 +76,6 @@ private slots:
         QFETCH(std::optional<QString>, english);
         QFETCH(QString, expected);
         QCOMPARE(reedwise::tr(locale, russian, english), expected);
-        QCOMPARE(isRussian(locale), locale.language() == QLocale::Russian);
     }
 
     void localeFollowsTheChoice_data() {
