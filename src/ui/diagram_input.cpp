@@ -143,10 +143,16 @@ double baseCellHeight(double usableHeight) {
     return 36;
 }
 
+double effectiveTextScale(double textScale) {
+    if (!(textScale > 0) || !std::isfinite(textScale)) {
+        return 1.0;
+    }
+    return std::min(textScale, 8.0);
+}
+
 DiagramMetrics diagramMetrics(const DiagramInput& input, double offeredWidth) {
     DiagramMetrics m;
-    const double scale =
-        input.textScale > 0 && std::isfinite(input.textScale) ? input.textScale : 1.0;
+    const double scale = effectiveTextScale(input.textScale);
     m.holes = input.diagram ? input.diagram->tuning().holes() : 0;
     m.baseCellHeight = baseCellHeight(input.usableHeight);
     m.cellHeight = m.baseCellHeight * scale;

@@ -68,4 +68,13 @@ DiagramMetrics diagramMetrics(const DiagramInput& input, double offeredWidth);
 // 21 below a usable height of 620, 28 below 700, 36 from there up.
 double baseCellHeight(double usableHeight);
 
+// The text scale the panel applies: 1 for a value that is no positive number, at most 8 so
+// that every size stays a drawable number of pixels.
+double effectiveTextScale(double textScale);
+
+class ReedwiseScreenState;
+// The controller's fields as the diagram reads them; also what the scale and piano panels use
+// for the highlight, the accuracy colour, the note names and the cell visibility.
+DiagramInput diagramInputOf(const ReedwiseScreenState& state);
+
 } // namespace reedwise

@@ -31,10 +31,6 @@ QRect snapped(const QRectF& r) {
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
-double sanitizedScale(double textScale) {
-    return textScale > 0 && std::isfinite(textScale) ? textScale : 1.0;
-}
-
 bool isBendTechnique(Technique t) {
     return t == Technique::blowBend || t == Technique::drawBend || t == Technique::overblow ||
            t == Technique::overdraw;
@@ -179,7 +175,7 @@ void DiagramPanel::layoutGrid() {
     const DiagramInput input = m_input;
     m_metrics = diagramMetrics(input, width());
     const DiagramMetrics& m = m_metrics;
-    const double scale = sanitizedScale(input.textScale);
+    const double scale = effectiveTextScale(input.textScale);
 
     QSet<NoteCell*> usedCells;
     QSet<SliderIndicator*> usedIndicators;

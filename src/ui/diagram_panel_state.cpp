@@ -10,9 +10,7 @@
 
 namespace reedwise {
 
-namespace {
-
-DiagramInput inputFrom(const ReedwiseScreenState& state) {
+DiagramInput diagramInputOf(const ReedwiseScreenState& state) {
     const AppSettings& settings = state.settings();
     DiagramInput input;
     input.diagram = state.diagram();
@@ -36,6 +34,8 @@ DiagramInput inputFrom(const ReedwiseScreenState& state) {
     input.locale = state.language().locale();
     return input;
 }
+
+namespace {
 
 NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
     QPointer<ReedwiseScreenState> target(&state);
@@ -61,12 +61,12 @@ NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
 } // namespace
 
 DiagramPanel::DiagramPanel(ReedwiseScreenState& state, QWidget* parent)
-    : DiagramPanel(inputFrom(state), actionsFor(state), parent) {
+    : DiagramPanel(diagramInputOf(state), actionsFor(state), parent) {
     m_pendingScroll = state.diagramScroll();
     QPointer<ReedwiseScreenState> source(&state);
     connect(&state, &ReedwiseScreenState::changed, this, [this, source] {
         if (source) {
-            setInput(inputFrom(*source));
+            setInput(diagramInputOf(*source));
         }
     });
     connect(this, &DiagramPanel::scrolled, &state, [source](int offset) {

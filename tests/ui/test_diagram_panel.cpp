@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace reedwise;
 
 namespace {
@@ -231,6 +233,27 @@ private slots:
         const int lines = lineIds(*f.panel).size();
         const double expected = lines * (cellHeight + 3) + 18 * textScale + 6;
         QVERIFY(std::abs(f.panel->height() - expected) <= 1);
+    }
+
+    void unusableTextScale_data() {
+        QTest::addColumn<double>("textScale");
+        QTest::addColumn<double>("cellHeight");
+        QTest::newRow("zero") << 0.0 << 36.0;
+        QTest::newRow("negative") << -2.0 << 36.0;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 36.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 36.0;
+        QTest::newRow("huge") << 1e300 << 36.0 * 8;
+    }
+    void unusableTextScale() {
+        QFETCH(double, textScale);
+        QFETCH(double, cellHeight);
+        DiagramInput in = input({.slider = true});
+        in.usableHeight = 700;
+        in.textScale = textScale;
+        Fixture f(in);
+        QCOMPARE(f.panel->metrics().cellHeight, cellHeight);
+        QVERIFY(f.panel->grid()->width() > 0);
+        f.render();
     }
 
     void cellWidths_data() {
