@@ -15,16 +15,14 @@ using namespace reedwise;
 
 namespace {
 
-void require(bool condition, const char* what, std::string_view input)
-{
+void require(bool condition, const char* what, std::string_view input) {
     if (!condition) {
         std::fprintf(stderr, "violated: %s\ninput: %.*s\n", what, int(input.size()), input.data());
         std::abort();
     }
 }
 
-void check(const AppSettings& s, std::string_view input)
-{
+void check(const AppSettings& s, std::string_view input) {
     require(s.keys().harpKey() >= 0 && s.keys().harpKey() <= 11, "harp key", input);
     require(s.keys().position() >= 1 && s.keys().position() <= 12, "position", input);
     require(s.tuningIndex() >= 0 && s.tuningIndex() < harpTunings().size(), "tuning", input);
@@ -39,8 +37,7 @@ void check(const AppSettings& s, std::string_view input)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     check(AppSettings::fromJsonText(bytes), bytes);
 
