@@ -42,7 +42,8 @@ QByteArray withTrailingSilence(const QByteArray& wav, int milliseconds) {
 
 } // namespace
 
-QtAudioPlayer::QtAudioPlayer() = default;
+QtAudioPlayer::QtAudioPlayer(std::chrono::milliseconds startTimeout)
+    : m_startTimeout(startTimeout) {}
 
 QtAudioPlayer::~QtAudioPlayer() = default;
 
@@ -107,7 +108,7 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
     sound.setSource(
         QUrl::fromLocalFile(m_mode == ReleaseMode::stop ? onceSource(filePath) : filePath));
 
-    const QDeadlineTimer deadline(startTimeout);
+    const QDeadlineTimer deadline(m_startTimeout);
     while (sound.status() == QSoundEffect::Loading) {
         const auto changed = co_await qCoro(&sound, &QSoundEffect::statusChanged,
                                             std::chrono::milliseconds(deadline.remainingTime()));

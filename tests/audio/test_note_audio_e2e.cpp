@@ -1,6 +1,7 @@
 #include "audio/note_audio.h"
 #include "gate.h"
 #include "monitor_recorder.h"
+#include "music/errors.h"
 #include "platform/qt_audio_player.h"
 #include "yin_pitch.h"
 
@@ -26,6 +27,8 @@ private slots:
     void shortNoteHasPitchAndEnds();
     void sustainedNoteLoopsWithoutClickAndStops();
     void newNoteReplacesTheSoundingOne();
+    void badSourceFails_data();
+    void badSourceFails();
 
 private:
     // Waits until the recording reaches the given time on the clock.
@@ -182,6 +185,34 @@ void TestNoteAudioE2e::newNoteReplacesTheSoundingOne() {
     qInfo("E5 heard %.1f ms after the call, for %.3f s",
           m_recorder->timeOf(std::size_t(newOnset)) - switched, newSeconds);
     QVERIFY2(newSeconds <= 0.7, qPrintable(QStringLiteral("sound went on %1 s").arg(newSeconds)));
+}
+
+void TestNoteAudioE2e::badSourceFails_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("not a WAV") << QByteArray(4000, 'x') << true;
+    QTest::newRow("header only") << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << true;
+}
+
+void TestNoteAudioE2e::badSourceFails() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("bad.wav");
+    if (exists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    for (const auto mode : {ReleaseMode::stop, ReleaseMode::loop}) {
+        // A source that never finishes loading gives up after the start timeout.
+        QtAudioPlayer player(std::chrono::milliseconds(300));
+        await(player.setReleaseMode(mode));
+        QVERIFY_THROWS_EXCEPTION(OperationError, await(player.play(path, 1)));
+        QVERIFY(!player.isPlaying());
+        await(player.dispose());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNoteAudioE2e)
