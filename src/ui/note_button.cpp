@@ -106,6 +106,7 @@ void NoteButton::mousePressEvent(QMouseEvent* event) {
     // The note starts at the moment of touch, not at release.
     m_pointerPressed = true;
     m_longPressActive = false;
+    m_pressPosition = event->position();
     m_longPressTimer.start(longPressInterval());
     QAbstractButton::mousePressEvent(event);
     if (m_onPlay) {
@@ -130,12 +131,27 @@ void NoteButton::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // Released inside: clicked() recognises the tap. Released outside: the tap is cancelled.
+    m_releasingPointer = true;
     QAbstractButton::mouseReleaseEvent(event);
+    m_releasingPointer = false;
     m_pointerPressed = false;
 }
 
+void NoteButton::mouseMoveEvent(QMouseEvent* event) {
+    // Moving away before the long press counts cancels the tap and the long press; the
+    // short note started at pointer down plays on.
+    if (m_longPressTimer.isActive() && (event->position() - m_pressPosition).manhattanLength() >
+                                           QGuiApplication::styleHints()->startDragDistance()) {
+        m_longPressTimer.stop();
+        m_pointerPressed = false;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
 void NoteButton::tapRecognised() {
-    const bool fromPointer = m_pointerPressed;
+    // A pointer's tap played at pointer down (or was cancelled by moving away): only an
+    // activation without a pointer plays here.
+    const bool fromPointer = m_pointerPressed || m_releasingPointer;
     m_pointerPressed = false;
     if (!fromPointer && m_onPlay) {
         m_onPlay();

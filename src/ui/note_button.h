@@ -35,6 +35,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -49,7 +50,9 @@ private:
     qreal m_radius;
     QWidget* m_child;
     QTimer m_longPressTimer;
+    QPointF m_pressPosition;
     bool m_pointerPressed = false;
+    bool m_releasingPointer = false;
     bool m_longPressActive = false;
 };
 

@@ -79,6 +79,18 @@ private slots:
         QVERIFY(!f.button->pointerPressed());
     }
 
+    void movingAwayCancelsTapAndLongPress() {
+        Fixture f;
+        QTest::mousePress(f.button, Qt::LeftButton, {}, QPoint(5, 15));
+        QTest::mouseMove(f.button, QPoint(55, 15));
+        QVERIFY(!f.button->pointerPressed());
+        QTest::qWait(NoteButton::longPressInterval() * 3);
+        QTest::mouseMove(f.button, QPoint(10, 15));
+        QTest::mouseRelease(f.button, Qt::LeftButton, {}, QPoint(10, 15));
+        // The note started at the touch; no sustain, no second note, nothing to release.
+        QCOMPARE(f.calls.log, QStringList{QStringLiteral("play")});
+    }
+
     void longPressSustainsAndItsReleaseReleases() {
         Fixture f;
         QTest::mousePress(f.button, Qt::LeftButton, {}, QPoint(30, 15));
