@@ -11,8 +11,7 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args)
-{
+QString run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     if (!p.waitForFinished(30000)) {
@@ -24,10 +23,10 @@ QString run(const QString& program, const QStringList& args)
 }
 
 // The window's pixels as they are on the screen now.
-QImage capture(const QString& windowId)
-{
+QImage capture(const QString& windowId) {
     QProcess p;
-    p.start(QStringLiteral("import"), {QStringLiteral("-window"), windowId, QStringLiteral("png:-")});
+    p.start(QStringLiteral("import"),
+            {QStringLiteral("-window"), windowId, QStringLiteral("png:-")});
     if (!p.waitForFinished(30000)) {
         p.kill();
         p.waitForFinished();
@@ -36,14 +35,12 @@ QImage capture(const QString& windowId)
     return QImage::fromData(p.readAllStandardOutput(), "PNG");
 }
 
-bool isColor(const QImage& image, QPoint at, QRgb rgb)
-{
+bool isColor(const QImage& image, QPoint at, QRgb rgb) {
     return !image.isNull() && image.rect().contains(at) &&
            image.pixelColor(at) == QColor::fromRgb(rgb);
 }
 
-void keep(const QImage& image, const QString& name)
-{
+void keep(const QImage& image, const QString& name) {
     const QString dir = qEnvironmentVariable("REEDWISE_SCREENSHOT_DIR");
     if (!dir.isEmpty() && !image.isNull()) {
         QDir().mkpath(dir);
@@ -63,16 +60,14 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestReedwiseE2e::initTestCase()
-{
+void TestReedwiseE2e::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QSKIP("needs the X display that scripts/test.sh starts");
     }
     QVERIFY(m_config.isValid());
 }
 
-void TestReedwiseE2e::showsTheSplashThenTheMainScreen()
-{
+void TestReedwiseE2e::showsTheSplashThenTheMainScreen() {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
@@ -81,11 +76,11 @@ void TestReedwiseE2e::showsTheSplashThenTheMainScreen()
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(qEnvironmentVariable("REEDWISE_EXECUTABLE"), {});
     QVERIFY(app.waitForStarted(10000));
-    const QString id = run(QStringLiteral("xdotool"),
-                           {"search", "--sync", "--onlyvisible", "--pid",
-                            QString::number(app.processId()), "--name", "^Reedwise"})
-                           .split('\n')
-                           .value(0);
+    const QString id =
+        run(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
+                                        QString::number(app.processId()), "--name", "^Reedwise"})
+            .split('\n')
+            .value(0);
     QVERIFY(!id.isEmpty());
 
     // The first frame that shows anything is the splash; its yellow fills the window.
@@ -94,8 +89,7 @@ void TestReedwiseE2e::showsTheSplashThenTheMainScreen()
         (first = capture(id), !first.isNull() && first.pixelColor(2, 2) != QColor(Qt::black)),
         20000);
     keep(first, QStringLiteral("1-splash.png"));
-    QVERIFY2(isColor(first, QPoint(2, 2), 0xFFF8D292),
-             qPrintable(first.pixelColor(2, 2).name()));
+    QVERIFY2(isColor(first, QPoint(2, 2), 0xFFF8D292), qPrintable(first.pixelColor(2, 2).name()));
     QVERIFY(isColor(first, QPoint(first.width() - 3, first.height() - 3), 0xFFF8D292));
 
     // Then the main screen: the app bar's colour at the top, its brick-red rule below.

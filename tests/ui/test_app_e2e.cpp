@@ -1,0 +1,105 @@
+// The host window with the real platform services, in this process, against the test run's
+// X display and sound server: stored settings load, and a note played through the
+// controller reaches the null sink.
+#include "bendometer/wait_task.h"
+
+#include "bendometer/bendometer.h"
+#include "host/main_window.h"
+#include "host/register_generated_plugins.h"
+#include "settings/app_settings.h"
+#include "settings/preference_settings_store.h"
+#include "ui/app_bar.h"
+#include "ui/launch_splash.h"
+#include "ui/reedwise_screen.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace reedwise;
+
+class TestAppE2e : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void storedSettingsLoadAndANoteSounds();
+};
+
+void TestAppE2e::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariableIsEmpty("REEDWISE_TEST_SINK")) {
+        QSKIP("needs the X display and the sound server that scripts/test.sh starts");
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Reedwise"));
+    QCoreApplication::setApplicationName(QStringLiteral("Reedwise"));
+}
+
+void TestAppE2e::storedSettingsLoadAndANoteSounds() {
+    // Harp key A in second position, English, A4 at 442 Hz, stored through the real store.
+    {
+        PlatformServices services;
+        RegisterGeneratedPlugins(services);
+        PreferenceSettingsStore store(services);
+        const AppSettings stored(AppLanguage::en, KeySelection(9, 2), 0, 0, HarpRegister::standard,
+                                 true, false, false, false, false, 0.4, 442.0, 90);
+        testing::waitTask(store.save(stored));
+    }
+
+    MainWindow window;
+    window.show();
+    auto* splash = window.findChild<LaunchSplash*>();
+    QVERIFY(splash);
+    auto* screen = window.findChild<ReedwiseScreen*>();
+    QVERIFY(screen);
+    ReedwiseScreenState& state = screen->state();
+    QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!splash->splashVisible(), 10000);
+    QCOMPARE(state.settings().keys(), KeySelection(9, 2));
+    QCOMPARE(state.tones().first().root, 4); // E
+    QCOMPARE(state.meter()->a4Frequency(), 442.0);
+    QCOMPARE(screen->appBar()->bendometerButton()->accessibleName(), QStringLiteral("Bendometer"));
+
+    // Record what the sink plays while a note is pressed.
+    QSignalSpy messages(&state, &ReedwiseScreenState::notified);
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("-d"), qEnvironmentVariable("REEDWISE_TEST_SINK") + ".monitor",
+                    QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                    QStringLiteral("--rate=24000"), QStringLiteral("--channels=1"),
+                    QStringLiteral("--latency-msec=20")});
+    QVERIFY(recorder.waitForStarted(10000));
+    QByteArray pcm;
+    connect(&recorder, &QProcess::readyReadStandardOutput, this,
+            [&] { pcm += recorder.readAllStandardOutput(); });
+    QTRY_VERIFY_WITH_TIMEOUT(pcm.size() > 0, 10000); // the capture runs
+
+    state.playNote(Pitch(69));
+    QTRY_VERIFY_WITH_TIMEOUT(state.soundingMidi() == std::nullopt, 10000); // 650 ms highlight
+    // The rest of the short note, and the capture's own delay.
+    QTRY_VERIFY_WITH_TIMEOUT(pcm.size() >= 2 * 24000 * 2, 10000);
+    recorder.terminate();
+    QVERIFY(recorder.waitForFinished(10000));
+    pcm += recorder.readAllStandardOutput();
+
+    int peak = 0;
+    double sum = 0;
+    const int count = int(pcm.size() / 2);
+    for (int i = 0; i < count; ++i) {
+        const int sample = qFromLittleEndian<qint16>(pcm.constData() + 2 * i);
+        peak = std::max(peak, std::abs(sample));
+        sum += double(sample) * sample;
+    }
+    const double rms = count > 0 ? std::sqrt(sum / count) : 0.0;
+    qInfo("captured %d samples, peak %d, rms %.1f", count, peak, rms);
+    QCOMPARE(messages.count(), 0);
+    QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
+    QVERIFY(rms > 50);
+}
+
+QTEST_MAIN(TestAppE2e)
+#include "test_app_e2e.moc"
