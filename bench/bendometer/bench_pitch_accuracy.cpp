@@ -30,8 +30,7 @@ struct Frame {
 };
 
 // 32000 Hz to 24000 Hz through a Blackman-windowed sinc, cut off below the new Nyquist.
-std::vector<double> resample(const std::vector<double>& in, int fromRate, int toRate)
-{
+std::vector<double> resample(const std::vector<double>& in, int fromRate, int toRate) {
     const double ratio = double(fromRate) / toRate;
     const double cutoff = 0.9 * std::min(1.0, 1.0 / ratio);
     constexpr int half = 24;
@@ -55,8 +54,7 @@ std::vector<double> resample(const std::vector<double>& in, int fromRate, int to
     return out;
 }
 
-std::vector<Frame> recordingFrames()
-{
+std::vector<Frame> recordingFrames() {
     HarmonicaSamples samples;
     std::vector<Frame> frames;
     const int n = frameSampleCount(rate);
@@ -71,14 +69,14 @@ std::vector<Frame> recordingFrames()
         const std::vector<double> at24 = resample(body, HarmonicaSamples::sampleRate, rate);
         for (int f = 0; f < framesPerNote; ++f) {
             const auto start = at24.begin() + 1000 + f * 1500;
-            frames.push_back({midi, Pitch(midi).frequency(), std::vector<double>(start, start + n)});
+            frames.push_back(
+                {midi, Pitch(midi).frequency(), std::vector<double>(start, start + n)});
         }
     }
     return frames;
 }
 
-std::vector<Frame> pureToneFrames()
-{
+std::vector<Frame> pureToneFrames() {
     std::vector<Frame> frames;
     const int n = frameSampleCount(rate);
     for (int midi = 31; midi <= 120; ++midi)
@@ -93,8 +91,7 @@ struct Score {
     std::vector<double> errors; // absolute cents, frames with a reading
     int frames = 0, within10 = 0, gross = 0, octave = 0, none = 0;
 
-    void add(const Frame& frame, std::optional<double> reading)
-    {
+    void add(const Frame& frame, std::optional<double> reading) {
         ++frames;
         if (!reading || !(*reading > 0)) {
             ++none;
@@ -108,8 +105,7 @@ struct Score {
         const double octaves = std::round(cents / 1200);
         octave += octaves != 0 && std::abs(cents - 1200 * octaves) <= 50;
     }
-    double medianError() const
-    {
+    double medianError() const {
         if (errors.empty())
             return std::nan("");
         std::vector<double> sorted = errors;
@@ -120,8 +116,7 @@ struct Score {
 
 using Detect = std::function<std::optional<double>(const QByteArray&)>;
 
-void report(const char* title, const std::vector<Frame>& frames, int lowMidi, int highMidi)
-{
+void report(const char* title, const std::vector<Frame>& frames, int lowMidi, int highMidi) {
     const int n = frameSampleCount(rate);
     bench::AubioDetector yin("yin", n, rate), yinfast("yinfast", n, rate),
         yinfft("yinfft", n, rate);
@@ -153,8 +148,7 @@ void report(const char* title, const std::vector<Frame>& frames, int lowMidi, in
                 score.add(*used[i], detect(pcm[i]));
             const double all = score.frames;
             std::printf("%-7s %-14s %7d %12.2f %9.1f%% %8.1f%% %8.1f%% %8.1f%%\n",
-                        std::isfinite(snr) ? qPrintable(QStringLiteral("%1 dB").arg(snr))
-                                           : "clean",
+                        std::isfinite(snr) ? qPrintable(QStringLiteral("%1 dB").arg(snr)) : "clean",
                         name, score.frames, score.medianError(), 100 * score.within10 / all,
                         100 * score.gross / all, 100 * score.octave / all, 100 * score.none / all);
         }
@@ -163,8 +157,7 @@ void report(const char* title, const std::vector<Frame>& frames, int lowMidi, in
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<Frame> recordings = recordingFrames();
     const std::vector<Frame> tones = pureToneFrames();

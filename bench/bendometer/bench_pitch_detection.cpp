@@ -12,29 +12,25 @@ using namespace reedwise::testing;
 
 namespace {
 
-QByteArray noteFrame(int rate, double f0 = 440)
-{
+QByteArray noteFrame(int rate, double f0 = 440) {
     return toPcm(tone(f0, rate, frameSampleCount(rate), {{1, 0.4}, {2, 0.2}}));
 }
 
-void ours(benchmark::State& state)
-{
+void ours(benchmark::State& state) {
     const int rate = int(state.range(0));
     const QByteArray frame = noteFrame(rate, double(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(detectFrequency(frame, rate));
 }
 
-void direct(benchmark::State& state)
-{
+void direct(benchmark::State& state) {
     const int rate = int(state.range(0));
     const QByteArray frame = noteFrame(rate, double(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(directDetectFrequency(frame, rate));
 }
 
-template <const char* Method> void aubio(benchmark::State& state)
-{
+template <const char* Method> void aubio(benchmark::State& state) {
     const int rate = int(state.range(0));
     const QByteArray frame = noteFrame(rate, double(state.range(1)));
     bench::AubioDetector detector(Method, frameSampleCount(rate), rate);
@@ -43,8 +39,7 @@ template <const char* Method> void aubio(benchmark::State& state)
 }
 
 // Without a pitch every lag is computed: the detector's worst case.
-void oursNoise(benchmark::State& state)
-{
+void oursNoise(benchmark::State& state) {
     const int rate = int(state.range(0));
     std::mt19937 rng(3);
     std::normal_distribution<double> white(0.0, 0.2);
@@ -60,8 +55,7 @@ constexpr char yin[] = "yin";
 constexpr char yinfast[] = "yinfast";
 constexpr char yinfft[] = "yinfft";
 
-void rates(benchmark::internal::Benchmark* b)
-{
+void rates(benchmark::internal::Benchmark* b) {
     for (int rate : {8000, 24000, 48000})
         b->Args({rate, 440});
     b->Args({24000, 82}); // low E of a bass harmonica: long lags

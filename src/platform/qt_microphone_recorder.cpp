@@ -124,9 +124,11 @@ QCoro::Task<void> QtMicrophoneRecorder::startStream(MicrophoneConfiguration conf
         throw OperationError(openFailedMessage);
 
     m_source = std::make_unique<QAudioSource>(m_device, m_format);
-    // Qt counts the buffer in bytes; keep it to about one frame so chunks come promptly.
-    m_source->setBufferSize(qsizetype(configuration.streamBufferSize) * m_format.bytesPerFrame() /
-                            2);
+    // The stream buffer size counts 16-bit mono bytes. Qt delivers one buffer per read, so
+    // ask for an eighth of it (about 11 ms): smaller chunks complete a frame sooner after the
+    // sound.
+    const qsizetype bufferFrames = std::max(64, configuration.streamBufferSize / 2 / 8);
+    m_source->setBufferSize(bufferFrames * m_format.bytesPerFrame());
     connect(m_source.get(), &QAudioSource::stateChanged, this,
             &QtMicrophoneRecorder::handleStateChange);
     m_io = m_source->start();

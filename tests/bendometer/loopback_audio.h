@@ -4,9 +4,10 @@
 #include "wait_task.h"
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include <cmath>
@@ -68,8 +69,11 @@ public:
     bool waitForEnd(int ms = 15000) {
         if (m_player.state() == QProcess::NotRunning)
             return true;
-        QSignalSpy finished(&m_player, &QProcess::finished);
-        return finished.wait(ms);
+        QEventLoop loop;
+        QObject::connect(&m_player, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return m_player.state() == QProcess::NotRunning;
     }
     ~LoopbackAudio() {
         if (m_player.state() != QProcess::NotRunning) {
