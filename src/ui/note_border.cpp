@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +154,34 @@ void DashedNoteBorder::paint(QPainter& canvas, QSizeF size) const {
     if (paintsNothing(size)) {
         return;
     }
+    // A diagram repaints the same few borders over and over: at whole-pixel sizes and without
+    // scaling they come from a pixmap drawn once.
+    const QSize pixels = size.toSize();
+    if (QSizeF(pixels) != size || canvas.worldTransform().type() > QTransform::TxTranslate) {
+        paintShapes(canvas, size);
+        return;
+    }
+    const qreal dpr = canvas.device() ? canvas.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("reedwise-note-border-%1x%2@%3-%4-%5")
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr)
+                            .arg(m_dashColor.rgba(), 8, 16)
+                            .arg(m_ringColor.rgba(), 8, 16);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap((QSizeF(pixels) * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paintShapes(painter, size);
+        painter.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    canvas.drawPixmap(QPointF(0, 0), pixmap);
+}
+
+void DashedNoteBorder::paintShapes(QPainter& canvas, QSizeF size) const {
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
 

@@ -27,6 +27,8 @@ public:
     static QPainterPath dashPath(QSizeF size);
 
 private:
+    void paintShapes(QPainter& canvas, QSizeF size) const;
+
     QColor m_dashColor;
     QColor m_ringColor;
 };

@@ -14,11 +14,13 @@ namespace {
 const QColor dash(0xFF, 0xC6, 0x40);
 const QColor ring(Qt::white);
 
-QImage painted(const DashedNoteBorder& border, QSize size) {
+// scale 1 paints from the pixmap cache; other scales draw the shapes themselves.
+QImage painted(const DashedNoteBorder& border, QSize size, qreal scale = 1) {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    border.paint(painter, QSizeF(size));
+    painter.scale(scale, scale);
+    border.paint(painter, QSizeF(size) / scale);
     painter.end();
     return image;
 }
@@ -83,9 +85,16 @@ private slots:
         }
     }
 
+    void ringShowsDashesAndRingColourInside_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("cached") << 1.0;
+        QTest::newRow("cached again") << 1.0;
+        QTest::newRow("scaled") << 1.0001;
+    }
     void ringShowsDashesAndRingColourInside() {
+        QFETCH(qreal, scale);
         const QSize size(80, 36);
-        const QImage image = painted(DashedNoteBorder(dash, ring), size);
+        const QImage image = painted(DashedNoteBorder(dash, ring), size, scale);
         // Along the top edge, away from the corners: both colours, nothing else at full cover.
         int dashPixels = 0, ringPixels = 0;
         for (int x = 4; x < size.width() - 4; ++x) {
