@@ -146,8 +146,7 @@ void DiagramPanel::rebuild() {
     m_rebuilding = false;
 }
 
-NoteCellLook DiagramPanel::lookOf(const HarpCell& cell) const {
-    const DiagramInput& in = m_input;
+NoteCellLook DiagramPanel::lookOf(const DiagramInput& in, const HarpCell& cell) const {
     const std::optional<int> highlight = in.highlightMidi();
     const bool highlighted = highlight && *highlight == cell.pitch.midi();
     NoteCellLook look;
@@ -231,7 +230,7 @@ void DiagramPanel::layoutGrid() {
                     view = new NoteCell(*cell, m_actions, m_grid);
                 }
                 view->setCell(*cell);
-                view->setLook(lookOf(*cell), wasShown);
+                view->setLook(lookOf(input, *cell), wasShown);
                 view->setGeometry(snapped(QRectF(m.sliderColumnWidth + hole * m.cellWidth, y,
                                                  m.cellWidth, m.cellHeight)));
                 view->show();

@@ -505,6 +505,36 @@ private slots:
         QCOMPARE(f.calls.last(), QStringLiteral("play %1").arg(74 - 5));
     }
 
+    void hidingAHeldCellReleasesItAndTakesTheRedrawAfterwards() {
+        // The release answers with a redraw from inside the rebuild, as the controller does.
+        DiagramInput redraw = input();
+        redraw.bends = false;
+        redraw.numbers = true;
+        Fixture f;
+        DiagramPanel::Actions actions;
+        QStringList calls;
+        DiagramPanel* panel = nullptr;
+        actions.play = [&](Pitch) { calls << QStringLiteral("play"); };
+        actions.release = [&] {
+            calls << QStringLiteral("release");
+            panel->setInput(redraw);
+        };
+        panel = new DiagramPanel(input(), actions, &f.window);
+        panel->resize(800, panel->height());
+        panel->show();
+        NoteButton* held = panel->cellView(QStringLiteral("0-drawBend-1"))->button();
+        QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
+        DiagramInput noBends = input();
+        noBends.bends = false;
+        panel->setInput(noBends);
+        QCOMPARE(calls, (QStringList{QStringLiteral("play"), QStringLiteral("release")}));
+        QVERIFY(!panel->cellView(QStringLiteral("0-drawBend-1")));
+        QVERIFY(panel->input().numbers);
+        QCOMPARE(panel->cellView(QStringLiteral("3-draw-0"))->look().label, QStringLiteral("2"));
+        QTest::mouseRelease(held, Qt::LeftButton, {}, held->rect().center());
+        QCOMPARE(calls.size(), 2);
+    }
+
     void noLabelsGiveAnEmptyBox() {
         DiagramInput in = input({.emptyScale = true});
         in.onlyScale = true; // every note is outside an empty scale
