@@ -43,10 +43,6 @@ QCoro::Task<void> completed() {
     co_return;
 }
 
-QCoro::Task<void> awaitShared(SharedTask<void> task) {
-    co_await task;
-}
-
 QCoro::Task<void> swallow(SharedTask<void> task) {
     try {
         co_await task;

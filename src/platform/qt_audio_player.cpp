@@ -105,8 +105,13 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
     QSoundEffect& sound = effect();
     sound.setLoopCount(m_mode == ReleaseMode::loop ? QSoundEffect::Infinite : 1);
     sound.setVolume(std::clamp(volume, 0.0, 1.0));
-    sound.setSource(
-        QUrl::fromLocalFile(m_mode == ReleaseMode::stop ? onceSource(filePath) : filePath));
+    const QUrl source =
+        QUrl::fromLocalFile(m_mode == ReleaseMode::stop ? onceSource(filePath) : filePath);
+    // Qt 6.4 restarts an effect whose source is unchanged without a sound: reload it.
+    if (sound.source() == source) {
+        sound.setSource(QUrl());
+    }
+    sound.setSource(source);
 
     const QDeadlineTimer deadline(m_startTimeout);
     while (sound.status() == QSoundEffect::Loading) {

@@ -27,6 +27,8 @@ private slots:
     void shortNoteHasPitchAndEnds();
     void sustainedNoteLoopsWithoutClickAndStops();
     void newNoteReplacesTheSoundingOne();
+    void sameNoteTwiceSoundsBothTimes_data();
+    void sameNoteTwiceSoundsBothTimes();
     void badSourceFails_data();
     void badSourceFails();
 
@@ -139,13 +141,19 @@ void TestNoteAudioE2e::sustainedNoteLoopsWithoutClickAndStops() {
     const std::size_t seamWindow = 64;
     double steadyJump = 0;
     double seamJump = 0;
-    for (std::size_t k = onset + 1; k < onset + twoSeconds; ++k) {
+    std::size_t seamAt = 0;
+    // From past the note's own start, which is not a seam.
+    for (std::size_t k = onset + seamWindow; k < onset + twoSeconds; ++k) {
         const std::size_t phase = (k - onset) % loop;
         const bool nearSeam = phase < seamWindow || phase > loop - seamWindow;
         const double jump = std::abs(x[k] - x[k - 1]);
+        if (nearSeam && jump > seamJump) {
+            seamAt = k - onset;
+        }
         (nearSeam ? seamJump : steadyJump) = std::max(nearSeam ? seamJump : steadyJump, jump);
     }
-    qInfo("sustained A4: largest step %.4f at the seams, %.4f elsewhere", seamJump, steadyJump);
+    qInfo("sustained A4: largest step %.4f at the seams (sample %zu), %.4f elsewhere", seamJump,
+          seamAt, steadyJump);
     QVERIFY2(seamJump <= steadyJump * 1.05,
              qPrintable(QStringLiteral("seam %1, steady %2").arg(seamJump).arg(steadyJump)));
 
@@ -185,6 +193,40 @@ void TestNoteAudioE2e::newNoteReplacesTheSoundingOne() {
     qInfo("E5 heard %.1f ms after the call, for %.3f s",
           m_recorder->timeOf(std::size_t(newOnset)) - switched, newSeconds);
     QVERIFY2(newSeconds <= 0.7, qPrintable(QStringLiteral("sound went on %1 s").arg(newSeconds)));
+}
+
+void TestNoteAudioE2e::sameNoteTwiceSoundsBothTimes_data() {
+    QTest::addColumn<bool>("sustain");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("short, ended by itself") << false << false;
+    QTest::newRow("short, stopped") << false << true;
+    QTest::newRow("sustained, stopped") << true << true;
+}
+
+void TestNoteAudioE2e::sameNoteTwiceSoundsBothTimes() {
+    QFETCH(bool, sustain);
+    QFETCH(bool, stopped);
+    for (int round = 1; round <= 3; ++round) {
+        const double called = now();
+        await(m_audio->play(Pitch(72), sustain, 1.0));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_recorder->firstAudible(m_recorder->indexAt(called)) >= 0,
+                                  qPrintable(QStringLiteral("silent in round %1").arg(round)),
+                                  1000);
+        const auto onset = std::size_t(m_recorder->firstAudible(m_recorder->indexAt(called)));
+        recordUntil(m_recorder->timeOf(onset) + 300);
+        const double f = pitchNear(onset + 3200);
+        QVERIFY2(std::abs(centsBetween(f, Pitch(72).frequency())) <= 3,
+                 qPrintable(QStringLiteral("%1 Hz in round %2").arg(f).arg(round)));
+        if (stopped) {
+            await(m_audio->stop());
+        }
+        // Quiet again before the next round.
+        const double ended = now();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_recorder->timeOf(m_recorder->size() - 1) > ended + 100 &&
+                m_recorder->lastAudible(m_recorder->size() - 3200, m_recorder->size()) < 0,
+            5000);
+    }
 }
 
 void TestNoteAudioE2e::badSourceFails_data() {

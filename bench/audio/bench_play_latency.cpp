@@ -1,0 +1,151 @@
+// From the call of play to the first audible sample at the sound server's null-sink
+// monitor. Needs the test sound server: source scripts/test-env.sh; start_test_services.
+#include "audio/note_audio.h"
+#include "gate.h"
+#include "monitor_recorder.h"
+#include "platform/qt_audio_player.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace reedwise;
+using namespace reedwise::test;
+
+namespace {
+
+QElapsedTimer clock_;
+MonitorRecorder* recorder = nullptr;
+
+double now() {
+    return clock_.nsecsElapsed() / 1e6;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const double deadline = now() + timeoutMs;
+    while (!condition()) {
+        if (now() > deadline) {
+            return false;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Plays and returns the milliseconds from the call to the first audible captured sample.
+double timedPlay(HarmonicaAudio& audio, int midi, bool sustain) {
+    const double called = now();
+    const std::size_t from = recorder->indexAt(called);
+    await(audio.play(Pitch(midi), sustain, 1.0));
+    if (!spinUntil([&] { return recorder->firstAudible(from) >= 0; }, 3000)) {
+        throw std::runtime_error("no sound at the monitor");
+    }
+    return recorder->timeOf(std::size_t(recorder->firstAudible(from))) - called;
+}
+
+void quiet(HarmonicaAudio& audio) {
+    await(audio.stop());
+    // Silence for 80 ms at the monitor before the next note.
+    spinUntil(
+        [&] {
+            const auto size = recorder->size();
+            return size > 2560 && recorder->lastAudible(size - 2560, size) < 0;
+        },
+        3000);
+}
+
+void report(benchmark::State& state, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
+    state.counters["max_ms"] = ms.back();
+    state.counters["min_ms"] = ms.front();
+}
+
+std::unique_ptr<HarmonicaAudio> makeAudio() {
+    return std::make_unique<HarmonicaAudio>([] { return std::make_unique<QtAudioPlayer>(); });
+}
+
+} // namespace
+
+// A tone played for the first time: rendered, written, loaded and started on a new output.
+static void BM_PlayNewTone(benchmark::State& state) {
+    auto audio = makeAudio();
+    std::vector<double> ms;
+    int midi = 40;
+    for (auto _ : state) {
+        const double latency = timedPlay(*audio, midi++, false);
+        state.SetIterationTime(latency / 1000);
+        ms.push_back(latency);
+        quiet(*audio);
+    }
+    report(state, ms);
+    await(audio->dispose());
+}
+BENCHMARK(BM_PlayNewTone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// The same tone again (in the cache, its file written, the player's source unchanged).
+static void BM_PlayCachedToneAgain(benchmark::State& state) {
+    auto audio = makeAudio();
+    timedPlay(*audio, 69, false);
+    quiet(*audio);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double latency = timedPlay(*audio, 69, false);
+        state.SetIterationTime(latency / 1000);
+        ms.push_back(latency);
+        quiet(*audio);
+    }
+    report(state, ms);
+    await(audio->dispose());
+}
+BENCHMARK(BM_PlayCachedToneAgain)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// Two cached tones in turn: each play changes the player's source.
+static void BM_PlayCachedToneAlternating(benchmark::State& state) {
+    auto audio = makeAudio();
+    for (const int midi : {69, 71}) {
+        timedPlay(*audio, midi, false);
+        quiet(*audio);
+    }
+    std::vector<double> ms;
+    int turn = 0;
+    for (auto _ : state) {
+        const double latency = timedPlay(*audio, turn++ % 2 ? 71 : 69, false);
+        state.SetIterationTime(latency / 1000);
+        ms.push_back(latency);
+        quiet(*audio);
+    }
+    report(state, ms);
+    await(audio->dispose());
+}
+BENCHMARK(BM_PlayCachedToneAlternating)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    clock_.start();
+    const QString sink = qEnvironmentVariable("REEDWISE_TEST_SINK", QStringLiteral("out"));
+    MonitorRecorder monitor(clock_);
+    if (!monitor.start(sink + QStringLiteral(".monitor")) ||
+        !spinUntil([&] { return monitor.size() > 0; }, 5000)) {
+        fprintf(stderr, "cannot record %s.monitor: start the test sound server first\n",
+                qPrintable(sink));
+        return 1;
+    }
+    recorder = &monitor;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
