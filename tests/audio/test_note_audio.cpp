@@ -78,6 +78,7 @@ private slots:
     void playAfterDisposeCreatesNothing();
     void disposeReleasesPlayerAndFiles();
     void disposeOvertakesPendingPlay();
+    void destructionWithoutDisposeReleasesEverything();
     void failedToneFailsPlayOnly();
     void uncreatableDirectoryFailsPlayAndQueueGoesOn();
     void failedPlatformPlayFailsThatPlayOnly();
@@ -251,6 +252,22 @@ void TestNoteAudio::disposeOvertakesPendingPlay() {
     await(std::move(dispose));
     QCOMPARE(rig.log->created, 0);
     QVERIFY(rig.entries().isEmpty());
+}
+
+void TestNoteAudio::destructionWithoutDisposeReleasesEverything() {
+    QTemporaryDir base;
+    auto log = std::make_shared<PlayerLog>();
+    QString directory;
+    {
+        HarmonicaAudio audio(
+            [log] { return std::make_unique<FakeAudioPlayer>(log); },
+            HarmonicaAudio::Parts{nullptr, std::make_unique<WaveSources>(base.path()), {}});
+        await(audio.play(Pitch(60), true, 1));
+        directory = audio.temporaryDirectory();
+        QVERIFY(QFileInfo(directory).isDir());
+    }
+    QCOMPARE(log->calls.back(), "dispose");
+    QVERIFY(!QFileInfo::exists(directory));
 }
 
 void TestNoteAudio::failedToneFailsPlayOnly() {
