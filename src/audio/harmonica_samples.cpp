@@ -167,6 +167,10 @@ ToneLayout HarmonicaSamples::layout(Pitch pitch, bool sustain, const QByteArray&
 }
 
 QCoro::Task<QByteArray> HarmonicaSamples::wave(Pitch pitch, bool sustain) {
+    // Beyond the MIDI range a loop period would run to millions of samples.
+    if (pitch.midi() < 0 || pitch.midi() > 127) {
+        throw RangeError(pitch.midi(), 0, 127, QStringLiteral("midi"));
+    }
     const int midi = recordingFor(pitch.midi()).midi;
     auto found = m_recordings.find(midi);
     if (found == m_recordings.end()) {

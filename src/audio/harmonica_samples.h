@@ -59,7 +59,8 @@ public:
     HarmonicaSamples();
     explicit HarmonicaSamples(Loader loader);
 
-    // The complete WAV file of the note. Fails when its recording cannot be loaded.
+    // The complete WAV file of the note (MIDI 0..127, else RangeError).
+    // Fails when its recording cannot be loaded.
     QCoro::Task<QByteArray> wave(Pitch pitch, bool sustain);
 
     // The recording that serves a MIDI number: the nearest, the lower one on a tie.

@@ -72,6 +72,7 @@ private slots:
     void damagedRecordingsAreRefused_data();
     void damagedRecordingsAreRefused();
     void missingResourceFails();
+    void pitchOutsideMidiRangeIsRefused();
     void shippedRecordings_data();
     void shippedRecordings();
 };
@@ -269,6 +270,14 @@ void TestHarmonicaSamples::damagedRecordingsAreRefused() {
 
 void TestHarmonicaSamples::missingResourceFails() {
     QVERIFY_THROWS_EXCEPTION(OperationError, test::await(HarmonicaSamples::loadResource(50)));
+}
+
+void TestHarmonicaSamples::pitchOutsideMidiRangeIsRefused() {
+    HarmonicaSamples samples;
+    QVERIFY_THROWS_EXCEPTION(RangeError, waveOf(samples, -1, true));
+    QVERIFY_THROWS_EXCEPTION(RangeError, waveOf(samples, 128, false));
+    QVERIFY(waveOf(samples, 0, true).size() > 44);
+    QVERIFY(waveOf(samples, 127, true).size() > 44);
 }
 
 void TestHarmonicaSamples::shippedRecordings_data() {
