@@ -83,6 +83,8 @@ void AppBar::refresh() {
     setMinimumHeight(std::max(56, m_title->sizeHint().height() + 8) + ruleWidth);
 
     m_back->setVisible(open);
+    m_back->setAccessibleName(
+        reedwise::tr(language, QStringLiteral("Назад"), QStringLiteral("Back")));
 
     m_bendometer->setVisible(!open);
     m_bendometer->setEnabled(!loading);

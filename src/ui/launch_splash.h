@@ -5,28 +5,37 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 class QTimer;
 
 namespace reedwise {
 
 // The outermost view: covers its child (the application root, which starts underneath) with
-// the warm yellow field and the icon until the icon has been shown for 650 ms.
+// the warm yellow field and the icon until the icon has been shown for 650 ms. Given a
+// factory, it makes the child right after its own first frame, so the splash shows at once and
+// the root starts (and loads the settings) under it.
 class LaunchSplash : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds shownFor{650};
     static constexpr const char* defaultIconPath = ":/docs/reedwise-icon-v2-vintage.png";
 
+    using ChildFactory = std::function<QWidget*()>;
+
     explicit LaunchSplash(QWidget* child, QWidget* parent = nullptr,
+                          const QString& iconPath = QLatin1String(defaultIconPath));
+    explicit LaunchSplash(ChildFactory makeChild, QWidget* parent = nullptr,
                           const QString& iconPath = QLatin1String(defaultIconPath));
 
     bool splashVisible() const { return m_splashVisible; }
+    // Null until made, when the splash was given a factory.
     QWidget* child() const { return m_child; }
     // The dismissal timer, none until first started (object name "splash-dismiss-timer").
     QTimer* dismissTimer() const { return m_dismissTimer; }
 
 signals:
+    void childCreated(QWidget* child);
     void dismissed();
 
 protected:
@@ -36,8 +45,12 @@ private:
     class Cover;
 
     void dismissAfter(std::chrono::milliseconds delay);
-    void iconPainted();
+    void coverPainted(bool withIcon);
+    void ensureChild();
+    void adopt(QWidget* child);
 
+    ChildFactory m_makeChild;
+    bool m_childScheduled = false;
     QPointer<QWidget> m_child;
     Cover* m_cover = nullptr;
     QTimer* m_dismissTimer = nullptr;

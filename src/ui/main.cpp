@@ -6,7 +6,9 @@
 namespace reedwise {
 
 QWidget* createReedwiseMain(const PlatformServices& services, QWidget* parent) {
-    return new LaunchSplash(new ReedwiseApp(services), parent);
+    // The root is made right after the splash's first frame: the splash shows at once, and
+    // the settings load under it.
+    return new LaunchSplash([services]() -> QWidget* { return new ReedwiseApp(services); }, parent);
 }
 
 } // namespace reedwise

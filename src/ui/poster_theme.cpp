@@ -115,9 +115,17 @@ PosterTheme posterTheme() {
     return {};
 }
 
+void initPosterResources() {
+    static const bool registered = [] {
+        initReedwiseUiResources();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 bool loadPosterFonts() {
     static const bool loaded = [] {
-        initReedwiseUiResources();
+        initPosterResources();
         bool ok = true;
         for (const char* file : {":/fonts/Oswald_500Medium.ttf", ":/fonts/Oswald_600SemiBold.ttf",
                                  ":/fonts/Roboto-Bold.ttf"}) {

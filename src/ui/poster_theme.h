@@ -36,6 +36,9 @@ public:
 // Registers the shipped fonts on first use.
 PosterTheme posterTheme();
 
+// Registers the shipped fonts and the icon with Qt's resource system (no fonts loaded yet).
+void initPosterResources();
+
 // Registers the shipped fonts (Oswald, Roboto Bold) and the icon with Qt's resource system.
 // Safe to call more than once; true when both families are available afterwards.
 bool loadPosterFonts();

@@ -3,6 +3,7 @@
 #include "bendometer/timer_source.h"
 #include "music/theory.h"
 #include "services/platform_services.h"
+#include "services/version_info.h"
 #include "settings/app_settings.h"
 
 #include <QCoroTask>
@@ -108,6 +109,13 @@ public:
     void setDiagramScroll(int offset) { m_diagramScroll = offset; }
     bool disposed() const { return m_disposed; }
 
+    // The application's version information: requested once, by the first caller (the
+    // settings sheet), and kept; none while pending or when the request failed.
+    void requestPackageInfo();
+    const std::optional<PackageInfo>& packageInfo() const { return m_packageInfo; }
+    // The registered platform services, for the panels that open links.
+    const PlatformServices& services() const { return m_services; }
+
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }
     double textScale() const { return m_textScale; }
@@ -127,6 +135,7 @@ private:
                                                     std::function<void()> expired);
     QCoro::Task<void> stopAudio(int generation, bool resumeAfter);
     QCoro::Task<void> disposeAudio();
+    QCoro::Task<void> fetchPackageInfo();
     QString text(const QString& russian) const;
 
     PlatformServices m_services;
@@ -163,6 +172,8 @@ private:
     QHash<quint64, std::coroutine_handle<>> m_microphoneWaiters;
     bool m_appActive = true;
     int m_diagramScroll = 0;
+    bool m_packageInfoRequested = false;
+    std::optional<PackageInfo> m_packageInfo;
     bool m_initialized = false;
     bool m_disposed = false;
 

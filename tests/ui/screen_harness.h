@@ -6,7 +6,9 @@
 #include "scripted_audio_player.h"
 
 #include "audio/note_audio.h"
+#include "music/errors.h"
 #include "services/platform_services.h"
+#include "services/version_info.h"
 #include "ui/reedwise_screen_state.h"
 
 #include <QPointer>
@@ -14,6 +16,18 @@
 #include <memory>
 
 namespace reedwise::test {
+
+struct ScreenHarness;
+
+class FakeVersionInfo final : public VersionInfo {
+public:
+    explicit FakeVersionInfo(ScreenHarness& harness)
+        : m_harness(harness) {}
+    QCoro::Task<PackageInfo> request() override;
+
+private:
+    ScreenHarness& m_harness;
+};
 
 // The fakes behind one controller: store, player, microphone and the clock of its timers.
 struct ScreenHarness {
@@ -26,6 +40,10 @@ struct ScreenHarness {
     // Applied to each recorder when it is made.
     std::function<void(testing::FakeMicrophoneRecorder&)> setUpRecorder;
     QPointer<testing::FakeMicrophoneRecorder> recorder;
+    // What the version request gives; none makes it fail.
+    std::optional<PackageInfo> version =
+        PackageInfo{QStringLiteral("Reedwise"), QStringLiteral("1.2.0"), QStringLiteral("7")};
+    int versionRequests = 0;
     int recordersMade = 0;
 
     PlatformServices services() {
@@ -50,6 +68,9 @@ struct ScreenHarness {
             ++recordersMade;
             return made;
         };
+        services.createVersionInfo = [this]() -> std::unique_ptr<VersionInfo> {
+            return std::make_unique<FakeVersionInfo>(*this);
+        };
         return services;
     }
 
@@ -61,5 +82,13 @@ struct ScreenHarness {
 
     QStringList recorderCalls() const { return recorder ? recorder->calls : QStringList(); }
 };
+
+inline QCoro::Task<PackageInfo> FakeVersionInfo::request() {
+    ++m_harness.versionRequests;
+    if (!m_harness.version) {
+        throw OperationError(QStringLiteral("нет сведений о версии"));
+    }
+    co_return *m_harness.version;
+}
 
 } // namespace reedwise::test

@@ -54,8 +54,10 @@ void TestAppE2e::storedSettingsLoadAndANoteSounds() {
     window.show();
     auto* splash = window.findChild<LaunchSplash*>();
     QVERIFY(splash);
+    // The root is made right after the splash's first frame.
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<ReedwiseScreen*>(), 10000);
+    QVERIFY(splash->splashVisible());
     auto* screen = window.findChild<ReedwiseScreen*>();
-    QVERIFY(screen);
     ReedwiseScreenState& state = screen->state();
     QTRY_VERIFY_WITH_TIMEOUT(!state.loading(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!splash->splashVisible(), 10000);

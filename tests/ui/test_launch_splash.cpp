@@ -2,9 +2,11 @@
 #include "ui/launch_splash.h"
 #include "ui/poster_theme.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -40,7 +42,10 @@ private slots:
     void resourcesAreShipped();
     void staysAfterTheIconIsPainted();
     void laterFramesDoNotExtendIt();
+    void missingIconEndsAtOnce_data();
     void missingIconEndsAtOnce();
+    void makesTheChildAfterItsFirstFrame_data();
+    void makesTheChildAfterItsFirstFrame();
 };
 
 void TestLaunchSplash::resourcesAreShipped() {
@@ -89,13 +94,55 @@ void TestLaunchSplash::laterFramesDoNotExtendIt() {
     QVERIFY(timer->remainingTime() <= before);
 }
 
+void TestLaunchSplash::missingIconEndsAtOnce_data() {
+    QTest::addColumn<QByteArray>("contents"); // empty: no file at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("undecodable") << QByteArray("\x89PNG\r\n\x1a\n not really an image");
+}
+
 void TestLaunchSplash::missingIconEndsAtOnce() {
-    SplashFixture f(QStringLiteral(":/docs/no-such-icon.png"));
-    QVERIFY(f.splash.dismissTimer());
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("icon.png"));
+    if (!contents.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    }
+    SplashFixture f(path);
+    QTRY_VERIFY_WITH_TIMEOUT(f.splash.dismissTimer(), wait);
     QCOMPARE(f.splash.dismissTimer()->interval(), 0);
-    QVERIFY(f.dismissed.wait(wait));
+    QVERIFY(f.dismissed.count() == 1 || f.dismissed.wait(wait));
     QVERIFY(!f.splash.splashVisible());
     QVERIFY(f.child->isVisible());
+}
+
+void TestLaunchSplash::makesTheChildAfterItsFirstFrame_data() {
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("icon") << QString::fromLatin1(LaunchSplash::defaultIconPath);
+    QTest::newRow("missing icon") << QStringLiteral(":/docs/no-such-icon.png");
+}
+
+void TestLaunchSplash::makesTheChildAfterItsFirstFrame() {
+    QFETCH(QString, icon);
+    int made = 0;
+    LaunchSplash splash(
+        [&made]() -> QWidget* {
+            ++made;
+            return new QWidget;
+        },
+        nullptr, icon);
+    QSignalSpy created(&splash, &LaunchSplash::childCreated);
+    QCOMPARE(made, 0);
+    QVERIFY(!splash.child());
+    splash.resize(300, 400);
+    splash.show();
+    QVERIFY(created.wait(wait));
+    QCOMPARE(made, 1);
+    QVERIFY(splash.child()->isVisible());
+    QCOMPARE(splash.child()->size(), splash.size());
+    QTRY_VERIFY_WITH_TIMEOUT(!splash.splashVisible(), wait);
+    QCOMPARE(made, 1);
 }
 
 QTEST_MAIN(TestLaunchSplash)

@@ -69,6 +69,8 @@ private slots:
     void playFailure_data();
     void playFailure();
     void noMicrophoneSurvivesReopening();
+    void packageInfoIsRequestedOnce_data();
+    void packageInfoIsRequestedOnce();
 
 private:
     static void load(Fixture& f) {
@@ -468,6 +470,37 @@ void TestScreenState::noMicrophoneSurvivesReopening() {
     QCOMPARE(f.state.meter()->error(), Bendometer::accessRefusedMessage);
     QVERIFY(!f.state.meter()->listening());
     QCOMPARE(harness.recorderCalls().count(QStringLiteral("permission")), 4);
+}
+
+void TestScreenState::packageInfoIsRequestedOnce_data() {
+    QTest::addColumn<bool>("available");
+    QTest::newRow("delivered") << true;
+    QTest::newRow("failed") << false;
+}
+
+void TestScreenState::packageInfoIsRequestedOnce() {
+    QFETCH(bool, available);
+    ScreenHarness harness;
+    if (!available) {
+        harness.version.reset();
+    }
+    Fixture f(harness);
+    load(f);
+    QCOMPARE(harness.versionRequests, 0); // not before the first use
+    f.state.requestPackageInfo();
+    f.state.requestPackageInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(harness.versionRequests, 1, wait);
+    if (available) {
+        QTRY_VERIFY_WITH_TIMEOUT(f.state.packageInfo().has_value(), wait);
+        QCOMPARE(f.state.packageInfo()->version, QStringLiteral("1.2.0"));
+        QCOMPARE(f.state.packageInfo()->buildNumber, QStringLiteral("7"));
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!f.state.packageInfo());
+        QCOMPARE(f.messages.count(), 0);
+    }
+    f.state.requestPackageInfo();
+    QCOMPARE(harness.versionRequests, 1);
 }
 
 QTEST_MAIN(TestScreenState)
