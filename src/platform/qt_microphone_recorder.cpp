@@ -35,8 +35,10 @@ double sampleValue(const char* p, QAudioFormat::SampleFormat format) {
 
 QtMicrophoneRecorder::QtMicrophoneRecorder(QObject* parent)
     : MicrophoneRecorder(parent) {
-    connect(&m_devices, &QMediaDevices::audioInputsChanged, this,
-            &QtMicrophoneRecorder::checkDevicePresent);
+    connect(&m_devices, &QMediaDevices::audioInputsChanged, this, [this] {
+        if (m_source)
+            deviceStillPresent();
+    });
 }
 
 QtMicrophoneRecorder::~QtMicrophoneRecorder() {
@@ -153,6 +155,10 @@ void QtMicrophoneRecorder::reportConfiguration() {
 void QtMicrophoneRecorder::readAvailable() {
     if (!m_io)
         return;
+    // Qt 6.4 does not report PulseAudio's removed sources through audioInputsChanged, and
+    // the server moves the stream to another source; so check with every chunk.
+    if (!deviceStillPresent())
+        return;
     QByteArray data = m_partialFrame + m_io->readAll();
     const int frameBytes = m_format.bytesPerFrame();
     if (frameBytes <= 0)
@@ -173,14 +179,13 @@ void QtMicrophoneRecorder::handleStateChange(QAudio::State state) {
     }
 }
 
-void QtMicrophoneRecorder::checkDevicePresent() {
-    if (!m_source)
-        return;
+bool QtMicrophoneRecorder::deviceStillPresent() {
     if (QMediaDevices::audioInputs().contains(m_device))
-        return;
+        return true;
     // The device went away: end the stream cleanly.
     closeSource();
     emit streamEnded();
+    return false;
 }
 
 void QtMicrophoneRecorder::closeSource(bool deferDelete) {

@@ -35,7 +35,8 @@ public:
 private:
     void readAvailable();
     void handleStateChange(QAudio::State state);
-    void checkDevicePresent();
+    // Ends the stream when the device has gone; false then.
+    bool deviceStillPresent();
     void reportConfiguration();
     void closeSource(bool deferDelete = true);
 

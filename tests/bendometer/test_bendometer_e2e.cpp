@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QMediaDevices>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +58,7 @@ private slots:
     void readsPlayedNotes();
     void silenceRemovesTheReading();
     void calibratesFromAPlayedC();
+    void deviceVanishingStopsCleanly();
 };
 
 void TestBendometerEndToEnd::initTestCase() {
@@ -148,6 +150,36 @@ void TestBendometerEndToEnd::calibratesFromAPlayedC() {
     QVERIFY(std::abs(*measured.result() - expected) <= 0.2);
     QVERIFY(std::abs(*measured.result() - 439.1) <= 0.2);
     waitTask(live.meter.stop());
+}
+
+// Unloads the loopback microphone during a capture, then puts it back for the other tests.
+void TestBendometerEndToEnd::deviceVanishingStopsCleanly() {
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("modules")});
+    QVERIFY(pactl.waitForFinished());
+    QString module;
+    for (const QString& line : QString::fromUtf8(pactl.readAllStandardOutput()).split('\n'))
+        if (line.contains(QStringLiteral("module-remap-source")))
+            module = line.section('\t', 0, 0);
+    QVERIFY(!module.isEmpty());
+
+    LiveMeter live;
+    live.start();
+    QVERIFY(live.meter.listening());
+    const auto restore = qScopeGuard([] {
+        QProcess::execute(QStringLiteral("pactl"),
+                          {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                           QStringLiteral("master=out.monitor"), QStringLiteral("source_name=mic"),
+                           QStringLiteral("source_properties=device.description=LoopMic")});
+        QProcess::execute(QStringLiteral("pactl"),
+                          {QStringLiteral("set-default-source"), QStringLiteral("mic")});
+    });
+    QCOMPARE(QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module}),
+             0);
+    // The server moves the stream elsewhere; the recorder notices its device has gone.
+    QTRY_COMPARE_WITH_TIMEOUT(live.meter.state(), BendometerState::idle, 10000);
+    QVERIFY(live.meter.error().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBendometerEndToEnd)
