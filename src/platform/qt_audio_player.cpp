@@ -40,10 +40,27 @@ QByteArray withTrailingSilence(const QByteArray& wav, int milliseconds) {
     return out;
 }
 
+// False for a file too short for a WAV header, or whose plain header promises more
+// sample bytes than the file holds.
+bool holdsAllItsData(const QString& filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray header = file.read(headerSize);
+    if (header.size() < headerSize || !header.startsWith("RIFF") || header.mid(8, 4) != "WAVE") {
+        return false;
+    }
+    if (header.mid(36, 4) == "data") {
+        return qFromLittleEndian<quint32>(header.constData() + 40) <=
+               quint64(file.size() - headerSize);
+    }
+    return true;
+}
+
 } // namespace
 
-QtAudioPlayer::QtAudioPlayer(std::chrono::milliseconds startTimeout)
-    : m_startTimeout(startTimeout) {}
+QtAudioPlayer::QtAudioPlayer() = default;
 
 QtAudioPlayer::~QtAudioPlayer() = default;
 
@@ -102,6 +119,11 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
     if (!QFileInfo(filePath).isFile()) {
         throw OperationError(QStringLiteral("Нет звукового файла «%1».").arg(filePath));
     }
+    // Qt's decoder waits for ever on a WAV cut short, so such a file is refused here.
+    if (!holdsAllItsData(filePath)) {
+        throw OperationError(
+            QStringLiteral("Звуковой файл «%1» повреждён.").arg(QFileInfo(filePath).fileName()));
+    }
     QSoundEffect& sound = effect();
     sound.setLoopCount(m_mode == ReleaseMode::loop ? QSoundEffect::Infinite : 1);
     sound.setVolume(std::clamp(volume, 0.0, 1.0));
@@ -113,7 +135,7 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
     }
     sound.setSource(source);
 
-    const QDeadlineTimer deadline(m_startTimeout);
+    const QDeadlineTimer deadline(startTimeout);
     while (sound.status() == QSoundEffect::Loading) {
         const auto changed = co_await qCoro(&sound, &QSoundEffect::statusChanged,
                                             std::chrono::milliseconds(deadline.remainingTime()));

@@ -23,11 +23,11 @@ namespace reedwise {
 class QtAudioPlayer final : public AudioPlayer {
 public:
     // Loading and starting give up after this long, so a dead audio server cannot hang a note.
-    static constexpr std::chrono::milliseconds defaultStartTimeout{3000};
+    static constexpr std::chrono::milliseconds startTimeout{3000};
     // Longer than the sound server's queue.
     static constexpr int trailingSilenceMs = 250;
 
-    explicit QtAudioPlayer(std::chrono::milliseconds startTimeout = defaultStartTimeout);
+    QtAudioPlayer();
     ~QtAudioPlayer() override;
 
     QCoro::Task<void> setReleaseMode(ReleaseMode mode) override;
@@ -44,7 +44,6 @@ private:
 
     std::unique_ptr<QSoundEffect> m_effect;
     std::unique_ptr<QTemporaryDir> m_paddedFiles;
-    std::chrono::milliseconds m_startTimeout;
     ReleaseMode m_mode = ReleaseMode::stop;
     bool m_disposed = false;
 };

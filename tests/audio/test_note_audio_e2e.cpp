@@ -1,3 +1,4 @@
+#include "audio/harmonica_samples.h"
 #include "audio/note_audio.h"
 #include "gate.h"
 #include "monitor_recorder.h"
@@ -63,6 +64,8 @@ void TestNoteAudioE2e::initTestCase() {
 
 void TestNoteAudioE2e::cleanupTestCase() {
     m_recorder.reset();
+    // Qt's sample cache frees failed loads with deleteLater.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestNoteAudioE2e::init() {
@@ -235,6 +238,8 @@ void TestNoteAudioE2e::badSourceFails_data() {
     QTest::newRow("missing") << QByteArray() << false;
     QTest::newRow("not a WAV") << QByteArray(4000, 'x') << true;
     QTest::newRow("header only") << QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16) << true;
+    QTest::newRow("cut short") << HarmonicaSamples::waveHeader(20000) + QByteArray(1000, '\1')
+                               << true;
 }
 
 void TestNoteAudioE2e::badSourceFails() {
@@ -248,8 +253,7 @@ void TestNoteAudioE2e::badSourceFails() {
         file.write(content);
     }
     for (const auto mode : {ReleaseMode::stop, ReleaseMode::loop}) {
-        // A source that never finishes loading gives up after the start timeout.
-        QtAudioPlayer player(std::chrono::milliseconds(300));
+        QtAudioPlayer player;
         await(player.setReleaseMode(mode));
         QVERIFY_THROWS_EXCEPTION(OperationError, await(player.play(path, 1)));
         QVERIFY(!player.isPlaying());
