@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace reedwise;
 using namespace reedwise::testing;
 
@@ -21,6 +24,7 @@ struct RecordingDetector {
     QList<DetectionRequest> requests;
     QSemaphore gate;
     bool gated = false;
+    std::atomic<int> finished = 0;
 
     MicrophonePitchInput::FrameDetector function() {
         return [this](const DetectionRequest& request) {
@@ -30,7 +34,9 @@ struct RecordingDetector {
             }
             if (gated)
                 gate.acquire();
-            return detectFrame(request);
+            const auto result = detectFrame(request);
+            ++finished;
+            return result;
         };
     }
     qsizetype count() {
@@ -69,6 +75,7 @@ private slots:
     void stopFailurePropagates();
     void lateResultOfEndedCaptureIsDiscarded();
     void recorderOutlivesCapturesUntilDispose();
+    void disposeJoinsTheWorker();
 
 private:
     std::shared_ptr<PitchResultStream> startCapture();
@@ -305,6 +312,22 @@ void TestMicrophonePitchInput::recorderOutlivesCapturesUntilDispose() {
     QCOMPARE(m_recorder->calls, QStringList({"permission", "set callback", "start", "stop",
                                              "clear callback", "release"}));
     QCOMPARE(m_input->results(), nullptr);
+}
+
+void TestMicrophonePitchInput::disposeJoinsTheWorker() {
+    startCapture();
+    m_detector->gated = true;
+    m_recorder->send(toneBytes(24000, 2048));
+    QTRY_COMPARE(m_detector->count(), 1);
+    // Let the detection go only once dispose is (most likely) waiting for it; either way it
+    // must have finished when dispose returns.
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        m_detector->gate.release();
+    });
+    waitTask(m_input->dispose());
+    QCOMPARE(m_detector->finished.load(), 1);
+    releaser.join();
 }
 
 QTEST_GUILESS_MAIN(TestMicrophonePitchInput)

@@ -1,0 +1,33 @@
+#include "bendometer/bendometer.h"
+#include "platform/qt_microphone_recorder.h"
+#include "wait_task.h"
+
+#include <QMediaDevices>
+#include <QTest>
+
+using namespace reedwise;
+using namespace reedwise::testing;
+
+// Runs against a sound server address that does not exist: the machine has no input device.
+class TestBendometerNoDevice : public QObject {
+    Q_OBJECT
+private slots:
+    void startReportsTheMissingDevice();
+};
+
+void TestBendometerNoDevice::startReportsTheMissingDevice() {
+    QVERIFY(QMediaDevices::defaultAudioInput().isNull());
+    Bendometer meter(std::make_unique<MicrophonePitchInput>(
+        [] { return std::make_unique<QtMicrophoneRecorder>(); }));
+    waitTask(meter.start());
+    QCOMPARE(meter.error(),
+             QStringLiteral("Не удалось включить микрофон. Проверьте доступ и устройство ввода."));
+    QCOMPARE(meter.state(), BendometerState::idle);
+    // Trying again gives the same answer, not a stuck state.
+    waitTask(meter.start());
+    QCOMPARE(meter.error(), Bendometer::startFailedMessage);
+    QCOMPARE(meter.state(), BendometerState::idle);
+}
+
+QTEST_GUILESS_MAIN(TestBendometerNoDevice)
+#include "test_bendometer_no_device.moc"
