@@ -18,7 +18,7 @@ TransientMessage::TransientMessage(QWidget* parent)
     setPalette(pal);
     setContentsMargins(16, 14, 16, 14);
     m_hideTimer.setSingleShot(true);
-    m_hideTimer.setInterval(displayTime);
+    m_hideTimer.setInterval(defaultDisplayTime);
     connect(&m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
     hide();
 }

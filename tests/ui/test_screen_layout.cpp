@@ -10,6 +10,7 @@
 #include "ui/transient_message.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QScrollArea>
@@ -219,6 +220,16 @@ void TestScreenLayout::newMessageReplacesTheShownOne() {
     QCOMPARE(shown.first()->text(), QStringLiteral("второе"));
     // At the bottom of the window.
     QCOMPARE(shown.first()->geometry().bottom(), f.screen.height() - 1 - 8);
+    QCOMPARE(shown.first()->displayTime(), std::chrono::milliseconds(4000));
+
+    // Each message goes by itself after the display time, counted from its own start.
+    TransientMessage* message = f.screen.transientMessage();
+    message->setDisplayTime(std::chrono::milliseconds(300));
+    QElapsedTimer clock;
+    clock.start();
+    f.screen.state().notify(QStringLiteral("третье"));
+    QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), wait);
+    QVERIFY(clock.elapsed() >= 300);
 }
 
 void TestScreenLayout::holdsAtDoubleTextScale() {
