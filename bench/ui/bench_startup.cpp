@@ -153,33 +153,23 @@ int main(int argc, char** argv) {
     const auto& base = runs()["startup_minimal"];
     const auto& app = runs()["startup_reedwise"];
     if (!base.empty() && !app.empty()) {
-        auto times = [](const std::vector<Run>& all) {
+        // Milliseconds of one stage over all runs.
+        auto stage = [](const std::vector<Run>& all, double Run::*seconds) {
             std::vector<double> t;
             for (const Run& run : all) {
-                t.push_back(run.toPainted * 1000);
+                t.push_back(run.*seconds * 1000);
             }
             return t;
         };
+        auto times = [&](const std::vector<Run>& all) { return stage(all, &Run::toPainted); };
+        auto firsts = [&](const std::vector<Run>& all) { return stage(all, &Run::toFirst); };
+        auto uncovered = [&](const std::vector<Run>& all) { return stage(all, &Run::toUncovered); };
         auto rss = [](const std::vector<Run>& all) {
             long peak = 0;
             for (const Run& run : all) {
                 peak = std::max(peak, run.peakRssKb);
             }
             return double(peak) / 1024.0;
-        };
-        auto firsts = [](const std::vector<Run>& all) {
-            std::vector<double> t;
-            for (const Run& run : all) {
-                t.push_back(run.toFirst * 1000);
-            }
-            return t;
-        };
-        auto uncovered = [](const std::vector<Run>& all) {
-            std::vector<double> t;
-            for (const Run& run : all) {
-                t.push_back(run.toUncovered * 1000);
-            }
-            return t;
         };
         const auto& label = runs()["startup_minimal--label"];
         const double tBase = median(times(base));
