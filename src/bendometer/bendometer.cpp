@@ -105,10 +105,10 @@ QCoro::Task<void> Bendometer::start() {
 
     std::exception_ptr stopFailure;
     if (failed) {
-        if (!m_disposed && m_generation == g)
+        // Only while this start is still the latest: otherwise a stop() has already stopped
+        // the input, and stopping it again would end the capture of a later start.
+        if (!m_disposed && m_generation == g) {
             m_error = denied ? accessRefusedMessage : startFailedMessage;
-        // After dispose the input is being released already.
-        if (!m_disposed) {
             try {
                 co_await input->stop();
             } catch (...) {

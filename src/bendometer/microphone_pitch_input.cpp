@@ -45,6 +45,7 @@ void MicrophonePitchInput::disconnectPcm() {
 
 QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
     const int s = ++m_generation;
+    m_latestStart = s;
     QPointer<MicrophonePitchInput> self(this);
     if (!m_recorder) {
         if (!m_createRecorder)
@@ -81,7 +82,10 @@ QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
     if (!self)
         co_return PitchResultStream::empty();
     if (m_generation != s) {
-        co_await m_recorder->stop();
+        // Stop the stream this start opened, unless a later start has the recorder by now:
+        // stopping then would end that capture.
+        if (m_latestStart == s)
+            co_await m_recorder->stop();
         co_return PitchResultStream::empty();
     }
 

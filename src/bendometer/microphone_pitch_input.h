@@ -75,6 +75,7 @@ private:
     QList<QMetaObject::Connection> m_pcmSubscription;
     std::shared_ptr<PitchResultStream> m_results;
     int m_generation = 0;
+    int m_latestStart = 0; // generation of the most recent start()
     QThreadPool m_pool;
 };
 

@@ -28,11 +28,12 @@ public:
 
     QCoro::Task<std::shared_ptr<PitchResultStream>> start() override {
         ++starts;
+        const StartOutcome planned = outcome; // as it was when called
         if (holdStart)
             co_await qCoro(this, &FakePitchInput::held);
-        if (outcome == StartOutcome::denied)
+        if (planned == StartOutcome::denied)
             throw MicrophonePermissionDenied();
-        if (outcome == StartOutcome::failed)
+        if (planned == StartOutcome::failed)
             throw OperationError(QStringLiteral("нет устройства"));
         stream = std::make_shared<PitchResultStream>();
         auto result = stream; // g++ 12 moves from a member named in co_return

@@ -45,6 +45,7 @@ private slots:
     void startFailures_data();
     void startFailures();
     void stopDuringStartDropsTheLateStream();
+    void lateStartFailureLeavesTheNextCaptureAlone();
     void streamErrorStops();
     void streamEndStops();
     void releaseFailure();
@@ -329,6 +330,26 @@ void TestBendometer::stopDuringStartDropsTheLateStream() {
     send(440);
     QCOMPARE(m_changed->size(), 0);
     QVERIFY(!m_meter->reading());
+}
+
+void TestBendometer::lateStartFailureLeavesTheNextCaptureAlone() {
+    m_input->holdStart = true;
+    m_input->outcome = FakePitchInput::StartOutcome::failed;
+    auto first = m_meter->start();
+    waitTask(m_meter->stop());
+    m_input->holdStart = false;
+    m_input->outcome = FakePitchInput::StartOutcome::stream;
+    waitTask(m_meter->start());
+    QVERIFY(m_meter->listening());
+    const int stops = m_input->stops;
+
+    m_input->releaseHeld(); // the first start fails now
+    waitTask(std::move(first));
+    QCOMPARE(m_input->stops, stops);
+    QVERIFY(m_meter->listening());
+    QVERIFY(m_meter->error().isEmpty());
+    send(440);
+    QVERIFY(m_meter->reading());
 }
 
 void TestBendometer::streamErrorStops() {

@@ -68,6 +68,7 @@ private slots:
     void unchangedOrZeroRateChangesNothing();
     void stopWhileWaitingForPermission();
     void stopWhileWaitingForStream();
+    void overtakenStartLeavesTheNextCaptureAlone();
     void streamEndsByItself();
     void streamErrorReachesResults();
     void permissionDenied();
@@ -236,6 +237,23 @@ void TestMicrophonePitchInput::stopWhileWaitingForStream() {
     QCOMPARE(m_recorder->calls,
              QStringList({"permission", "set callback", "start", "stop", "stop"}));
     QCOMPARE(m_input->results(), nullptr);
+}
+
+void TestMicrophonePitchInput::overtakenStartLeavesTheNextCaptureAlone() {
+    waitTask(m_input->start());
+    waitTask(m_input->stop());
+    m_recorder->holdStream = true;
+    auto first = m_input->start();
+    waitTask(m_input->stop());
+    m_recorder->holdStream = false;
+    const auto second = startCapture();
+    m_recorder->calls.clear();
+    m_recorder->releaseHeld();
+    QVERIFY(waitTask(std::move(first))->isClosed());
+    QCOMPARE(m_recorder->calls, QStringList());
+    QSignalSpy results(second.get(), &PitchResultStream::resultReceived);
+    m_recorder->send(toneBytes(24000, 2048));
+    QVERIFY(results.wait());
 }
 
 void TestMicrophonePitchInput::streamEndsByItself() {
