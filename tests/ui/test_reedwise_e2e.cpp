@@ -1,8 +1,12 @@
 // Runs the real reedwise executable on the test run's X display and looks at its window from
-// outside: the splash colour first, then the main screen with its app bar.
+// outside (this test is an X client of its own): the splash colour first, then the main screen
+// with its app bar.
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,17 +26,13 @@ QString run(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The window's pixels as they are on the screen now.
+// The window's pixels as they are on the screen now, read from the X server.
 QImage capture(const QString& windowId) {
-    QProcess p;
-    p.start(QStringLiteral("import"),
-            {QStringLiteral("-window"), windowId, QStringLiteral("png:-")});
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
         return {};
     }
-    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+    return screen->grabWindow(WId(windowId.toULongLong())).toImage();
 }
 
 bool isColor(const QImage& image, QPoint at, QRgb rgb) {
@@ -113,5 +113,5 @@ void TestReedwiseE2e::showsTheSplashThenTheMainScreen() {
     QCOMPARE(app.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestReedwiseE2e)
+QTEST_MAIN(TestReedwiseE2e)
 #include "test_reedwise_e2e.moc"
