@@ -36,7 +36,8 @@ struct ScreenHarness {
     std::shared_ptr<PlayerScript> player = std::make_shared<PlayerScript>();
     std::shared_ptr<FakeTimerSource> timers = std::make_shared<FakeTimerSource>();
     bool noStore = false;
-    bool noAudioOutput = false;
+    // No audio player registered at all: every play fails.
+    bool noAudioPlayer = false;
     // Applied to each recorder when it is made.
     std::function<void(testing::FakeMicrophoneRecorder&)> setUpRecorder;
     QPointer<testing::FakeMicrophoneRecorder> recorder;
@@ -53,12 +54,11 @@ struct ScreenHarness {
                 return std::make_unique<GatedPreferenceStore>(store, storeGate);
             };
         }
-        services.createAudioPlayer = [this]() -> std::unique_ptr<AudioPlayer> {
-            if (noAudioOutput) {
-                player->failEveryPlay = true;
-            }
-            return std::make_unique<ScriptedAudioPlayer>(player);
-        };
+        if (!noAudioPlayer) {
+            services.createAudioPlayer = [this]() -> std::unique_ptr<AudioPlayer> {
+                return std::make_unique<ScriptedAudioPlayer>(player);
+            };
+        }
         services.createMicrophoneRecorder = [this]() -> std::unique_ptr<MicrophoneRecorder> {
             auto made = std::make_unique<testing::FakeMicrophoneRecorder>();
             if (setUpRecorder) {

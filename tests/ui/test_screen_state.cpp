@@ -69,6 +69,7 @@ private slots:
     void playFailure_data();
     void playFailure();
     void noMicrophoneSurvivesReopening();
+    void noAudioOutputSaysSoAndGoesOn();
     void packageInfoIsRequestedOnce_data();
     void packageInfoIsRequestedOnce();
 
@@ -470,6 +471,23 @@ void TestScreenState::noMicrophoneSurvivesReopening() {
     QCOMPARE(f.state.meter()->error(), Bendometer::accessRefusedMessage);
     QVERIFY(!f.state.meter()->listening());
     QCOMPARE(harness.recorderCalls().count(QStringLiteral("permission")), 4);
+}
+
+void TestScreenState::noAudioOutputSaysSoAndGoesOn() {
+    ScreenHarness harness;
+    harness.noAudioPlayer = true;
+    Fixture f(harness);
+    load(f);
+    for (int press = 1; press <= 2; ++press) {
+        f.state.playNote(Pitch(60 + press));
+        QTRY_COMPARE_WITH_TIMEOUT(f.messages.count(), press, wait);
+        QCOMPARE(f.state.soundingMidi(), std::nullopt);
+    }
+    // The rest of the screen goes on.
+    f.state.toggleSound();
+    f.state.playNote(Pitch(64));
+    QCOMPARE(f.state.soundingMidi(), std::optional<int>(64));
+    QCOMPARE(f.messages.count(), 2);
 }
 
 void TestScreenState::packageInfoIsRequestedOnce_data() {
