@@ -127,9 +127,15 @@ bool loadPosterFonts() {
     static const bool loaded = [] {
         initPosterResources();
         bool ok = true;
-        for (const char* file : {":/fonts/Oswald_500Medium.ttf", ":/fonts/Oswald_600SemiBold.ttf",
-                                 ":/fonts/Roboto-Bold.ttf"}) {
+        for (const char* file :
+             {":/fonts/Oswald_500Medium.ttf", ":/fonts/Oswald_600SemiBold.ttf"}) {
             ok = QFontDatabase::addApplicationFont(QLatin1String(file)) >= 0 && ok;
+        }
+        // Roboto only where the system lacks its bold face: the shipped copy is the fallback.
+        if (!QFontDatabase::styles(QStringLiteral("Roboto")).contains(QStringLiteral("Bold"))) {
+            ok =
+                QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Roboto-Bold.ttf")) >= 0 &&
+                ok;
         }
         return ok;
     }();

@@ -39,7 +39,8 @@ PosterTheme posterTheme();
 // Registers the shipped fonts and the icon with Qt's resource system (no fonts loaded yet).
 void initPosterResources();
 
-// Registers the shipped fonts (Oswald, Roboto Bold) and the icon with Qt's resource system.
+// Registers the shipped fonts (Oswald, and Roboto Bold where the system has none) and the
+// icon with Qt's resource system.
 // Safe to call more than once; true when both families are available afterwards.
 bool loadPosterFonts();
 
