@@ -1,0 +1,65 @@
+// The application root: theme, language from the stored settings, rebuild in a new language.
+#include "screen_harness.h"
+
+#include "ui/app.h"
+#include "ui/app_bar.h"
+#include "ui/reedwise_screen.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace reedwise;
+using namespace reedwise::test;
+
+class TestReedwiseApp : public QObject {
+    Q_OBJECT
+private slots:
+    void storedLanguageRebuildsTheInterface();
+    void appliesThePosterTheme();
+};
+
+void TestReedwiseApp::storedLanguageRebuildsTheInterface() {
+    ScreenHarness harness;
+    harness.store->stored = QString::fromStdString(
+        AppSettings(AppLanguage::ru, KeySelection(), 0, 0, HarpRegister::standard, true, false,
+                    false, false, false, 0.4, 440.0, 90)
+            .toJsonText());
+    harness.storeGate->closed = true;
+    ReedwiseApp app(
+        harness.services(), [] { return QStringList{QStringLiteral("en-US")}; }, harness.parts());
+    QSignalSpy rebuilt(&app.state(), &ReedwiseAppState::languageChanged);
+    QCOMPARE(app.state().currentLanguage(), AppLanguage::system);
+    QToolButton* bendometer = app.screen()->appBar()->bendometerButton();
+    QCOMPARE(bendometer->accessibleName(), QStringLiteral("Bendometer"));
+
+    harness.storeGate->open();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.screen()->state().loading(), 5000);
+    QCOMPARE(app.state().currentLanguage(), AppLanguage::ru);
+    QCOMPARE(rebuilt.count(), 1);
+    QVERIFY(app.state().language().qtTranslationsInstalled()); // Qt's own texts in Russian too
+    QCOMPARE(bendometer->accessibleName(), QStringLiteral("Бендометр"));
+
+    // The same language again changes nothing; another one rebuilds once more.
+    app.setLanguage(AppLanguage::ru);
+    QCOMPARE(rebuilt.count(), 1);
+    app.screen()->state().changeLanguage(AppLanguage::en);
+    QCOMPARE(rebuilt.count(), 2);
+    QCOMPARE(bendometer->accessibleName(), QStringLiteral("Bendometer"));
+    QVERIFY(!app.state().language().qtTranslationsInstalled());
+    QTRY_COMPARE_WITH_TIMEOUT(harness.store->landed.size(), 1, 5000);
+    QVERIFY(harness.store->landed.first().contains(QStringLiteral("\"language\":\"en\"")));
+}
+
+void TestReedwiseApp::appliesThePosterTheme() {
+    ScreenHarness harness;
+    ReedwiseApp app(
+        harness.services(), [] { return QStringList{QStringLiteral("ru")}; }, harness.parts());
+    QCOMPARE(app.palette().color(QPalette::Highlight), QColor(0x19, 0x3F, 0x4B));
+    QVERIFY(app.styleSheet().contains(QStringLiteral("border-radius: 3px")));
+    QCOMPARE(app.palette().color(QPalette::Window), QColor(0xF2, 0xF2, 0xF2));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.screen()->state().loading(), 5000);
+}
+
+QTEST_MAIN(TestReedwiseApp)
+#include "test_reedwise_app.moc"
