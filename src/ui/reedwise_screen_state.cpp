@@ -51,11 +51,13 @@ QString ReedwiseScreenState::text(const QString& russian) const {
         {playFailedMessage,
          QStringLiteral("Could not play audio. Check your audio output device and try again.")},
     };
-    return reedwise::tr(m_language, russian, english.value(russian));
+    const auto found = english.constFind(russian);
+    return reedwise::tr(m_language, russian,
+                        found == english.cend() ? std::nullopt : std::optional<QString>(*found));
 }
 
-std::unique_ptr<TimerSource::Handle>
-ReedwiseScreenState::startTimer(std::chrono::milliseconds delay, std::function<void()> expired) {
+std::unique_ptr<TimerSource::Handle> ReedwiseScreenState::oneShot(std::chrono::milliseconds delay,
+                                                                  std::function<void()> expired) {
     return m_timers->startOneShot(delay, std::move(expired));
 }
 
@@ -247,7 +249,7 @@ QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain) {
         }
     }
     if (!sustain && shown() && m_playGeneration == generation) {
-        m_highlightTimer = startTimer(highlightDuration, [this] {
+        m_highlightTimer = oneShot(highlightDuration, [this] {
             if (!shown()) {
                 return;
             }
@@ -298,7 +300,7 @@ void ReedwiseScreenState::toggleSound() {
 
 void ReedwiseScreenState::resumePitchDetection(std::chrono::milliseconds delay) {
     m_resumeTimer.reset();
-    m_resumeTimer = startTimer(delay, [this] {
+    m_resumeTimer = oneShot(delay, [this] {
         if (m_meter) {
             m_meter->setReferencePlaying(false);
         }

@@ -131,8 +131,8 @@ signals:
 
 private:
     bool shown() const { return !m_disposed; }
-    std::unique_ptr<TimerSource::Handle> startTimer(std::chrono::milliseconds delay,
-                                                    std::function<void()> expired);
+    std::unique_ptr<TimerSource::Handle> oneShot(std::chrono::milliseconds delay,
+                                                 std::function<void()> expired);
     QCoro::Task<void> stopAudio(int generation, bool resumeAfter);
     QCoro::Task<void> disposeAudio();
     QCoro::Task<void> fetchPackageInfo();
