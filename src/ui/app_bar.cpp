@@ -1,6 +1,7 @@
 #include "ui/app_bar.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/interface_language.h"
 #include "ui/app_bar_icons.h"
 #include "ui/poster_theme.h"
 #include "ui/reedwise_screen_state.h"
@@ -74,6 +75,12 @@ void AppBar::refresh() {
     const bool loading = m_state.loading();
     const bool muted = m_state.muted();
     const auto& language = m_state.language();
+    // The meter redraws the screen many times a second; the bar only changes with these.
+    const Shown shown{scale, open, loading, muted, language.locale().name()};
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = shown;
 
     m_title->setFont(posterTheme().appBarTitle(scale));
     // The product name is not translated.

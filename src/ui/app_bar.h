@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QToolButton;
@@ -35,6 +38,17 @@ protected:
 
 private:
     QToolButton* iconButton(const char* key);
+
+    // What the bar shows was drawn from.
+    struct Shown {
+        double textScale;
+        bool bendometerOpen;
+        bool loading;
+        bool muted;
+        QString locale;
+        bool operator==(const Shown&) const = default;
+    };
+    std::optional<Shown> m_shown;
 
     ReedwiseScreenState& m_state;
     QToolButton* m_back;
