@@ -44,7 +44,7 @@ bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
 double timedPlay(HarmonicaAudio& audio, int midi, bool sustain) {
     const double called = now();
     const std::size_t from = recorder->indexAt(called);
-    await(audio.play(Pitch(midi), sustain, 1.0));
+    waitTask(audio.play(Pitch(midi), sustain, 1.0));
     if (!spinUntil([&] { return recorder->firstAudible(from) >= 0; }, 3000)) {
         throw std::runtime_error("no sound at the monitor");
     }
@@ -52,7 +52,7 @@ double timedPlay(HarmonicaAudio& audio, int midi, bool sustain) {
 }
 
 void quiet(HarmonicaAudio& audio) {
-    await(audio.stop());
+    waitTask(audio.stop());
     // Silence for 80 ms at the monitor before the next note.
     spinUntil(
         [&] {
@@ -88,7 +88,7 @@ static void BM_PlayNewTone(benchmark::State& state) {
         quiet(*audio);
     }
     report(state, ms);
-    await(audio->dispose());
+    waitTask(audio->dispose());
 }
 BENCHMARK(BM_PlayNewTone)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +105,7 @@ static void BM_PlayCachedToneAgain(benchmark::State& state) {
         quiet(*audio);
     }
     report(state, ms);
-    await(audio->dispose());
+    waitTask(audio->dispose());
 }
 BENCHMARK(BM_PlayCachedToneAgain)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +125,7 @@ static void BM_PlayCachedToneAlternating(benchmark::State& state) {
         quiet(*audio);
     }
     report(state, ms);
-    await(audio->dispose());
+    waitTask(audio->dispose());
 }
 BENCHMARK(BM_PlayCachedToneAlternating)
     ->UseManualTime()

@@ -17,7 +17,7 @@
 #include <cstdio>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 namespace {
 

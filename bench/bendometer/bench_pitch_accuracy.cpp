@@ -5,7 +5,7 @@
 #include "audio/harmonica_samples.h"
 #include "bendometer/pitch_detection.h"
 #include "pcm_signals.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QCoreApplication>
 
@@ -16,7 +16,7 @@
 #include <map>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 namespace {
 

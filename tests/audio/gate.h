@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QCoroTask>
-#include <QEventLoop>
+#include "support/wait_task.h"
 
 #include <coroutine>
-#include <exception>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,55 +32,5 @@ private:
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
-
-namespace detail {
-template <typename T>
-QCoro::Task<void> drive(QCoro::Task<T>& task, std::optional<T>& value, std::exception_ptr& error,
-                        bool& done, QEventLoop& loop) {
-    try {
-        value = co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-inline QCoro::Task<void> drive(QCoro::Task<void>& task, std::exception_ptr& error, bool& done,
-                               QEventLoop& loop) {
-    try {
-        co_await task;
-    } catch (...) {
-        error = std::current_exception();
-    }
-    done = true;
-    loop.quit();
-}
-} // namespace detail
-
-// Runs the event loop until the task ends; returns its value or rethrows its error.
-template <typename T> T await(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::exception_ptr error;
-    bool done = false;
-    if constexpr (std::is_void_v<T>) {
-        auto driver = detail::drive(task, error, done, loop);
-        if (!done) {
-            loop.exec();
-        }
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } else {
-        std::optional<T> value;
-        auto driver = detail::drive(task, value, error, done, loop);
-        if (!done) {
-            loop.exec();
-        }
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        return std::move(*value);
-    }
-}
 
 } // namespace reedwise::test

@@ -50,7 +50,7 @@ QByteArray sineRecording(double frequency, int sampleCount) {
 }
 
 QByteArray waveOf(HarmonicaSamples& samples, int midi, bool sustain) {
-    return test::await(samples.wave(Pitch(midi), sustain));
+    return test::waitTask(samples.wave(Pitch(midi), sustain));
 }
 
 } // namespace
@@ -224,8 +224,8 @@ void TestHarmonicaSamples::concurrentRequestsShareOneLoad() {
     QVERIFY(!first.isReady() && !second.isReady());
     gate.open();
     QVERIFY(first.isReady() && second.isReady());
-    QCOMPARE(test::await(std::move(first)).size(), 44 + 2 * 20800);
-    QVERIFY(test::await(std::move(second)).size() > 44);
+    QCOMPARE(test::waitTask(std::move(first)).size(), 44 + 2 * 20800);
+    QVERIFY(test::waitTask(std::move(second)).size() > 44);
     waveOf(samples, 66, false);
     QCOMPARE(loads, 1);
 }
@@ -269,7 +269,7 @@ void TestHarmonicaSamples::damagedRecordingsAreRefused() {
 }
 
 void TestHarmonicaSamples::missingResourceFails() {
-    QVERIFY_THROWS_EXCEPTION(OperationError, test::await(HarmonicaSamples::loadResource(50)));
+    QVERIFY_THROWS_EXCEPTION(OperationError, test::waitTask(HarmonicaSamples::loadResource(50)));
 }
 
 void TestHarmonicaSamples::pitchOutsideMidiRangeIsRefused() {
@@ -291,7 +291,7 @@ void TestHarmonicaSamples::shippedRecordings_data() {
 void TestHarmonicaSamples::shippedRecordings() {
     QFETCH(int, midi);
     QFETCH(double, frequency);
-    const QByteArray bytes = test::await(HarmonicaSamples::loadResource(midi));
+    const QByteArray bytes = test::waitTask(HarmonicaSamples::loadResource(midi));
     const int n = int((bytes.size() - 44) / 2);
     QVERIFY2(n >= 3 * 32000, "at least 3 s");
     // Mono 16-bit 32000 Hz with exactly the 44-byte header.

@@ -47,7 +47,7 @@ struct Rig {
                         co_return;
                     },
                 }) {}
-    ~Rig() { await(audio.dispose()); }
+    ~Rig() { waitTask(audio.dispose()); }
 
     QStringList entries() const {
         return QDir(base).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
@@ -87,7 +87,7 @@ private slots:
 
 void TestNoteAudio::playsToneFromItsFile() {
     Rig rig;
-    await(rig.audio.play(Pitch(60), false, 0.5));
+    waitTask(rig.audio.play(Pitch(60), false, 0.5));
     QCOMPARE(rig.log->calls, QStringList({"mode stop", "play 60-false.wav 0.5"}));
     QCOMPARE(rig.log->created, 1);
     const QString directory = rig.audio.temporaryDirectory();
@@ -97,7 +97,7 @@ void TestNoteAudio::playsToneFromItsFile() {
     QFile file(rig.log->lastPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     HarmonicaSamples samples;
-    QCOMPARE(file.readAll(), await(samples.wave(Pitch(60), false)));
+    QCOMPARE(file.readAll(), waitTask(samples.wave(Pitch(60), false)));
     QCOMPARE(rig.audio.cachedToneKeys(), QStringList({"60-false"}));
 }
 
@@ -111,15 +111,15 @@ void TestNoteAudio::twoQuickPlaysSoundOnlyTheSecond() {
     auto second = rig.audio.play(Pitch(72), true, 0.8);
     QVERIFY(!first.isReady());
     gate.open();
-    await(std::move(first));
-    await(std::move(second));
+    waitTask(std::move(first));
+    waitTask(std::move(second));
     QCOMPARE(rig.log->calls, QStringList({"mode loop", "play 72-true.wav 0.8"}));
 }
 
 void TestNoteAudio::playDuringLoopFadesItOutAndSwitchesMode() {
     Rig rig;
-    await(rig.audio.play(Pitch(69), true, 0.8));
-    await(rig.audio.play(Pitch(72), false, 0.5));
+    waitTask(rig.audio.play(Pitch(69), true, 0.8));
+    waitTask(rig.audio.play(Pitch(72), false, 0.5));
     QStringList expected{"mode loop", "play 69-true.wav 0.8"};
     expected += fadeFrom(0.8);
     expected += QStringList{"mode stop", "play 72-false.wav 0.5"};
@@ -130,13 +130,13 @@ void TestNoteAudio::playDuringLoopFadesItOutAndSwitchesMode() {
 
 void TestNoteAudio::stopFadesOutTheNote() {
     Rig rig;
-    await(rig.audio.play(Pitch(64), true, 1.0));
+    waitTask(rig.audio.play(Pitch(64), true, 1.0));
     const int before = rig.audio.generation();
-    await(rig.audio.stop());
+    waitTask(rig.audio.stop());
     QCOMPARE(rig.audio.generation(), before + 1);
     QCOMPARE(rig.log->calls.mid(2), fadeFrom(1.0));
     // Nothing sounds any more, so a later note starts without a fade.
-    await(rig.audio.play(Pitch(64), true, 1.0));
+    waitTask(rig.audio.play(Pitch(64), true, 1.0));
     QCOMPARE(rig.log->calls.mid(2 + 21), QStringList({"mode loop", "play 64-true.wav 1"}));
 }
 
@@ -151,11 +151,11 @@ void TestNoteAudio::stopWithoutPlayerDoesNothing() {
 
 void TestNoteAudio::stopThenPlayFadesOnce() {
     Rig rig;
-    await(rig.audio.play(Pitch(69), true, 0.4));
+    waitTask(rig.audio.play(Pitch(69), true, 0.4));
     auto stop = rig.audio.stop();
     auto play = rig.audio.play(Pitch(67), false, 0.4);
-    await(std::move(stop));
-    await(std::move(play));
+    waitTask(std::move(stop));
+    waitTask(std::move(play));
     QStringList expected{"mode loop", "play 69-true.wav 0.4"};
     expected += fadeFrom(0.4);
     expected += QStringList{"mode stop", "play 67-false.wav 0.4"};
@@ -165,7 +165,7 @@ void TestNoteAudio::stopThenPlayFadesOnce() {
 void TestNoteAudio::fortyNinthToneEvictsTheFirstButReusesItsFile() {
     Rig rig;
     for (int midi = 40; midi < 40 + 49; ++midi) {
-        await(rig.audio.play(Pitch(midi), false, 0.5));
+        waitTask(rig.audio.play(Pitch(midi), false, 0.5));
     }
     QStringList keys = rig.audio.cachedToneKeys();
     QCOMPARE(keys.size(), 48);
@@ -180,7 +180,7 @@ void TestNoteAudio::fortyNinthToneEvictsTheFirstButReusesItsFile() {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("marker");
     }
-    await(rig.audio.play(Pitch(40), false, 0.5));
+    waitTask(rig.audio.play(Pitch(40), false, 0.5));
     QCOMPARE(rig.log->calls.back(), "play 40-false.wav 0.5");
     QFile file(firstFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -191,7 +191,7 @@ void TestNoteAudio::fortyNinthToneEvictsTheFirstButReusesItsFile() {
     QCOMPARE(keys.back(), "40-false");
 
     // Replaying a cached tone neither refreshes nor evicts anything.
-    await(rig.audio.play(Pitch(42), false, 0.5));
+    waitTask(rig.audio.play(Pitch(42), false, 0.5));
     QCOMPARE(rig.audio.cachedToneKeys(), keys);
 }
 
@@ -208,17 +208,17 @@ void TestNoteAudio::volumeIsClamped() {
     QFETCH(double, volume);
     QFETCH(QString, played);
     Rig rig;
-    await(rig.audio.play(Pitch(62), true, volume));
+    waitTask(rig.audio.play(Pitch(62), true, volume));
     QCOMPARE(rig.log->calls.back(), "play 62-true.wav " + played);
 }
 
 void TestNoteAudio::playAfterDisposeCreatesNothing() {
     Rig rig;
-    await(rig.audio.dispose());
+    waitTask(rig.audio.dispose());
     const int generation = rig.audio.generation();
     auto play = rig.audio.play(Pitch(60), false, 1);
     QVERIFY(play.isReady());
-    await(std::move(play));
+    waitTask(std::move(play));
     QCOMPARE(rig.audio.generation(), generation);
     QCOMPARE(rig.log->created, 0);
     QVERIFY(rig.log->calls.isEmpty());
@@ -227,15 +227,15 @@ void TestNoteAudio::playAfterDisposeCreatesNothing() {
 
 void TestNoteAudio::disposeReleasesPlayerAndFiles() {
     Rig rig;
-    await(rig.audio.play(Pitch(60), true, 1));
+    waitTask(rig.audio.play(Pitch(60), true, 1));
     const QString directory = rig.audio.temporaryDirectory();
     QVERIFY(QFileInfo(directory).isDir());
-    await(rig.audio.dispose());
+    waitTask(rig.audio.dispose());
     QVERIFY(rig.audio.isDisposed());
     QCOMPARE(rig.log->calls.back(), "dispose");
     QVERIFY(!QFileInfo::exists(directory));
     QVERIFY(rig.audio.cachedToneKeys().isEmpty());
-    await(rig.audio.dispose()); // a second dispose is harmless
+    waitTask(rig.audio.dispose()); // a second dispose is harmless
 }
 
 void TestNoteAudio::disposeOvertakesPendingPlay() {
@@ -248,8 +248,8 @@ void TestNoteAudio::disposeOvertakesPendingPlay() {
     auto dispose = rig.audio.dispose();
     QVERIFY(!dispose.isReady());
     gate.open();
-    await(std::move(play));
-    await(std::move(dispose));
+    waitTask(std::move(play));
+    waitTask(std::move(dispose));
     QCOMPARE(rig.log->created, 0);
     QVERIFY(rig.entries().isEmpty());
 }
@@ -262,7 +262,7 @@ void TestNoteAudio::destructionWithoutDisposeReleasesEverything() {
         HarmonicaAudio audio(
             [log] { return std::make_unique<FakeAudioPlayer>(log); },
             HarmonicaAudio::Parts{nullptr, std::make_unique<WaveSources>(base.path()), {}});
-        await(audio.play(Pitch(60), true, 1));
+        waitTask(audio.play(Pitch(60), true, 1));
         directory = audio.temporaryDirectory();
         QVERIFY(QFileInfo(directory).isDir());
     }
@@ -277,11 +277,11 @@ void TestNoteAudio::failedToneFailsPlayOnly() {
         }
         co_return resourceBytes(midi);
     });
-    QVERIFY_THROWS_EXCEPTION(OperationError, await(rig.audio.play(Pitch(69), false, 1)));
-    await(rig.audio.stop());
-    await(rig.audio.play(Pitch(60), false, 1));
+    QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(rig.audio.play(Pitch(69), false, 1)));
+    waitTask(rig.audio.stop());
+    waitTask(rig.audio.play(Pitch(60), false, 1));
     QCOMPARE(rig.log->calls, QStringList({"mode stop", "play 60-false.wav 1"}));
-    QVERIFY_THROWS_EXCEPTION(OperationError, await(rig.audio.play(Pitch(68), true, 1)));
+    QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(rig.audio.play(Pitch(68), true, 1)));
 }
 
 void TestNoteAudio::uncreatableDirectoryFailsPlayAndQueueGoesOn() {
@@ -292,15 +292,15 @@ void TestNoteAudio::uncreatableDirectoryFailsPlayAndQueueGoesOn() {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     Rig rig({}, base);
-    QVERIFY_THROWS_EXCEPTION(OperationError, await(rig.audio.play(Pitch(60), false, 1)));
-    QVERIFY_THROWS_EXCEPTION(OperationError, await(rig.audio.play(Pitch(60), false, 1)));
-    await(rig.audio.stop());
+    QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(rig.audio.play(Pitch(60), false, 1)));
+    QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(rig.audio.play(Pitch(60), false, 1)));
+    waitTask(rig.audio.stop());
     QVERIFY(rig.audio.temporaryDirectory().isEmpty());
 
     // Once the temporary area is usable again, the next note makes the directory.
     QVERIFY(QFile::remove(base));
     QVERIFY(QDir().mkpath(base));
-    await(rig.audio.play(Pitch(60), false, 1));
+    waitTask(rig.audio.play(Pitch(60), false, 1));
     QCOMPARE(rig.log->calls.back(), "play 60-false.wav 1");
     QVERIFY(QFile::exists(rig.log->lastPath));
 }
@@ -308,20 +308,20 @@ void TestNoteAudio::uncreatableDirectoryFailsPlayAndQueueGoesOn() {
 void TestNoteAudio::failedPlatformPlayFailsThatPlayOnly() {
     Rig rig;
     rig.log->failPlay = true;
-    QVERIFY_THROWS_EXCEPTION(OperationError, await(rig.audio.play(Pitch(60), false, 1)));
+    QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(rig.audio.play(Pitch(60), false, 1)));
     rig.log->failPlay = false;
-    await(rig.audio.play(Pitch(62), false, 1));
+    waitTask(rig.audio.play(Pitch(62), false, 1));
     QCOMPARE(rig.log->calls.back(), "play 62-false.wav 1");
 }
 
 void TestNoteAudio::failedFadeStepIsSwallowed() {
     Rig rig;
-    await(rig.audio.play(Pitch(69), true, 0.8));
+    waitTask(rig.audio.play(Pitch(69), true, 0.8));
     rig.log->failVolume = true;
-    await(rig.audio.stop());
+    waitTask(rig.audio.stop());
     // The fade ended at its failed first step, without stopping the player.
     QCOMPARE(rig.log->calls, QStringList({"mode loop", "play 69-true.wav 0.8"}));
-    await(rig.audio.play(Pitch(72), false, 0.5));
+    waitTask(rig.audio.play(Pitch(72), false, 0.5));
     QCOMPARE(rig.log->calls.back(), "play 72-false.wav 0.5");
 }
 

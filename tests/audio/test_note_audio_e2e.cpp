@@ -74,7 +74,7 @@ void TestNoteAudioE2e::init() {
 
 void TestNoteAudioE2e::cleanup() {
     const QString directory = m_audio->temporaryDirectory();
-    await(m_audio->dispose());
+    waitTask(m_audio->dispose());
     QVERIFY(directory.isEmpty() || !QFileInfo::exists(directory));
     m_audio.reset();
     recordUntil(now() + 150); // let the last sound drain before the next case
@@ -82,7 +82,7 @@ void TestNoteAudioE2e::cleanup() {
 
 void TestNoteAudioE2e::shortNoteHasPitchAndEnds() {
     const double called = now();
-    await(m_audio->play(Pitch(69), false, 1.0));
+    waitTask(m_audio->play(Pitch(69), false, 1.0));
     recordUntil(called + 1500);
     const long onset = m_recorder->firstAudible(m_recorder->indexAt(called));
     QVERIFY(onset >= 0);
@@ -111,13 +111,13 @@ void TestNoteAudioE2e::shortNoteHasPitchAndEnds() {
 
 void TestNoteAudioE2e::sustainedNoteLoopsWithoutClickAndStops() {
     const double called = now();
-    await(m_audio->play(Pitch(69), true, 1.0));
+    waitTask(m_audio->play(Pitch(69), true, 1.0));
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder->firstAudible(m_recorder->indexAt(called)) >= 0, 5000);
     const auto onset = std::size_t(m_recorder->firstAudible(m_recorder->indexAt(called)));
     const std::size_t twoSeconds = 2 * MonitorRecorder::rate;
     recordUntil(m_recorder->timeOf(onset) + 2100);
     const double stopCalled = now();
-    await(m_audio->stop());
+    waitTask(m_audio->stop());
     recordUntil(stopCalled + 400);
 
     const auto& x = m_recorder->samples();
@@ -169,10 +169,10 @@ void TestNoteAudioE2e::sustainedNoteLoopsWithoutClickAndStops() {
 
 void TestNoteAudioE2e::newNoteReplacesTheSoundingOne() {
     const double called = now();
-    await(m_audio->play(Pitch(69), true, 1.0));
+    waitTask(m_audio->play(Pitch(69), true, 1.0));
     recordUntil(called + 500);
     const double switched = now();
-    await(m_audio->play(Pitch(76), false, 1.0)); // E5, 659.26 Hz
+    waitTask(m_audio->play(Pitch(76), false, 1.0)); // E5, 659.26 Hz
     recordUntil(switched + 1500);
 
     // Once the new pitch is heard the old one never comes back, and the new note ends by itself.
@@ -211,7 +211,7 @@ void TestNoteAudioE2e::sameNoteTwiceSoundsBothTimes() {
     QFETCH(bool, stopped);
     for (int round = 1; round <= 3; ++round) {
         const double called = now();
-        await(m_audio->play(Pitch(72), sustain, 1.0));
+        waitTask(m_audio->play(Pitch(72), sustain, 1.0));
         QTRY_VERIFY2_WITH_TIMEOUT(m_recorder->firstAudible(m_recorder->indexAt(called)) >= 0,
                                   qPrintable(QStringLiteral("silent in round %1").arg(round)),
                                   1000);
@@ -221,7 +221,7 @@ void TestNoteAudioE2e::sameNoteTwiceSoundsBothTimes() {
         QVERIFY2(std::abs(centsBetween(f, Pitch(72).frequency())) <= 3,
                  qPrintable(QStringLiteral("%1 Hz in round %2").arg(f).arg(round)));
         if (stopped) {
-            await(m_audio->stop());
+            waitTask(m_audio->stop());
         }
         // Quiet again before the next round.
         const double ended = now();
@@ -254,10 +254,10 @@ void TestNoteAudioE2e::badSourceFails() {
     }
     for (const auto mode : {ReleaseMode::stop, ReleaseMode::loop}) {
         QtAudioPlayer player;
-        await(player.setReleaseMode(mode));
-        QVERIFY_THROWS_EXCEPTION(OperationError, await(player.play(path, 1)));
+        waitTask(player.setReleaseMode(mode));
+        QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(player.play(path, 1)));
         QVERIFY(!player.isPlaying());
-        await(player.dispose());
+        waitTask(player.dispose());
     }
 }
 

@@ -23,15 +23,15 @@ void TestQtAudioPlayerNoServer::playFailsAndNothingHangs() {
     HarmonicaAudio audio([] { return std::make_unique<QtAudioPlayer>(); });
     for (const bool sustain : {false, true}) {
         try {
-            await(audio.play(Pitch(69), sustain, 1));
+            waitTask(audio.play(Pitch(69), sustain, 1));
             QFAIL("play succeeded without a sound server");
         } catch (const OperationError& error) {
             QVERIFY(!error.message().isEmpty());
         }
     }
-    await(audio.stop());
+    waitTask(audio.stop());
     const QString directory = audio.temporaryDirectory();
-    await(audio.dispose());
+    waitTask(audio.dispose());
     QVERIFY(!QFileInfo::exists(directory));
 }
 

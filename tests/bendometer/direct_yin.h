@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace reedwise::testing {
+namespace reedwise::test {
 
 // The detector written out plainly, every lag computed, as the reference the fast one must
 // match.
@@ -71,4 +71,4 @@ inline std::optional<double> directDetectFrequency(const QByteArray& pcm, int sa
     return f;
 }
 
-} // namespace reedwise::testing
+} // namespace reedwise::test

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace reedwise::testing {
+namespace reedwise::test {
 
 // A recorder whose answers the test sets, and whose permission and stream waits the test
 // can hold open until it calls releaseHeld().
@@ -72,4 +72,4 @@ signals:
     void held();
 };
 
-} // namespace reedwise::testing
+} // namespace reedwise::test

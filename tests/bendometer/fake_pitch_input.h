@@ -4,7 +4,7 @@
 
 #include <QCoroSignal>
 
-namespace reedwise::testing {
+namespace reedwise::test {
 
 // An input whose results the test sends directly.
 class FakePitchInput final : public MicrophonePitchInput {
@@ -58,4 +58,4 @@ signals:
     void held();
 };
 
-} // namespace reedwise::testing
+} // namespace reedwise::test

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/harmonica_samples.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QByteArray>
 #include <QEventLoop>
@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace reedwise::testing {
+namespace reedwise::test {
 
 // Sound for the loopback microphone of the test environment: WAV data played into its
 // null sink with paplay.
@@ -88,4 +88,4 @@ private:
     int m_count = 0;
 };
 
-} // namespace reedwise::testing
+} // namespace reedwise::test

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace reedwise::testing {
+namespace reedwise::test {
 
 // Timers that fire only when the test advances the clock.
 class ManualTimerSource final : public TimerSource {
@@ -59,4 +59,4 @@ private:
     std::vector<std::shared_ptr<Entry>> m_entries;
 };
 
-} // namespace reedwise::testing
+} // namespace reedwise::test

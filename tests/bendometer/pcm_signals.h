@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace reedwise::testing {
+namespace reedwise::test {
 
 struct Partial {
     double ratio;     // multiple of the fundamental
@@ -60,4 +60,4 @@ inline QByteArray framePcm(const std::vector<double>& x) {
     return toPcm(x);
 }
 
-} // namespace reedwise::testing
+} // namespace reedwise::test

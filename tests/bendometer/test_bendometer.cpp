@@ -1,7 +1,7 @@
 #include "bendometer/bendometer.h"
 #include "fake_pitch_input.h"
 #include "manual_timer_source.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 using namespace std::chrono_literals;
 
 using Frequencies = QList<double>;

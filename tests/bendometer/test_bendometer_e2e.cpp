@@ -12,7 +12,7 @@
 #include <cmath>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 namespace {
 

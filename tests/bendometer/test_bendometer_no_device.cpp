@@ -1,12 +1,12 @@
 #include "bendometer/bendometer.h"
 #include "platform/qt_microphone_recorder.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QMediaDevices>
 #include <QTest>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 // Runs against a sound server address that does not exist: the machine has no input device.
 class TestBendometerNoDevice : public QObject {

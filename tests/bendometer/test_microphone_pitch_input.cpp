@@ -1,7 +1,7 @@
 #include "bendometer/microphone_pitch_input.h"
 #include "fake_microphone_recorder.h"
 #include "pcm_signals.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QCoroTask>
 #include <QMutex>
@@ -13,7 +13,7 @@
 #include <thread>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 
 using namespace reedwise;
-using namespace reedwise::testing;
+using namespace reedwise::test;
 
 namespace {
 

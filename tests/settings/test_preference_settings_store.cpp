@@ -2,13 +2,14 @@
 #include "music/errors.h"
 #include "services/platform_services.h"
 #include "settings/preference_settings_store.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QTest>
 
 #include <random>
 
 using namespace reedwise;
+using reedwise::test::waitTask;
 using namespace std::chrono_literals;
 using Outcome = FakeStoreState::Outcome;
 

@@ -2,7 +2,7 @@
 #include "platform/qt_preference_store.h"
 #include "services/platform_services.h"
 #include "settings/preference_settings_store.h"
-#include "wait_task.h"
+#include "support/wait_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +14,7 @@
 #include <cstdio>
 
 using namespace reedwise;
+using reedwise::test::waitTask;
 
 namespace {
 

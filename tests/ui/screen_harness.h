@@ -39,8 +39,8 @@ struct ScreenHarness {
     // No audio player registered at all: every play fails.
     bool noAudioPlayer = false;
     // Applied to each recorder when it is made.
-    std::function<void(testing::FakeMicrophoneRecorder&)> setUpRecorder;
-    QPointer<testing::FakeMicrophoneRecorder> recorder;
+    std::function<void(test::FakeMicrophoneRecorder&)> setUpRecorder;
+    QPointer<test::FakeMicrophoneRecorder> recorder;
     // What the version request gives; none makes it fail.
     std::optional<PackageInfo> version =
         PackageInfo{QStringLiteral("Reedwise"), QStringLiteral("1.2.0"), QStringLiteral("7")};
@@ -60,7 +60,7 @@ struct ScreenHarness {
             };
         }
         services.createMicrophoneRecorder = [this]() -> std::unique_ptr<MicrophoneRecorder> {
-            auto made = std::make_unique<testing::FakeMicrophoneRecorder>();
+            auto made = std::make_unique<test::FakeMicrophoneRecorder>();
             if (setUpRecorder) {
                 setUpRecorder(*made);
             }

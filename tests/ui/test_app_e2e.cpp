@@ -1,7 +1,7 @@
 // The host window with the real platform services, in this process, against the test run's
 // X display and sound server: stored settings load, and a note played through the
 // controller reaches the null sink.
-#include "bendometer/wait_task.h"
+#include "support/wait_task.h"
 
 #include "bendometer/bendometer.h"
 #include "host/main_window.h"
@@ -47,7 +47,7 @@ void TestAppE2e::storedSettingsLoadAndANoteSounds() {
         PreferenceSettingsStore store(services);
         const AppSettings stored(AppLanguage::en, KeySelection(9, 2), 0, 0, HarpRegister::standard,
                                  true, false, false, false, false, 0.4, 442.0, 90);
-        testing::waitTask(store.save(stored));
+        test::waitTask(store.save(stored));
     }
 
     MainWindow window;

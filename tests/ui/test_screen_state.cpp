@@ -360,7 +360,7 @@ void TestScreenState::lifecycleStopsAndRestarts() {
 
 void TestScreenState::lifecycleDoesNotRetryAFailedStart() {
     ScreenHarness harness;
-    harness.setUpRecorder = [](testing::FakeMicrophoneRecorder& recorder) {
+    harness.setUpRecorder = [](test::FakeMicrophoneRecorder& recorder) {
         recorder.failStart = true;
     };
     Fixture f(harness);
@@ -384,7 +384,7 @@ void TestScreenState::lifecycleDoesNotRetryAFailedStart() {
 
 void TestScreenState::startsAndStopsInOrder() {
     ScreenHarness harness;
-    harness.setUpRecorder = [](testing::FakeMicrophoneRecorder& recorder) {
+    harness.setUpRecorder = [](test::FakeMicrophoneRecorder& recorder) {
         recorder.holdStream = true;
     };
     Fixture f(harness);
@@ -456,7 +456,7 @@ void TestScreenState::playFailure() {
 
 void TestScreenState::noMicrophoneSurvivesReopening() {
     ScreenHarness harness;
-    harness.setUpRecorder = [](testing::FakeMicrophoneRecorder& recorder) {
+    harness.setUpRecorder = [](test::FakeMicrophoneRecorder& recorder) {
         recorder.granted = false;
     };
     Fixture f(harness);
