@@ -1,6 +1,6 @@
 #include "bendometer/bendometer.h"
 #include "fake_pitch_input.h"
-#include "manual_timer_source.h"
+#include "support/fake_timer_source.h"
 #include "support/wait_task.h"
 
 #include <QSignalSpy>
@@ -56,7 +56,7 @@ private:
     void send(double value) { m_input->send(value == none ? std::nullopt : std::optional(value)); }
 
     FakePitchInput* m_input = nullptr;
-    std::shared_ptr<ManualTimerSource> m_timers;
+    std::shared_ptr<FakeTimerSource> m_timers;
     std::unique_ptr<Bendometer> m_meter;
     std::unique_ptr<QSignalSpy> m_changed;
 };
@@ -64,7 +64,7 @@ private:
 void TestBendometer::init() {
     auto input = std::make_unique<FakePitchInput>();
     m_input = input.get();
-    m_timers = std::make_shared<ManualTimerSource>();
+    m_timers = std::make_shared<FakeTimerSource>();
     m_meter = std::make_unique<Bendometer>(std::move(input), m_timers);
     m_changed = std::make_unique<QSignalSpy>(m_meter.get(), &Bendometer::changed);
 }

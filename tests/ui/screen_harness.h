@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bendometer/fake_microphone_recorder.h"
-#include "fake_timer_source.h"
+#include "support/fake_timer_source.h"
 #include "gated_preference_store.h"
 #include "scripted_audio_player.h"
 

@@ -59,6 +59,7 @@ public:
         }
         return delays;
     }
+    int running() const { return int(pending().size()); }
     int pendingWithDelay(std::chrono::milliseconds delay) const {
         const auto delays = pending();
         return int(std::count(delays.begin(), delays.end(), delay));
