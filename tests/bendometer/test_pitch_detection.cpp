@@ -1,3 +1,4 @@
+#include "bendometer/difference_kernels.h"
 #include "bendometer/pitch_detection.h"
 #include "direct_yin.h"
 #include "pcm_signals.h"
@@ -43,6 +44,7 @@ private slots:
     void nearest();
     void centsAndPercent();
     void matchesDirectImplementation();
+    void differenceKernels();
     void anyBytesAtAnyRate();
     void detectFrameUsesRequest();
 };
@@ -304,6 +306,42 @@ void TestPitchDetection::detectFrameUsesRequest() {
     QVERIFY(viaRequest);
     QCOMPARE(viaRequest, detectFrequency(frame, 16000));
     QCOMPARE(detectFrame(DetectionRequest{frame, 24000}), std::nullopt);
+}
+
+// Both kernels against the plain sum: the portable one is the fallback on CPUs without AVX2,
+// which this machine may never take otherwise.
+void TestPitchDetection::differenceKernels() {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<double> sample(-1.0, 1.0);
+    const std::vector<double> x = [&] {
+        std::vector<double> v(4096);
+        for (double& s : v) {
+            s = sample(rng);
+        }
+        return v;
+    }();
+    const DifferenceKernel kernels[] = {differencesPortable, fastestDifferenceKernel()};
+    for (const int window : {1, 3, 7, 8, 9, 1024, 2047}) {
+        for (const int first : {1, 2, 5, 300, 1000}) {
+            for (int count = 1; count <= differenceLagBlock; ++count) {
+                for (const DifferenceKernel kernel : kernels) {
+                    double out[differenceLagBlock] = {};
+                    kernel(x.data(), window, first, count, out);
+                    for (int l = 0; l < count; ++l) {
+                        double plain = 0;
+                        for (int j = 0; j < window; ++j) {
+                            const double d = x[j] - x[j + first + l];
+                            plain += d * d;
+                        }
+                        QVERIFY2(
+                            std::abs(out[l] - plain) <= 1e-12 * std::max(1.0, plain),
+                            qPrintable(
+                                QStringLiteral("window %1 lag %2").arg(window).arg(first + l)));
+                    }
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPitchDetection)

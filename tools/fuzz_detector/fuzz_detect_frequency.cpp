@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The plain algorithm costs a hundred times more; compare where it stays quick.
     if (rate > 16000)
         return 0;
-    const auto direct = reedwise::testing::directDetectFrequency(pcm, rate);
+    const auto direct = reedwise::test::directDetectFrequency(pcm, rate);
     if (fast.has_value() != direct.has_value())
         std::abort();
     if (fast && std::abs(*fast - *direct) > 1e-9 * *direct)
