@@ -199,7 +199,7 @@ QCoro::Task<QByteArray> HarmonicaSamples::wave(Pitch pitch, bool sustain) {
         } else {
             const double rise = std::min(double(j) / riseSamples, 1.0);
             const double fall = std::min(double(n - j - 1) / fallSamples, 1.0);
-            v *= rise * fall;
+            v = v * rise * fall;
         }
         const double rounded = std::clamp(std::round(v), -32768.0, 32767.0);
         qToLittleEndian<qint16>(qint16(rounded), samples + 2 * j);

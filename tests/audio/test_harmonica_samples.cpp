@@ -53,6 +53,89 @@ QByteArray waveOf(HarmonicaSamples& samples, int midi, bool sustain) {
     return test::waitTask(samples.wave(Pitch(midi), sustain));
 }
 
+// The note worked out step by step from the recording, in the order the formulas are written,
+// so that every byte (rounding, envelope, cross-fade) can be compared.
+QByteArray referenceWave(int midi, bool sustain) {
+    const HarmonicaRecording* chosen = &HarmonicaSamples::recordingTable[0];
+    for (const auto& r : HarmonicaSamples::recordingTable) {
+        if (std::abs(r.midi - midi) < std::abs(chosen->midi - midi)) {
+            chosen = &r;
+        }
+    }
+    const QByteArray rec = resourceBytes(chosen->midi);
+    const qint64 N = (rec.size() - 44) / 2;
+    const auto s = [&](qint64 c) -> double {
+        return qFromLittleEndian<qint16>(rec.constData() + 44 + 2 * c);
+    };
+    const double F = 440 * std::pow(2.0, (midi - 69) / 12.0);
+    const double e = F / chosen->measuredFrequency;
+    const auto sampleAt = [&](qint64 k) -> double {
+        const double x = k * e;
+        const double c = std::floor(x);
+        if (c < 0 || c + 1 >= N) {
+            return 0;
+        }
+        return s(qint64(c)) + (s(qint64(c) + 1) - s(qint64(c))) * (x - c);
+    };
+    qint64 i = 0;
+    qint64 n = 0;
+    qint64 L = 0;
+    if (!sustain) {
+        n = std::min<qint64>(qint64(std::ceil((N - 1) / e)), 20800);
+    } else {
+        const qint64 P = qint64(std::ceil(32000 / F));
+        i = 4480 + P;
+        for (qint64 c = 4480; c < 4480 + P; ++c) {
+            if (sampleAt(c - 1) <= 0 && sampleAt(c) > 0) {
+                i = c;
+                break;
+            }
+        }
+        const double T = std::min(N / (e * 32000) - 0.16, 0.55);
+        const qint64 periods = std::max<qint64>(1, qint64(std::floor(T * F)));
+        n = std::llround(periods * 32000 / F);
+        L = std::min<qint64>(n / 2, 640);
+    }
+    QByteArray out;
+    const auto put32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    const auto put16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    };
+    out.append("RIFF");
+    put32(quint32(2 * n + 36));
+    out.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(32000);
+    put32(64000);
+    put16(2);
+    put16(16);
+    out.append("data");
+    put32(quint32(2 * n));
+    for (qint64 j = 0; j < n; ++j) {
+        double v = sampleAt(i + j);
+        if (sustain) {
+            if (j >= n - L) {
+                const double w = double(j - (n - L) + 1) / L;
+                v = v * (1 - w) + sampleAt(i + j - n) * w;
+            }
+        } else {
+            const double a = std::min(j / 160.0, 1.0);
+            const double b = std::min((n - j - 1) / 2400.0, 1.0);
+            v = v * a * b;
+        }
+        put16(quint16(qint16(std::lround(v))));
+    }
+    return out;
+}
+
 } // namespace
 
 class TestHarmonicaSamples : public QObject {
@@ -75,6 +158,8 @@ private slots:
     void pitchOutsideMidiRangeIsRefused();
     void shippedRecordings_data();
     void shippedRecordings();
+    void bytesFollowTheFormulas_data();
+    void bytesFollowTheFormulas();
 };
 
 void TestHarmonicaSamples::choosesNearestRecording_data() {
@@ -328,6 +413,33 @@ void TestHarmonicaSamples::shippedRecordings() {
     const double late = level(2.0, 2.9);
     QVERIFY2(std::abs(early - late) <= 1.0,
              qPrintable(QStringLiteral("%1 dB against %2 dB").arg(early).arg(late)));
+}
+
+void TestHarmonicaSamples::bytesFollowTheFormulas_data() {
+    QTest::addColumn<int>("midi");
+    QTest::addColumn<bool>("sustain");
+    for (const int midi : {0, 40, 50, 58, 62, 69, 81, 96, 100, 127}) {
+        QTest::addRow("%d-false", midi) << midi << false;
+        QTest::addRow("%d-true", midi) << midi << true;
+    }
+}
+
+void TestHarmonicaSamples::bytesFollowTheFormulas() {
+    QFETCH(int, midi);
+    QFETCH(bool, sustain);
+    HarmonicaSamples samples;
+    const QByteArray wav = waveOf(samples, midi, sustain);
+    const QByteArray expected = referenceWave(midi, sustain);
+    QCOMPARE(wav.size(), expected.size());
+    const auto got = samplesOf(wav);
+    const auto want = samplesOf(expected);
+    for (std::size_t j = 0; j < want.size(); ++j) {
+        if (got[j] != want[j]) {
+            QFAIL(qPrintable(
+                QStringLiteral("sample %1: %2, expected %3").arg(j).arg(got[j]).arg(want[j])));
+        }
+    }
+    QCOMPARE(wav, expected);
 }
 
 QTEST_GUILESS_MAIN(TestHarmonicaSamples)
