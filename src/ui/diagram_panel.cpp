@@ -215,7 +215,10 @@ void DiagramPanel::layoutGrid() {
                 } else {
                     indicator->setAccessibleName(input.sliderIndicatorLabel(row));
                 }
-                indicator->setGeometry(snapped(QRectF(0, y, m.sliderColumnWidth, m.cellHeight)));
+                // The symbol reaches past the column into the first cell's side space.
+                indicator->setColumnWidth(m.sliderColumnWidth);
+                indicator->setGeometry(snapped(
+                    QRectF(0, y, m.sliderColumnWidth + SliderIndicator::iconShift, m.cellHeight)));
                 indicator->show();
                 usedIndicators.insert(indicator);
             }

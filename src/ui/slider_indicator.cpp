@@ -18,12 +18,20 @@ bool SliderIndicator::isPressedRow(const HarpRow& row) {
     return row.technique == Technique::sliderBlow || row.technique == Technique::sliderDraw;
 }
 
+void SliderIndicator::setColumnWidth(qreal width) {
+    if (width != m_columnWidth) {
+        m_columnWidth = width;
+        update();
+    }
+}
+
 void SliderIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QSizeF size = SliderIcon::iconSize(m_pressed);
-    // Right-aligned, then nudged 1.5 to the right towards the first cell.
+    // Right-aligned in the column, then nudged to the right towards the first cell.
     SliderIcon::paint(
-        painter, QPointF(width() - size.width() + 1.5, (height() - size.height()) / 2), m_pressed);
+        painter, QPointF(m_columnWidth - size.width() + iconShift, (height() - size.height()) / 2),
+        m_pressed);
 }
 
 } // namespace reedwise

@@ -330,7 +330,7 @@ private slots:
             QCOMPARE(marker->pressed(), m.pressed);
             QCOMPARE(marker->accessibleName(), m.pressed ? QStringLiteral("Слайдер нажат")
                                                          : QStringLiteral("Слайдер отпущен"));
-            QCOMPARE(marker->width(), 24);
+            QCOMPARE(marker->columnWidth(), 24.0);
         }
         // Bend lines have an empty box in the slider column.
         QVERIFY(
@@ -352,6 +352,42 @@ private slots:
         QVERIFY(!f.panel->findChild<SliderIndicator*>(QStringLiteral("slider-indicator-blow-0"))
                      ->isVisible());
         QCOMPARE(f.panel->findChild<HoleNumberBar*>()->x(), 0);
+    }
+
+    void sliderSymbolReachesPastTheColumn_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("textScale");
+        QTest::addColumn<int>("barWidth");
+        QTest::newRow("released") << "slider-indicator-blow-0" << 1.0 << 14;
+        QTest::newRow("pressed") << "slider-indicator-sliderDraw-0" << 1.0 << 6;
+        QTest::newRow("released, wider column") << "slider-indicator-draw-0" << 1.3 << 14;
+    }
+    void sliderSymbolReachesPastTheColumn() {
+        QFETCH(QString, key);
+        QFETCH(double, textScale);
+        QFETCH(int, barWidth);
+        DiagramInput in = input({.tuning = "pop", .slider = true});
+        in.textScale = textScale;
+        Fixture f(in);
+        auto* marker = f.panel->findChild<SliderIndicator*>(key);
+        QVERIFY(marker);
+        const double column = f.panel->metrics().sliderColumnWidth;
+        QCOMPARE(marker->columnWidth(), column);
+        const QImage image = f.render();
+        // Along the horizontal bar's middle: the symbol ends 1.5 right of the column's edge,
+        // over the first cell's side space, and is 4 + barWidth wide.
+        const int y = marker->mapTo(f.panel, QPoint(0, marker->height() / 2)).y();
+        const int left = marker->mapTo(f.panel, QPoint(0, 0)).x();
+        int count = 0, rightmost = -1;
+        for (int x = left; x < left + int(column) + 6; ++x) {
+            if (image.pixel(x, y) == QRgb(0xFF193F4B)) {
+                ++count;
+                rightmost = x - left;
+            }
+        }
+        QVERIFY2(std::abs(count - (4 + barWidth)) <= 1, qPrintable(QString::number(count)));
+        QVERIFY2(std::abs(rightmost - (column + 1.5 - 0.5)) <= 1,
+                 qPrintable(QString::number(rightmost)));
     }
 
     void accessibilityLabels_data() {
