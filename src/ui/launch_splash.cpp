@@ -133,6 +133,8 @@ void LaunchSplash::dismissAfter(std::chrono::milliseconds delay) {
     m_dismissTimer = new QTimer(this);
     m_dismissTimer->setObjectName(QStringLiteral("splash-dismiss-timer"));
     m_dismissTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the icon must stay its full time.
+    m_dismissTimer->setTimerType(Qt::PreciseTimer);
     m_dismissTimer->setInterval(delay);
     connect(m_dismissTimer, &QTimer::timeout, this, [this] {
         ensureChild();

@@ -2,6 +2,7 @@
 #include "ui/launch_splash.h"
 #include "ui/poster_theme.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
 #include <QImage>
@@ -31,6 +32,18 @@ struct SplashFixture {
     QWidget* child;
     LaunchSplash splash;
     QSignalSpy dismissed;
+};
+
+// Starts its clock when the first paint of the watched widget begins.
+struct PaintClock : QObject {
+    explicit PaintClock(QWidget* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !clock.isValid()) {
+            clock.start();
+        }
+        return false;
+    }
+    QElapsedTimer clock;
 };
 
 } // namespace
@@ -68,13 +81,19 @@ void TestLaunchSplash::staysAfterTheIconIsPainted() {
     // The application starts underneath from the first frame.
     QVERIFY(f.child->isVisible());
     QCOMPARE(f.child->size(), f.splash.size());
+    PaintClock painted(f.cover());
     QTRY_VERIFY_WITH_TIMEOUT(f.splash.dismissTimer(), wait);
+    QVERIFY(painted.clock.isValid());
     QCOMPARE(f.splash.dismissTimer()->interval(), 650);
+    // A coarse timer may fire up to 5% early.
+    QCOMPARE(f.splash.dismissTimer()->timerType(), Qt::PreciseTimer);
     QVERIFY(f.splash.splashVisible());
     const QImage frame = f.splash.grab().toImage();
     QCOMPARE(frame.pixelColor(2, 2), QColor(0xF8, 0xD2, 0x92));
 
     QVERIFY(f.dismissed.wait(wait));
+    // Never early: the icon stays its whole 650 ms after its first frame.
+    QVERIFY2(painted.clock.elapsed() >= 650, qPrintable(QString::number(painted.clock.elapsed())));
     QVERIFY(!f.splash.splashVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!f.cover(), wait);
     QCOMPARE(f.dismissed.count(), 1);
