@@ -2,7 +2,9 @@
 
 #include "music/errors.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace reedwise {
 
@@ -105,6 +107,144 @@ int scaleIndexOf(const std::optional<QString>& id) {
         }
     }
     return 0;
+}
+
+// Whether token, a number in JSON syntax, lies beyond the largest double (not merely below the
+// smallest, which reads as zero).
+bool overflowsDouble(std::string_view token) {
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc::result_out_of_range || end != token.data() + token.size()) {
+        return false;
+    }
+    // Out of range either way; the decimal order of the first significant digit tells which.
+    long long order = 0;
+    bool pastPoint = false;
+    bool significant = false;
+    size_t i = token[0] == '-' ? 1 : 0;
+    for (; i < token.size() && token[i] != 'e' && token[i] != 'E'; ++i) {
+        if (token[i] == '.') {
+            pastPoint = true;
+        } else if (significant || token[i] != '0') {
+            significant = true;
+            order += pastPoint ? 0 : 1;
+        } else if (pastPoint) {
+            --order;
+        }
+    }
+    long long exponent = 0;
+    if (i < token.size()) {
+        const char* digits = token.data() + i + (token[i + 1] == '+' ? 2 : 1);
+        if (std::from_chars(digits, token.data() + token.size(), exponent).ec != std::errc()) {
+            return *digits != '-'; // an exponent too long for any integer
+        }
+    }
+    return order + exponent > 0;
+}
+
+bool isJsonNumber(std::string_view token) {
+    size_t i = 0;
+    const auto digits = [&] {
+        const size_t start = i;
+        while (i < token.size() && token[i] >= '0' && token[i] <= '9') {
+            ++i;
+        }
+        return i > start;
+    };
+    if (i < token.size() && token[i] == '-') {
+        ++i;
+    }
+    if (i < token.size() && token[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return false;
+    }
+    if (i < token.size() && token[i] == '.') {
+        ++i;
+        if (!digits()) {
+            return false;
+        }
+    }
+    if (i < token.size() && (token[i] == 'e' || token[i] == 'E')) {
+        ++i;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+            ++i;
+        }
+        if (!digits()) {
+            return false;
+        }
+    }
+    return i == token.size();
+}
+
+std::optional<unsigned> escapedUnit(std::string_view text, size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') {
+        return std::nullopt;
+    }
+    unsigned unit = 0;
+    const auto [end, error] = std::from_chars(text.data() + at + 2, text.data() + at + 6, unit, 16);
+    if (error != std::errc() || end != text.data() + at + 6) {
+        return std::nullopt;
+    }
+    return unit;
+}
+
+// The parser refuses the whole text for two things that other JSON readers take as values:
+// a number beyond the range of a double, and an escaped surrogate without its partner. Either
+// is a value that no field accepts, so it is replaced by one that no field accepts either (an
+// empty array, the replacement character) and only its own field falls back.
+std::string withUnreadableValuesReplaced(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inString = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '"') {
+                inString = false;
+            } else if (c == '\\') {
+                const std::optional<unsigned> unit = escapedUnit(text, i);
+                if (!unit) {
+                    out.append(text.substr(i, 2));
+                    i += 2;
+                    continue;
+                }
+                if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+                    const std::optional<unsigned> low = escapedUnit(text, i + 6);
+                    if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                        out.append(text.substr(i, 12));
+                        i += 12;
+                        continue;
+                    }
+                }
+                out.append(*unit >= 0xD800 && *unit <= 0xDFFF ? std::string_view("\\ufffd")
+                                                              : text.substr(i, 6));
+                i += 6;
+                continue;
+            }
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() &&
+                   std::string_view("+-.0123456789eE").find(text[end]) != std::string_view::npos) {
+                ++end;
+            }
+            const std::string_view token = text.substr(i, end - i);
+            out.append(isJsonNumber(token) && overflowsDouble(token) ? std::string_view("[]")
+                                                                     : token);
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
 }
 
 } // namespace
@@ -210,7 +350,8 @@ std::string AppSettings::toJsonText() const {
 
 AppSettings AppSettings::fromJsonText(std::string_view text) {
     // No exceptions: text that does not parse is a discarded value, which is not an object.
-    const Json decoded = Json::parse(text.begin(), text.end(), nullptr, false);
+    const std::string readable = withUnreadableValuesReplaced(text);
+    const Json decoded = Json::parse(readable, nullptr, false);
     if (!decoded.is_object()) {
         return {};
     }

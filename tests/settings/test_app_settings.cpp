@@ -157,6 +157,29 @@ private slots:
         QTest::newRow("later duplicate wins")
             << R"({"harpKey":3,"harpKey":4})" << d.copyWith({.keys = KeySelection(4, 1)});
 
+        // Values the parser cannot hold fall back in their own field, not the whole record.
+        const AppSettings key7 = d.copyWith({.keys = KeySelection(7, 1)});
+        QTest::newRow("volume beyond double") << R"({"harpKey":7,"volume":1e400})" << key7;
+        QTest::newRow("A4 beyond double")
+            << R"({"bendometerA4Frequency":-1.5E+999,"harpKey":7})" << key7;
+        QTest::newRow("tempo of 400 digits")
+            << QStringLiteral(R"({"harpKey":7,"tempo":%1})").arg(QString(400, u'9')) << key7;
+        QTest::newRow("version beyond double") << R"({"version":1e400,"harpKey":7})" << d;
+        QTest::newRow("unknown member beyond double")
+            << R"({"extra":{"a":[2e308,-0]},"harpKey":7})" << key7;
+        QTest::newRow("volume below double")
+            << R"({"volume":1e-400})" << withVolumeAndTempo(0.0, 90);
+        QTest::newRow("lone high surrogate") << R"({"language":"\ud800","harpKey":7})" << key7;
+        QTest::newRow("lone low surrogate key") << R"({"\uDC00x":1,"harpKey":7})" << key7;
+        QTest::newRow("high surrogate then letter")
+            << R"({"tuning":"\ud83cz","harpKey":7})" << key7;
+        QTest::newRow("surrogate pair") << R"({"x":"\ud83c\udfb5","harpKey":7})" << key7;
+        QTest::newRow("high surrogate before a pair")
+            << R"({"x":"\ud83c\ud83c\udfb5","harpKey":7})" << key7;
+        QTest::newRow("number text inside a string")
+            << "{\"tuning\":\"\\\"1e400\",\"scale\":\"dorian\"}"
+            << d.copyWith({.scaleIndex = scaleIndex("dorian")});
+
         QTest::newRow("not JSON") << R"({"harpKey":7)" << d;
         QTest::newRow("array") << R"([{"harpKey":7}])" << d;
         QTest::newRow("string") << R"("harpKey")" << d;
