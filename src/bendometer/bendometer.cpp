@@ -268,6 +268,9 @@ void Bendometer::setA4Frequency(double value) {
 }
 
 QFuture<std::optional<double>> Bendometer::measureA4FromC() {
+    // A disposed engine hears nothing more: a calibration asked of it would wait for ever.
+    if (m_disposed)
+        return QtFuture::makeReadyFuture(std::optional<double>());
     if (!m_calibrationRequest) {
         m_calibrationRequest = std::make_unique<QPromise<std::optional<double>>>();
         m_calibrationRequest->start();

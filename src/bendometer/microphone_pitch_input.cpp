@@ -45,7 +45,6 @@ void MicrophonePitchInput::disconnectPcm() {
 
 QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
     const int s = ++m_generation;
-    m_latestStart = s;
     QPointer<MicrophonePitchInput> self(this);
     if (!m_recorder) {
         if (!m_createRecorder)
@@ -78,13 +77,15 @@ QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
         co_return PitchResultStream::empty();
 
     const MicrophoneConfiguration requested;
+    m_streamStart = s;
     co_await m_recorder->startStream(requested);
     if (!self)
         co_return PitchResultStream::empty();
     if (m_generation != s) {
-        // Stop the stream this start opened, unless a later start has the recorder by now:
-        // stopping then would end that capture.
-        if (m_latestStart == s)
+        // Stop the stream this start opened, unless a later start has asked for its own
+        // stream since: stopping then would end that capture. A later start that has not got
+        // that far yet starts the stream afresh.
+        if (m_streamStart == s)
             co_await m_recorder->stop();
         co_return PitchResultStream::empty();
     }

@@ -75,7 +75,7 @@ private:
     QList<QMetaObject::Connection> m_pcmSubscription;
     std::shared_ptr<PitchResultStream> m_results;
     int m_generation = 0;
-    int m_latestStart = 0; // generation of the most recent start()
+    int m_streamStart = 0; // generation of the start() that last asked for a stream
     QThreadPool m_pool;
 };
 

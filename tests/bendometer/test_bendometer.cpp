@@ -409,6 +409,11 @@ void TestBendometer::disposeEndsEverything() {
     QCOMPARE(m_changed->size(), before);
     m_meter->dispose(); // once only
     QCOMPARE(m_input->disposes, 1);
+    // A calibration asked for afterwards ends at once, as cancelled.
+    const auto late = m_meter->measureA4FromC();
+    QVERIFY(late.isFinished());
+    QCOMPARE(late.result(), std::nullopt);
+    QVERIFY(!m_meter->calibrating());
 }
 
 QTEST_GUILESS_MAIN(TestBendometer)

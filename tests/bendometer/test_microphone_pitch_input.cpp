@@ -69,6 +69,7 @@ private slots:
     void stopWhileWaitingForPermission();
     void stopWhileWaitingForStream();
     void overtakenStartLeavesTheNextCaptureAlone();
+    void overtakenStartStopsItsStreamWhenNoLaterOneOpened();
     void streamEndsByItself();
     void streamErrorReachesResults();
     void permissionDenied();
@@ -254,6 +255,25 @@ void TestMicrophonePitchInput::overtakenStartLeavesTheNextCaptureAlone() {
     QSignalSpy results(second.get(), &PitchResultStream::resultReceived);
     m_recorder->send(toneBytes(24000, 2048));
     QVERIFY(results.wait());
+}
+
+// A later start that was itself stopped before it reached the recorder must not keep the
+// overtaken start from closing the stream it opened.
+void TestMicrophonePitchInput::overtakenStartStopsItsStreamWhenNoLaterOneOpened() {
+    waitTask(m_input->start());
+    waitTask(m_input->stop());
+    m_recorder->holdStream = true;
+    auto first = m_input->start();
+    waitTask(m_input->stop());
+    m_recorder->holdStream = false;
+    m_recorder->holdPermission = true;
+    auto second = m_input->start();
+    waitTask(m_input->stop());
+    m_recorder->calls.clear();
+    m_recorder->releaseHeld();
+    QVERIFY(waitTask(std::move(first))->isClosed());
+    QVERIFY(waitTask(std::move(second))->isClosed());
+    QCOMPARE(m_recorder->calls, QStringList({"stop"}));
 }
 
 void TestMicrophonePitchInput::streamEndsByItself() {
