@@ -5,10 +5,12 @@
 #include "audio/wave_sources_native.h"
 #include "music/errors.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 #include <map>
 #include <utility>
 #include <vector>
@@ -50,8 +52,41 @@ QCoro::Task<void> swallow(SharedTask<void> task) {
     }
 }
 
+// Resumes a coroutine once; if the event that should do it is dropped unrun (the
+// application goes away first), it resumes it then, so the chain still ends and frees itself.
+class Resumer {
+public:
+    explicit Resumer(std::coroutine_handle<> waiter)
+        : m_waiter(waiter) {}
+    Resumer(const Resumer&) = delete;
+    Resumer& operator=(const Resumer&) = delete;
+    ~Resumer() { resume(); }
+    void resume() {
+        if (const auto waiter = std::exchange(m_waiter, {})) {
+            waiter.resume();
+        }
+    }
+
+private:
+    std::coroutine_handle<> m_waiter;
+};
+
+// Resumes the awaiting coroutine on a later turn of the event loop (at once without one).
+struct LaterTurn {
+    bool await_ready() const noexcept { return QCoreApplication::instance() == nullptr; }
+    void await_suspend(std::coroutine_handle<> waiter) const {
+        auto resumer = std::make_shared<Resumer>(waiter);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [resumer] { resumer->resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 QCoro::Task<void> runAfter(SharedTask<void> previous, std::function<QCoro::Task<void>()> task) {
     co_await previous; // the stored tail never fails
+    // Never inside the caller's turn: requests made together (the controller's stop, then
+    // play) have all advanced the generation before the first of their tasks looks at it.
+    co_await LaterTurn{};
     co_await task();
 }
 

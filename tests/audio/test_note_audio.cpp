@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +68,7 @@ class TestNoteAudio : public QObject {
 
 private slots:
     void playsToneFromItsFile();
+    void twoQuickPlaysSoundOnlyTheSecond_data();
     void twoQuickPlaysSoundOnlyTheSecond();
     void playDuringLoopFadesItOutAndSwitchesMode();
     void stopFadesOutTheNote();
@@ -101,10 +103,19 @@ void TestNoteAudio::playsToneFromItsFile() {
     QCOMPARE(rig.audio.cachedToneKeys(), QStringList({"60-false"}));
 }
 
+void TestNoteAudio::twoQuickPlaysSoundOnlyTheSecond_data() {
+    QTest::addColumn<bool>("slowLoad");
+    QTest::newRow("recording still loading") << true;
+    QTest::newRow("recording at hand") << false;
+}
+
 void TestNoteAudio::twoQuickPlaysSoundOnlyTheSecond() {
+    QFETCH(bool, slowLoad);
     Gate gate;
-    Rig rig([gate](int midi) -> QCoro::Task<QByteArray> {
-        co_await gate;
+    Rig rig([gate, slowLoad](int midi) -> QCoro::Task<QByteArray> {
+        if (slowLoad) {
+            co_await gate;
+        }
         co_return resourceBytes(midi);
     });
     auto first = rig.audio.play(Pitch(69), false, 0.8);
@@ -142,23 +153,34 @@ void TestNoteAudio::stopFadesOutTheNote() {
 
 void TestNoteAudio::stopWithoutPlayerDoesNothing() {
     Rig rig;
-    auto stop = rig.audio.stop();
-    QVERIFY(stop.isReady());
+    waitTask(rig.audio.stop());
     QCOMPARE(rig.log->created, 0);
     QVERIFY(rig.log->calls.isEmpty());
     QVERIFY(rig.entries().isEmpty());
 }
 
 void TestNoteAudio::stopThenPlayFadesOnce() {
-    Rig rig;
+    Gate gate;
+    Rig rig([gate](int midi) -> QCoro::Task<QByteArray> {
+        if (midi == 60) {
+            co_await gate;
+        }
+        co_return resourceBytes(midi);
+    });
+    const auto release = qScopeGuard([&] { gate.open(); });
     waitTask(rig.audio.play(Pitch(69), true, 0.4));
     auto stop = rig.audio.stop();
-    auto play = rig.audio.play(Pitch(67), false, 0.4);
+    auto play = rig.audio.play(Pitch(62), false, 0.4);
+    // The stop was overtaken before it ran: the loop goes on while the new tone is made.
+    QTRY_COMPARE(gate.waiting(), 1);
+    QVERIFY(stop.isReady());
+    QCOMPARE(rig.log->calls, QStringList({"mode loop", "play 69-true.wav 0.4"}));
+    gate.open();
     waitTask(std::move(stop));
     waitTask(std::move(play));
     QStringList expected{"mode loop", "play 69-true.wav 0.4"};
     expected += fadeFrom(0.4);
-    expected += QStringList{"mode stop", "play 67-false.wav 0.4"};
+    expected += QStringList{"mode stop", "play 62-false.wav 0.4"};
     QCOMPARE(rig.log->calls, expected);
 }
 
