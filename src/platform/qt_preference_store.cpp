@@ -2,6 +2,8 @@
 
 #include "music/errors.h"
 
+#include <QFile>
+
 namespace reedwise {
 
 namespace {
@@ -22,11 +24,37 @@ QCoro::Task<void> QtPreferenceStore::obtain() {
     m_settings = m_filePath.isEmpty()
                      ? std::make_unique<QSettings>()
                      : std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
+    if (m_settings->status() == QSettings::FormatError) {
+        repairDamagedFile();
+    }
     if (m_settings->status() != QSettings::NoError) {
         m_settings.reset();
         throw OperationError(unavailableMessage);
     }
     co_return;
+}
+
+void QtPreferenceStore::repairDamagedFile() {
+    // A damaged file would otherwise fail every later write as well, and the settings could
+    // never be saved again. Keep what can still be read, set the damaged file aside for
+    // inspection, and start a clean file with the recovered values.
+    QHash<QString, QVariant> recovered;
+    for (const QString& key : m_settings->allKeys()) {
+        recovered.insert(key, m_settings->value(key));
+    }
+    const QString path = m_settings->fileName();
+    m_settings.reset();
+    const QString aside = path + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(path, aside)) {
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        return; // still damaged: obtain reports the store unavailable
+    }
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    for (auto it = recovered.cbegin(); it != recovered.cend(); ++it) {
+        m_settings->setValue(it.key(), it.value());
+    }
+    m_settings->sync();
 }
 
 QSettings& QtPreferenceStore::settings() {

@@ -25,6 +25,7 @@ public:
 
 private:
     QSettings& settings();
+    void repairDamagedFile();
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;

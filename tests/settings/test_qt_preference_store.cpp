@@ -132,6 +132,29 @@ private slots:
         }
     }
 
+    void aDamagedFileIsSetAsideAndSavingWorksAgain() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.conf"));
+        const QByteArray damaged = "[General\nwindowWidth=540\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        // No QSettings may open the file before the store: Qt caches parsed files per path.
+        PreferenceSettingsStore store(std::make_unique<QtPreferenceStore>(path));
+        QCOMPARE(waitTask(store.load()), AppSettings());
+        const AppSettings changed =
+            AppSettings().copyWith({.tuningIndex = 3, .harpRegister = HarpRegister::high});
+        waitTask(store.save(changed));
+
+        PreferenceSettingsStore reopened(std::make_unique<QtPreferenceStore>(path));
+        QCOMPARE(waitTask(reopened.load()), changed);
+        QFile aside(path + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), damaged);
+    }
+
     void aValueOtherThanTextIsAnError() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.conf"));
