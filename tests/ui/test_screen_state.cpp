@@ -66,6 +66,7 @@ private slots:
     void lifecycleStopsAndRestarts();
     void lifecycleDoesNotRetryAFailedStart();
     void startsAndStopsInOrder();
+    void destroyedWithQueuedMicrophoneSteps();
     void playFailure_data();
     void playFailure();
     void noMicrophoneSurvivesReopening();
@@ -210,6 +211,18 @@ void TestScreenState::disposeDuringLoadDiscardsTheResult() {
     QCOMPARE(f.redraws.count(), redrawsBefore);
     QCOMPARE(f.messages.count(), 0);
     QVERIFY(f.languageCalls.isEmpty());
+
+    // A controller destroyed outright while its load waits: the late result touches nothing.
+    harness.storeGate->closed = true;
+    InterfaceLanguage language;
+    bool called = false;
+    auto doomed = std::make_unique<ReedwiseScreenState>(
+        harness.services(), language, [&called](AppLanguage) { called = true; }, harness.parts());
+    doomed->initState();
+    doomed.reset();
+    harness.storeGate->open();
+    QCoreApplication::processEvents();
+    QVERIFY(!called);
 }
 
 void TestScreenState::languageAndA4KeepTheNoteSounding() {
@@ -416,6 +429,29 @@ void TestScreenState::startsAndStopsInOrder() {
     harness.recorder->releaseHeld();
     QTRY_VERIFY_WITH_TIMEOUT(!f.state.microphoneSyncPending(), wait);
     QVERIFY(f.state.meter()->listening());
+}
+
+void TestScreenState::destroyedWithQueuedMicrophoneSteps() {
+    ScreenHarness harness;
+    harness.setUpRecorder = [](test::FakeMicrophoneRecorder& recorder) {
+        recorder.holdStream = true;
+    };
+    InterfaceLanguage language;
+    auto state = std::make_unique<ReedwiseScreenState>(
+        harness.services(), language, [](AppLanguage) {}, harness.parts());
+    state->initState();
+    QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), wait);
+    state->switchSection();
+    QTRY_VERIFY_WITH_TIMEOUT(harness.recorderCalls().contains(QStringLiteral("start")), wait);
+    state->switchSection();
+    state->switchSection();
+    QVERIFY(state->microphoneSyncPending());
+    state.reset();
+    if (harness.recorder) {
+        harness.recorder->holdStream = false;
+        harness.recorder->releaseHeld();
+    }
+    QCoreApplication::processEvents();
 }
 
 void TestScreenState::playFailure_data() {
