@@ -11,6 +11,8 @@ public:
     QtTimerHandle(std::chrono::milliseconds delay, std::function<void()> expired)
         : m_expired(std::move(expired)) {
         m_timer.setSingleShot(true);
+        // Coarse timers may fire up to 5 % early; the hold and the highlight must not.
+        m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
             // Move out first: the callback may destroy this handle.
             auto expired = std::move(m_expired);

@@ -3,6 +3,7 @@
 #include "support/fake_timer_source.h"
 #include "support/wait_task.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,7 @@ bool near(double a, double b, double tolerance) {
 class TestBendometer : public QObject {
     Q_OBJECT
 private slots:
+    void qtTimersNeverFireEarly();
     void init();
     void cleanup();
 
@@ -414,6 +416,29 @@ void TestBendometer::disposeEndsEverything() {
     QVERIFY(late.isFinished());
     QCOMPARE(late.result(), std::nullopt);
     QVERIFY(!m_meter->calibrating());
+}
+
+// The real timers behind the hold, the highlight and the resume delays.
+void TestBendometer::qtTimersNeverFireEarly() {
+    const auto timers = TimerSource::qt();
+    // Odd delays, so that a coarse timer has room to round towards an earlier boundary.
+    constexpr int delays[] = {41, 43, 47, 53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107};
+    constexpr int count = int(std::size(delays));
+    std::vector<std::unique_ptr<TimerSource::Handle>> handles;
+    QList<qint64> elapsed;
+    QList<int> early;
+    QElapsedTimer clock;
+    clock.start();
+    for (const int delay : delays) {
+        handles.push_back(timers->startOneShot(std::chrono::milliseconds(delay), [&, delay] {
+            if (clock.elapsed() < delay) {
+                early.append(delay);
+            }
+            elapsed.append(clock.elapsed());
+        }));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(elapsed.size(), count, 5000);
+    QCOMPARE(early, QList<int>());
 }
 
 QTEST_GUILESS_MAIN(TestBendometer)
