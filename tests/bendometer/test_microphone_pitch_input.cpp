@@ -66,8 +66,8 @@ private slots:
     void frameWithoutPitchGivesNone();
     void rateChangeDiscardsResultInFlight();
     void unchangedOrZeroRateChangesNothing();
-    void stopWhileWaitingForPermission();
-    void stopWhileWaitingForStream();
+    void stopWhileWaiting_data();
+    void stopWhileWaiting();
     void overtakenStartLeavesTheNextCaptureAlone();
     void overtakenStartStopsItsStreamWhenNoLaterOneOpened();
     void streamEndsByItself();
@@ -209,34 +209,30 @@ void TestMicrophonePitchInput::unchangedOrZeroRateChangesNothing() {
     QCOMPARE(m_detector->at(0).sampleRate, 24000);
 }
 
-void TestMicrophonePitchInput::stopWhileWaitingForPermission() {
-    // The first start creates the recorder; hold its permission answer.
-    waitTask(m_input->start());
-    waitTask(m_input->stop());
-    m_recorder->calls.clear();
-    m_recorder->holdPermission = true;
-    auto starting = m_input->start();
-    waitTask(m_input->stop());
-    m_recorder->releaseHeld();
-    const auto stream = waitTask(std::move(starting));
-    QVERIFY(stream->isClosed());
-    QCOMPARE(m_recorder->calls, QStringList({"permission", "stop"}));
-    QCOMPARE(m_input->results(), nullptr);
+void TestMicrophonePitchInput::stopWhileWaiting_data() {
+    QTest::addColumn<bool>("holdPermission");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("for permission") << true << QStringList({"permission", "stop"});
+    // start stops the recorder it had started meanwhile
+    QTest::newRow("for the stream")
+        << false << QStringList({"permission", "set callback", "start", "stop", "stop"});
 }
 
-void TestMicrophonePitchInput::stopWhileWaitingForStream() {
+void TestMicrophonePitchInput::stopWhileWaiting() {
+    QFETCH(bool, holdPermission);
+    QFETCH(QStringList, calls);
+    // The first start creates the recorder; then hold one of its answers.
     waitTask(m_input->start());
     waitTask(m_input->stop());
     m_recorder->calls.clear();
-    m_recorder->holdStream = true;
+    m_recorder->holdPermission = holdPermission;
+    m_recorder->holdStream = !holdPermission;
     auto starting = m_input->start();
     waitTask(m_input->stop());
     m_recorder->releaseHeld();
     const auto stream = waitTask(std::move(starting));
     QVERIFY(stream->isClosed());
-    // start stops the recorder it had started meanwhile
-    QCOMPARE(m_recorder->calls,
-             QStringList({"permission", "set callback", "start", "stop", "stop"}));
+    QCOMPARE(m_recorder->calls, calls);
     QCOMPARE(m_input->results(), nullptr);
 }
 
