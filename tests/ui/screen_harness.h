@@ -1,9 +1,9 @@
 #pragma once
 
 #include "bendometer/fake_microphone_recorder.h"
-#include "support/fake_timer_source.h"
 #include "gated_preference_store.h"
 #include "scripted_audio_player.h"
+#include "support/fake_timer_source.h"
 
 #include "audio/note_audio.h"
 #include "music/errors.h"
