@@ -2,7 +2,7 @@
 
 #include "host/register_generated_plugins.h"
 #include "host/window_size.h"
-#include "ui/main.h"
+#include "ui/app/main.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

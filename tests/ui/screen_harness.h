@@ -9,7 +9,7 @@
 #include "music/errors.h"
 #include "services/platform_services.h"
 #include "services/version_info.h"
-#include "ui/reedwise_screen_state.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
 
