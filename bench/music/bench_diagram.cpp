@@ -5,8 +5,7 @@
 using namespace reedwise;
 
 // The largest diagram: a 13-hole tuning with the slider rows, chromatic scale.
-static void BM_LargestDiagram(benchmark::State& state)
-{
+static void BM_LargestDiagram(benchmark::State& state) {
     const HarpTuning& tuning = harpTunings()[11];
     const QList<ScaleTone> tones = scaleDefinitions()[16].tones(0);
     for (auto _ : state) {

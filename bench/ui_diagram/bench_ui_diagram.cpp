@@ -1,7 +1,7 @@
 // The harp diagram panel after a selection change: the rebuild from the new input and the paint
 // of the whole panel, for the largest diagram (13 holes, slider on, every row and cell shown).
-#include "ui/diagram_panel.h"
-#include "ui/poster_theme.h"
+#include "ui/diagram/diagram_panel.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QApplication>
 #include <QImage>

@@ -10,8 +10,7 @@
 
 namespace reedwise {
 
-QCoro::Task<PackageInfo> QtVersionInfo::request()
-{
+QCoro::Task<PackageInfo> QtVersionInfo::request() {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty()) {
         throw OperationError(QStringLiteral("Версия приложения недоступна"));

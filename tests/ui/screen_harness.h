@@ -1,15 +1,15 @@
 #pragma once
 
 #include "bendometer/fake_microphone_recorder.h"
-#include "support/fake_timer_source.h"
 #include "gated_preference_store.h"
 #include "scripted_audio_player.h"
+#include "support/fake_timer_source.h"
 
 #include "audio/note_audio.h"
 #include "music/errors.h"
 #include "services/platform_services.h"
 #include "services/version_info.h"
-#include "ui/reedwise_screen_state.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
 

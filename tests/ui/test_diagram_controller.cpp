@@ -2,11 +2,11 @@
 #include "screen_harness.h"
 
 #include "l10n/interface_language.h"
-#include "ui/diagram_panel.h"
-#include "ui/note_button.h"
-#include "ui/note_cell_face.h"
-#include "ui/poster_theme.h"
-#include "ui/reedwise_screen_state.h"
+#include "ui/controller/reedwise_screen_state.h"
+#include "ui/diagram/diagram_panel.h"
+#include "ui/diagram/note_cell_face.h"
+#include "ui/kit/note_button.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QGuiApplication>
 #include <QScrollArea>

@@ -5,7 +5,7 @@
 #include "l10n/interface_language.h"
 #include "settings/app_settings.h"
 #include "settings/preference_settings_store.h"
-#include "ui/reedwise_screen_state.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,8 +2,8 @@
 // C, first position, major scale), with nothing stored and no sound or microphone.
 //   render_screenshot OUT.png [WIDTH HEIGHT] [ru|en]
 #include "settings/preference_store.h"
-#include "ui/app.h"
-#include "ui/reedwise_screen.h"
+#include "ui/app/app.h"
+#include "ui/screen/reedwise_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
