@@ -133,6 +133,8 @@ private:
     bool shown() const { return !m_disposed; }
     std::unique_ptr<TimerSource::Handle> oneShot(std::chrono::milliseconds delay,
                                                  std::function<void()> expired);
+    // Cancels the beat and forgets the direction of a scale being played.
+    void endScalePlayback();
     QCoro::Task<void> stopAudio(int generation, bool resumeAfter);
     QCoro::Task<void> disposeAudio();
     QCoro::Task<void> fetchPackageInfo();
