@@ -104,6 +104,13 @@ QHash<QString, QString> buildTranslations() {
              "Could not start the microphone. Check permissions and your input device.")}, // 73
         {QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз."),
          QStringLiteral("Could not release the microphone. Try again.")}, // 74
+        // Printed and exported position charts.
+        {QStringLiteral("Гармоника %1"), QStringLiteral("%1 harp")},
+        {QStringLiteral("%1 позиция"), QStringLiteral("Position %1")},
+        {QStringLiteral("Не удалось сохранить схему %1: %2"),
+         QStringLiteral("Could not save the chart %1: %2")},
+        {QStringLiteral("нечего сохранять"), QStringLiteral("nothing to save")},
+        {QStringLiteral("ошибка записи"), QStringLiteral("write error")},
     };
 }
 

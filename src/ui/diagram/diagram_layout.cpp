@@ -23,6 +23,8 @@ bool hasSliderMarker(Technique t) {
            t == Technique::sliderDraw;
 }
 
+} // namespace
+
 QColor roleFill(TonalRole role) {
     switch (role) {
     case TonalRole::tonic:
@@ -36,8 +38,6 @@ QColor roleFill(TonalRole role) {
     }
     return QColor::fromRgba(palette::otherToneFill);
 }
-
-} // namespace
 
 NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF labelSize) {
     const std::optional<int> highlight = in.highlightMidi();
