@@ -34,5 +34,5 @@ if dpkg-deb -c "$deb" | awk '{print $2}' | grep -qv '^root/root$'; then
 fi
 
 # --fail-on error: warnings are reported, errors fail.
-lintian --fail-on error --no-tag-display-limit "$deb"
+lintian --fail-on error --tag-display-limit 0 "$deb"
 echo "Debian package OK"

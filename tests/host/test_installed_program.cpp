@@ -2,6 +2,8 @@
 // display: its window carries the icon, the options that need no window never touch the
 // display, a second start raises the first window and ends, and a killed instance does not
 // block the next start.
+#include "support/run_program.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -13,26 +15,18 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using reedwise::test::runProgram;
 
 QString xdotool(const QStringList& args) {
-    return run(QStringLiteral("xdotool"), args);
+    return runProgram(QStringLiteral("xdotool"), args);
 }
 
 // Top-level windows of the display, topmost first (xwininfo lists the children of the root
 // window from the top of the stack down).
 QList<qulonglong> stackingTopFirst() {
     QList<qulonglong> ids;
-    const QStringList lines = run(QStringLiteral("xwininfo"), {"-root", "-children"}).split(u'\n');
+    const QStringList lines =
+        runProgram(QStringLiteral("xwininfo"), {"-root", "-children"}).split(u'\n');
     for (const QString& line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1String("0x"))) {
@@ -132,7 +126,7 @@ void TestInstalledProgram::windowCarriesIcon() {
     const qulonglong window = waitForWindow(p);
     QVERIFY(window != 0);
     const QString icon =
-        run("xprop", {"-len", "100000000", "-id", QString::number(window), "_NET_WM_ICON"});
+        runProgram("xprop", {"-len", "100000000", "-id", QString::number(window), "_NET_WM_ICON"});
     QVERIFY2(icon.startsWith(QLatin1String("_NET_WM_ICON(CARDINAL)")), qPrintable(icon.left(200)));
     // Every size the window icon is built from (xprop draws the first few, names the rest).
     for (const char* size : {"16 x 16", "22 x 22", "24 x 24", "32 x 32", "48 x 48", "64 x 64",
