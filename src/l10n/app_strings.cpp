@@ -142,6 +142,10 @@ QHash<QString, QString> buildTranslations() {
         {QStringLiteral("Добавить клавиатуру фортепиано."),
          QStringLiteral("Add the piano keyboard.")},
         {QStringLiteral("Язык текстов схемы."), QStringLiteral("Language of the chart's texts.")},
+        {QStringLiteral("--%1 действует только вместе с --export."),
+         QStringLiteral("--%1 works only together with --export.")},
+        {QStringLiteral("Сохранённые настройки недоступны, схема строится по умолчанию: %1"),
+         QStringLiteral("Stored settings are unavailable; the chart uses the defaults: %1")},
     };
 }
 

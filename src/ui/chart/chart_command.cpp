@@ -90,6 +90,17 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(language, "Язык текстов схемы.");
 }
 
+QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
+    for (const QCommandLineOption* option :
+         {&harpKey, &tuning, &harpRegister, &position, &positions, &tonic, &scale, &slider,
+          &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+        if (parser.isSet(*option)) {
+            return option->names().constFirst();
+        }
+    }
+    return {};
+}
+
 bool asksForCharts(const QStringList& arguments) {
     for (const QString& argument : arguments.mid(1)) {
         if (argument == QLatin1String("--")) {

@@ -39,6 +39,8 @@ struct ChartOptions {
 
     // Adds every option to the parser, with its help text in the locale's language.
     void addTo(QCommandLineParser& parser, const QLocale& locale);
+    // The name of the first chart option other than --export that is set; empty for none.
+    QString firstSet(const QCommandLineParser& parser) const;
 };
 
 // True when the arguments ask for charts, before any parsing: such a run needs no display.

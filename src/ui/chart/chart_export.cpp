@@ -28,11 +28,12 @@ QString creator() {
         .trimmed();
 }
 
-bool writePdf(const QList<ChartPage>& pages, QSaveFile& file, const QLocale& locale) {
+bool writePdf(const QList<ChartPage>& pages, QSaveFile& file) {
     QPdfWriter writer(&file);
     writer.setCreator(creator());
     writer.setTitle(pages.isEmpty() ? QString() : pages.first().input.header);
-    writer.setPageLayout(defaultChartPageLayout(locale));
+    // Paper follows the system's region, not the interface language.
+    writer.setPageLayout(defaultChartPageLayout(QLocale::system()));
     paintChartPages(writer, pages);
     return true;
 }
@@ -150,7 +151,7 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
         bool written = false;
         switch (format) {
         case ChartFormat::pdf:
-            written = writePdf(pages, *file, messages);
+            written = writePdf(pages, *file);
             break;
         case ChartFormat::svg:
             written = writeSvg(pages[i], *file);
