@@ -1,5 +1,7 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "l10n/interface_language.h"
+#include "ui/chart/chart_actions.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
@@ -64,6 +66,13 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
 
+    // Print and export the chart of what the screen shows, from anywhere in the window.
+    m_chartActions = new ChartActions(
+        this, language,
+        [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
+        [this](const QString& message) { m_state->notify(message); });
+    addActions(m_chartActions->actions());
+
     updateViewMetrics();
     build();
     m_state->initState();
@@ -84,6 +93,10 @@ Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMa
 
 void ReedwiseScreen::build() {
     m_appBar->refresh();
+    m_chartActions->refreshTexts();
+    for (QAction* action : m_chartActions->actions()) {
+        action->setEnabled(!m_state->loading());
+    }
     if (m_state->loading()) {
         m_bodyStack->setCurrentWidget(m_spinnerPage);
         return;
@@ -95,6 +108,9 @@ Surface* ReedwiseScreen::harpSurface() {
     QWidget* panel = nullptr;
 #ifdef REEDWISE_HAS_DIAGRAM_PANEL
     panel = new DiagramPanel(*m_state);
+    // Right click or the Menu key on the diagram offers print and export.
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    panel->addActions(m_chartActions->actions());
 #else
     panel = emptyContent("harp-diagram");
 #endif

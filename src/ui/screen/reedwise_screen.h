@@ -12,6 +12,7 @@ class QVBoxLayout;
 namespace reedwise {
 
 class AppBar;
+class ChartActions;
 class ProgressSpinner;
 class Surface;
 class TransientMessage;
@@ -35,6 +36,7 @@ public:
     QScrollArea* scrollView() const { return m_scroll; }
     ProgressSpinner* spinner() const { return m_spinner; }
     TransientMessage* transientMessage() const { return m_message; }
+    ChartActions* chartActions() const { return m_chartActions; }
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
@@ -67,6 +69,7 @@ private:
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
     TransientMessage* m_message = nullptr;
+    ChartActions* m_chartActions = nullptr;
 };
 
 } // namespace reedwise
