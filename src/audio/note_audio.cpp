@@ -1,7 +1,7 @@
 #include "audio/note_audio.h"
 
+#include "async/shared_task.h"
 #include "audio/harmonica_samples.h"
-#include "audio/shared_task.h"
 #include "audio/wave_sources_native.h"
 #include "music/errors.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "services/preference_store.h"
 #include "settings/app_settings.h"
-#include "settings/preference_store.h"
 
 #include <QCoroTask>
 #include <QString>

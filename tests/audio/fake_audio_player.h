@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/audio_player.h"
 #include "music/errors.h"
+#include "services/audio_player.h"
 
 #include <QFileInfo>
 #include <QStringList>
