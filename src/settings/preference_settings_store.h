@@ -42,8 +42,9 @@ public:
     // Safe to leave running after this object is gone.
     QCoro::Task<void> save(AppSettings settings);
 
-private:
     struct State;
+
+private:
     std::shared_ptr<State> m_state;
 };
 

@@ -40,11 +40,6 @@ ReedwiseScreenState::~ReedwiseScreenState() {
     m_meter.reset();
     m_audio.reset();
     m_store.reset();
-    // Steps still queued behind one that never finished would wait forever: let each run
-    // now, in order; on a disposed controller they do nothing.
-    while (!m_microphoneWaiters.isEmpty()) {
-        advanceMicrophoneTurn();
-    }
 }
 
 QString ReedwiseScreenState::text(const QString& russian) const {

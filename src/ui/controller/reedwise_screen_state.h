@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/serial_queue.h"
 #include "async/timer_source.h"
 #include "music/theory.h"
 #include "services/platform_services.h"
@@ -7,13 +8,11 @@
 #include "settings/app_settings.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,7 +102,7 @@ public:
     PreferenceSettingsStore& store();
     bool hasAudio() const { return m_audio != nullptr; }
     // True while a microphone start or stop is queued or under way.
-    bool microphoneSyncPending() const { return m_microphoneTurn != m_microphoneTickets; }
+    bool microphoneSyncPending() const { return m_microphoneSteps.pending(); }
     // Horizontal scroll offset of the diagram grid, kept across rebuilds of its panel.
     int diagramScroll() const { return m_diagramScroll; }
     void setDiagramScroll(int offset) { m_diagramScroll = offset; }
@@ -165,13 +164,9 @@ private:
     std::unique_ptr<TimerSource::Handle> m_highlightTimer;
     std::unique_ptr<TimerSource::Handle> m_scaleTimer;
     std::unique_ptr<TimerSource::Handle> m_resumeTimer;
-    // The microphone chain: steps run in ticket order, one at a time; a step whose turn has
-    // not come waits here.
-    struct MicrophoneTurn;
-    void advanceMicrophoneTurn();
-    quint64 m_microphoneTickets = 0;
-    quint64 m_microphoneTurn = 0;
-    QHash<quint64, std::coroutine_handle<>> m_microphoneWaiters;
+    // The microphone's starts and stops, one at a time in call order.
+    QCoro::Task<void> microphoneStep(bool retry);
+    SerialQueue m_microphoneSteps;
     bool m_appActive = true;
     int m_diagramScroll = 0;
     bool m_packageInfoRequested = false;
