@@ -1,16 +1,12 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "ui/diagram/diagram_panel.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
-
-#if __has_include("ui/diagram/diagram_panel.h")
-#include "ui/diagram/diagram_panel.h"
-#define REEDWISE_HAS_DIAGRAM_PANEL 1
-#endif
 
 #include <QEvent>
 #include <QScrollArea>
@@ -92,13 +88,8 @@ void ReedwiseScreen::build() {
 }
 
 Surface* ReedwiseScreen::harpSurface() {
-    QWidget* panel = nullptr;
-#ifdef REEDWISE_HAS_DIAGRAM_PANEL
-    panel = new DiagramPanel(*m_state);
-#else
-    panel = emptyContent("harp-diagram");
-#endif
-    return surface(QStringLiteral("harp-surface"), panel, bandMargins, Qt::white);
+    return surface(QStringLiteral("harp-surface"), new DiagramPanel(*m_state), bandMargins,
+                   Qt::white);
 }
 
 Surface* ReedwiseScreen::pianoSurface() {
