@@ -66,6 +66,8 @@ public:
 
     // The two direct paths: no stop and no recomputation of the music.
     void changeLanguage(AppLanguage language);
+    // The root has put a new interface language in force: every view redraws in it.
+    void languageApplied();
     // Ignored when equal to the meter's A4; throws ArgumentError outside 45..4000 Hz.
     void changeA4Frequency(double frequency);
 

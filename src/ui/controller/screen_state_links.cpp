@@ -46,4 +46,10 @@ QCoro::Task<void> ReedwiseScreenState::fetchPackageInfo() {
     emit changed();
 }
 
+void ReedwiseScreenState::languageApplied() {
+    if (shown()) {
+        emit changed();
+    }
+}
+
 } // namespace reedwise
