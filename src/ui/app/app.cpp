@@ -11,10 +11,10 @@
 namespace reedwise {
 
 ReedwiseApp::ReedwiseApp(PlatformServices services, QWidget* parent)
-    : ReedwiseApp(std::move(services), nullptr, {}, parent) {}
+    : ReedwiseApp(std::move(services), nullptr, ScreenStateParts{}, parent) {}
 
 ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
-                         ReedwiseScreenState::Parts parts, QWidget* parent)
+                         ScreenStateParts parts, QWidget* parent)
     : QWidget(parent)
     , m_state(preferred ? new ReedwiseAppState(std::move(preferred), this)
                         : new ReedwiseAppState(this)) {
@@ -28,7 +28,7 @@ ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::Preferred
     layout->addWidget(m_screen);
     // A new language rebuilds every view in it; the controller and its state stay.
     connect(m_state, &ReedwiseAppState::languageChanged, m_screen,
-            [this] { m_screen->state().languageApplied(); });
+            [this] { m_screen->applyLanguage(); });
 }
 
 void ReedwiseApp::applyTheme() {

@@ -26,6 +26,12 @@ class PreferenceSettingsStore;
 
 enum class ScalePlaybackDirection { ascending, descending };
 
+// The parts of the controller a test may replace; empty members take the real ones.
+struct ScreenStateParts {
+    std::shared_ptr<TimerSource> timers;
+    std::function<std::unique_ptr<HarmonicaAudio>()> createAudio;
+};
+
 // The main screen's controller: owns the settings, the music data derived from them, the
 // note player, the pitch meter and the preference store. Every control of the screen reads
 // its fields and calls its operations; changed() is emitted once per redraw.
@@ -41,12 +47,7 @@ public:
 
     using LanguageCallback = std::function<void(AppLanguage)>;
     using AudioFactory = std::function<std::unique_ptr<HarmonicaAudio>()>;
-
-    // The parts a test may replace; empty members take the real ones.
-    struct Parts {
-        std::shared_ptr<TimerSource> timers;
-        AudioFactory createAudio;
-    };
+    using Parts = ScreenStateParts;
 
     // language gives the texts' language; onLanguageChanged is the root's setLanguage.
     ReedwiseScreenState(PlatformServices services, const InterfaceLanguage& language,
@@ -68,8 +69,10 @@ public:
     void changeLanguage(AppLanguage language);
     // The root has put a new interface language in force: every view redraws in it.
     void languageApplied();
-    // Ignored when equal to the meter's A4; throws ArgumentError outside 45..4000 Hz.
-    void changeA4Frequency(double frequency);
+    // Sets, stores and applies the meter's A4. False, and nothing changes, for none or a
+    // value outside 45..4000 Hz (a slot must never throw); an A4 equal to the meter's is
+    // accepted without a save.
+    bool changeA4Frequency(std::optional<double> frequency);
 
     // Sound and microphone coordination.
     QCoro::Task<void> sound(Pitch pitch, bool sustain = false);
@@ -114,8 +117,11 @@ public:
     // settings sheet), and kept; none while pending or when the request failed.
     void requestPackageInfo();
     const std::optional<PackageInfo>& packageInfo() const { return m_packageInfo; }
-    // The registered platform services, for the panels that open links.
-    const PlatformServices& services() const { return m_services; }
+    // Open the support page or the partner site in the browser; a failure, or nothing
+    // opened, shows the page's message. Complete when the attempt has ended; never throw.
+    QCoro::Task<void> openSupportPage();
+    QCoro::Task<void> openPartnerSite();
+    QCoro::Task<void> openExternalLink(QString address, QString failureMessage);
 
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }

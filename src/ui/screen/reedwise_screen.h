@@ -29,6 +29,8 @@ public:
     ~ReedwiseScreen() override;
 
     ReedwiseScreenState& state() { return *m_state; }
+    // The root has put a new interface language in force: every panel redraws in it.
+    void applyLanguage() { m_state->languageApplied(); }
     AppBar* appBar() const { return m_appBar; }
     // The scroll view of the body; replaced when the section switches. Null while loading.
     QScrollArea* scrollView() const { return m_scroll; }
