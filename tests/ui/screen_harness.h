@@ -2,7 +2,7 @@
 
 #include "bendometer/fake_microphone_recorder.h"
 #include "gated_preference_store.h"
-#include "scripted_audio_player.h"
+#include "support/fake_audio_player.h"
 #include "support/fake_timer_source.h"
 
 #include "audio/note_audio.h"
@@ -44,7 +44,7 @@ private:
 struct ScreenHarness {
     std::shared_ptr<FakeStoreState> store = std::make_shared<FakeStoreState>();
     std::shared_ptr<StoreGate> storeGate = std::make_shared<StoreGate>();
-    std::shared_ptr<PlayerScript> player = std::make_shared<PlayerScript>();
+    std::shared_ptr<PlayerLog> player = std::make_shared<PlayerLog>();
     std::shared_ptr<FakeTimerSource> timers = std::make_shared<FakeTimerSource>();
     bool noStore = false;
     // No audio player registered at all: every play fails.
@@ -71,7 +71,7 @@ struct ScreenHarness {
         }
         if (!noAudioPlayer) {
             services.createAudioPlayer = [this]() -> std::unique_ptr<AudioPlayer> {
-                return std::make_unique<ScriptedAudioPlayer>(player);
+                return std::make_unique<FakeAudioPlayer>(player);
             };
         }
         services.createMicrophoneRecorder = [this]() -> std::unique_ptr<MicrophoneRecorder> {

@@ -264,7 +264,7 @@ void TestScreenState::twoQuickTaps() {
     // Each tap: stop, then sound.
     QCOMPARE(f.state.playGeneration(), start + 4);
     QCOMPARE(f.state.soundingMidi(), std::optional<int>(64));
-    QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 64-false.wav")),
+    QTRY_VERIFY_WITH_TIMEOUT(harness.player->played().contains(QStringLiteral("play 64-false.wav")),
                              wait);
     QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(650ms), 1, wait);
     QCoreApplication::processEvents();
@@ -282,7 +282,7 @@ void TestScreenState::longPressAndRelease() {
     Fixture f(harness);
     load(f);
     f.state.playNote(Pitch(62), true);
-    QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 62-true.wav")),
+    QTRY_VERIFY_WITH_TIMEOUT(harness.player->played().contains(QStringLiteral("play 62-true.wav")),
                              wait);
     QCoreApplication::processEvents();
     QCOMPARE(harness.timers->pendingWithDelay(650ms), 0);
@@ -344,7 +344,7 @@ void TestScreenState::referencePeriodAfterAStop() {
     openBendometer(f);
 
     f.state.playNote(Pitch(69), true);
-    QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 69-true.wav")),
+    QTRY_VERIFY_WITH_TIMEOUT(harness.player->played().contains(QStringLiteral("play 69-true.wav")),
                              wait);
     harness.timers->advance(3s);
     QVERIFY(f.state.meter()->referencePlaying());
@@ -485,7 +485,7 @@ void TestScreenState::playFailure() {
     harness.player->release();
     if (overtaken) {
         QTRY_VERIFY_WITH_TIMEOUT(
-            harness.player->calls.contains(QStringLiteral("play 62-false.wav")), wait);
+            harness.player->played().contains(QStringLiteral("play 62-false.wav")), wait);
         QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(650ms), 1, wait);
         QCOMPARE(f.state.soundingMidi(), std::optional<int>(62));
         QCOMPARE(f.messages.count(), 0);
