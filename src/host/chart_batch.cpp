@@ -42,10 +42,11 @@ int runChartBatch(int argc, char* argv[]) {
         PreferenceSettingsStore store(services);
         stored = QCoro::waitFor(store.load());
     } catch (const std::exception& error) {
-        printError(program, reedwise::tr(resolveLocale(AppLanguage::system, preferred),
-                                         QStringLiteral("Сохранённые настройки недоступны, схема "
-                                                        "строится по умолчанию: %1"))
-                                .arg(QString::fromLocal8Bit(error.what())));
+        printError(program,
+                   reedwise::uiText(resolveLocale(AppLanguage::system, preferred),
+                                    QStringLiteral("Сохранённые настройки недоступны, схема "
+                                                   "строится по умолчанию: %1"))
+                       .arg(QString::fromLocal8Bit(error.what())));
     }
 
     QCommandLineParser parser;

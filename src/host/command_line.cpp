@@ -33,11 +33,11 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
     // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        tr(locale,
-           QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической губной "
-                          "гармошки."),
-           QStringLiteral("Reedwise — diagrams, scales and a bend meter for the diatonic "
-                          "harmonica.")));
+        uiText(locale,
+               QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической губной "
+                              "гармошки."),
+               QStringLiteral("Reedwise — diagrams, scales and a bend meter for the diatonic "
+                              "harmonica.")));
     parser.addHelpOption();
     parser.addVersionOption();
     for (const char* name : qtOptionsWithValue) {
@@ -63,8 +63,8 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
 
     CommandLineOptions options;
     const QString program = programName(arguments);
-    const QString hint = tr(locale, QStringLiteral("Подробности: %1 --help"),
-                            QStringLiteral("Try '%1 --help' for more information."))
+    const QString hint = uiText(locale, QStringLiteral("Подробности: %1 --help"),
+                                QStringLiteral("Try '%1 --help' for more information."))
                              .arg(program);
     if (!parser.parse(arguments)) {
         options.action = CommandLineOptions::Action::exit;
@@ -91,7 +91,7 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         options.exitCode = 1;
         options.error =
             program + QStringLiteral(": ") +
-            tr(locale, QStringLiteral("--%1 действует только вместе с --export.")).arg(given) +
+            uiText(locale, QStringLiteral("--%1 действует только вместе с --export.")).arg(given) +
             u'\n' + hint + u'\n';
         return options;
     }
@@ -99,8 +99,8 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
         options.error = program + QStringLiteral(": ") +
-                        tr(locale, QStringLiteral("лишний аргумент «%1»."),
-                           QStringLiteral("unexpected argument '%1'."))
+                        uiText(locale, QStringLiteral("лишний аргумент «%1»."),
+                               QStringLiteral("unexpected argument '%1'."))
                             .arg(parser.positionalArguments().constFirst()) +
                         u'\n' + hint + u'\n';
     }

@@ -66,19 +66,19 @@ int main(int argc, char* argv[]) {
         if (instance.activatePrimary(2000)) {
             return 0;
         }
-        std::fputs(
-            reedwise::tr(systemLocale, QStringLiteral("Reedwise уже запущен, но не отвечает.\n"),
-                         QStringLiteral("Reedwise is already running but does not answer.\n"))
-                .toLocal8Bit()
-                .constData(),
-            stderr);
+        std::fputs(reedwise::uiText(
+                       systemLocale, QStringLiteral("Reedwise уже запущен, но не отвечает.\n"),
+                       QStringLiteral("Reedwise is already running but does not answer.\n"))
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
         return 1;
     case reedwise::SingleInstance::Role::unguarded:
-        std::fputs((reedwise::tr(systemLocale,
-                                 QStringLiteral("Reedwise: работает без защиты от второго "
-                                                "запуска (%1)\n"),
-                                 QStringLiteral("Reedwise: running without the single-instance "
-                                                "guard (%1)\n"))
+        std::fputs((reedwise::uiText(systemLocale,
+                                     QStringLiteral("Reedwise: работает без защиты от второго "
+                                                    "запуска (%1)\n"),
+                                     QStringLiteral("Reedwise: running without the single-instance "
+                                                    "guard (%1)\n"))
                         .arg(instance.problem()))
                        .toLocal8Bit()
                        .constData(),

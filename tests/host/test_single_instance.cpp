@@ -110,7 +110,7 @@ void TestSingleInstance::unusableDirectory_data() {
     QTest::newRow("missing") << "missing";
     QTest::newRow("a file") << "file";
     QTest::newRow("read-only") << "readonly";
-    QTest::newRow("lock path taken by a directory") << "lockdir";
+    QTest::newRow("lock never free (a directory in its place)") << "lockdir";
 }
 
 void TestSingleInstance::unusableDirectory() {

@@ -66,14 +66,14 @@ ChartActions::ChartActions(QWidget* host, const InterfaceLanguage& language, Cha
 }
 
 void ChartActions::refreshTexts() {
-    m_print->setText(reedwise::tr(m_language, QStringLiteral("Печать схемы…")));
-    m_export->setText(reedwise::tr(m_language, QStringLiteral("Экспорт схемы…")));
+    m_print->setText(reedwise::uiText(m_language, QStringLiteral("Печать схемы…")));
+    m_export->setText(reedwise::uiText(m_language, QStringLiteral("Экспорт схемы…")));
 }
 
 QStringList ChartActions::filters() const {
-    return {reedwise::tr(m_language, QStringLiteral("Документ PDF (*.pdf)")),
-            reedwise::tr(m_language, QStringLiteral("Рисунок SVG (*.svg)")),
-            reedwise::tr(m_language, QStringLiteral("Рисунок PNG (*.png)"))};
+    return {reedwise::uiText(m_language, QStringLiteral("Документ PDF (*.pdf)")),
+            reedwise::uiText(m_language, QStringLiteral("Рисунок SVG (*.svg)")),
+            reedwise::uiText(m_language, QStringLiteral("Рисунок PNG (*.png)"))};
 }
 
 void ChartActions::print() {
@@ -102,8 +102,8 @@ void ChartActions::exportChart() {
                           .arg(keys.position()));
     QString selected = filters().constFirst();
     const QString path =
-        m_chooseFile(m_host, reedwise::tr(m_language, QStringLiteral("Экспорт схемы")), suggested,
-                     filters().join(QStringLiteral(";;")), &selected);
+        m_chooseFile(m_host, reedwise::uiText(m_language, QStringLiteral("Экспорт схемы")),
+                     suggested, filters().join(QStringLiteral(";;")), &selected);
     if (!path.isEmpty()) {
         exportTo(path, selected);
     }
@@ -116,8 +116,8 @@ bool ChartActions::exportTo(QString path, const QString& selectedFilter) {
     const std::optional<ChartFormat> format = chartFormatOf(path);
     QString error;
     if (!format) {
-        error = reedwise::tr(m_language, QStringLiteral("Неизвестный формат файла «%1»: нужен "
-                                                        ".pdf, .svg или .png."))
+        error = reedwise::uiText(m_language, QStringLiteral("Неизвестный формат файла «%1»: нужен "
+                                                            ".pdf, .svg или .png."))
                     .arg(QFileInfo(path).fileName());
     } else if (writeCharts({{m_chart(), {}}}, path, *format, m_language.locale(), &error)) {
         return true;

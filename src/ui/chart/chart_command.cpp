@@ -62,7 +62,8 @@ QStringList keyList() {
 
 QString invalid(const QLocale& locale, const QString& option, const QString& value,
                 const QStringList& valid) {
-    return reedwise::tr(locale, QStringLiteral("Недопустимое значение --%1: «%2». Допустимые: %3."))
+    return reedwise::uiText(locale,
+                            QStringLiteral("Недопустимое значение --%1: «%2». Допустимые: %3."))
         .arg(option, value, valid.join(QStringLiteral(", ")));
 }
 
@@ -70,7 +71,7 @@ QString invalid(const QLocale& locale, const QString& option, const QString& val
 
 void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     const auto add = [&](QCommandLineOption& option, const char* russian) {
-        option.setDescription(reedwise::tr(locale, QString::fromUtf8(russian)));
+        option.setDescription(reedwise::uiText(locale, QString::fromUtf8(russian)));
         parser.addOption(option);
     };
     add(exportFile, "Сохранить схему позиции в файл (PDF, SVG или PNG) без окна.");
@@ -143,18 +144,18 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     request.locale = locale;
     request.path = parser.value(options.exportFile);
     if (request.path.isEmpty()) {
-        return fail(reedwise::tr(locale, QStringLiteral("Не указан файл для --export.")));
+        return fail(reedwise::uiText(locale, QStringLiteral("Не указан файл для --export.")));
     }
     const std::optional<ChartFormat> format = chartFormatOf(request.path);
     if (!format) {
-        return fail(reedwise::tr(locale, QStringLiteral("Неизвестный формат файла «%1»: нужен "
-                                                        ".pdf, .svg или .png."))
+        return fail(reedwise::uiText(locale, QStringLiteral("Неизвестный формат файла «%1»: нужен "
+                                                            ".pdf, .svg или .png."))
                         .arg(request.path));
     }
     request.format = *format;
     const QFileInfo target(request.path);
     if (!target.absoluteDir().exists()) {
-        return fail(reedwise::tr(locale, QStringLiteral("Папки «%1» нет."))
+        return fail(reedwise::uiText(locale, QStringLiteral("Папки «%1» нет."))
                         .arg(QDir::toNativeSeparators(target.absolutePath())));
     }
 
@@ -197,8 +198,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     const int given = int(parser.isSet(options.position)) + int(parser.isSet(options.positions)) +
                       int(parser.isSet(options.tonic));
     if (given > 1) {
-        return fail(reedwise::tr(locale, QStringLiteral("--position, --positions и --tonic "
-                                                        "исключают друг друга.")));
+        return fail(reedwise::uiText(locale, QStringLiteral("--position, --positions и --tonic "
+                                                            "исключают друг друга.")));
     }
     QList<int> positions;
     if (parser.isSet(options.position)) {

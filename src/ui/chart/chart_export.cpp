@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "ui/chart/chart_renderer.h"
+#include "ui/theme/palette.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ bool writePng(const ChartPage& page, QSaveFile& file) {
     const int dotsPerMeter = int(std::lround(pngDotsPerInch / 0.0254));
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
-    image.fill(Qt::white);
+    image.fill(QColor::fromRgba(palette::white));
     {
         QPainter painter(&image);
         renderer.paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
@@ -131,13 +132,13 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
                  const QLocale& messages, QString* error) {
     const auto fail = [&](const QString& file, const QString& reason) {
         if (error) {
-            *error = reedwise::tr(messages, QStringLiteral("Не удалось сохранить схему %1: %2"))
+            *error = reedwise::uiText(messages, QStringLiteral("Не удалось сохранить схему %1: %2"))
                          .arg(file, reason);
         }
         return false;
     };
     if (pages.isEmpty()) {
-        return fail(path, reedwise::tr(messages, QStringLiteral("нечего сохранять")));
+        return fail(path, reedwise::uiText(messages, QStringLiteral("нечего сохранять")));
     }
     // One file for a PDF, one per chart otherwise; all written before any takes its place.
     const qsizetype fileCount = format == ChartFormat::pdf ? 1 : pages.size();
@@ -161,9 +162,10 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
             break;
         }
         if (!written || file->error() != QFileDevice::NoError) {
-            const QString reason = file->error() != QFileDevice::NoError
-                                       ? file->errorString()
-                                       : reedwise::tr(messages, QStringLiteral("ошибка записи"));
+            const QString reason =
+                file->error() != QFileDevice::NoError
+                    ? file->errorString()
+                    : reedwise::uiText(messages, QStringLiteral("ошибка записи"));
             file->cancelWriting();
             return fail(target, reason);
         }

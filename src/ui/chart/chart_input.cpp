@@ -18,16 +18,17 @@ QString chartHeader(const AppSettings& settings, const QLocale& locale) {
     const KeySelection keys = settings.keys();
     const QString separator = QStringLiteral(" · ");
     QStringList parts;
-    parts << reedwise::tr(locale, QStringLiteral("Гармоника %1")).arg(keyNames()[keys.harpKey()]);
+    parts
+        << reedwise::uiText(locale, QStringLiteral("Гармоника %1")).arg(keyNames()[keys.harpKey()]);
     parts << tuningShortLabel(harpTunings().at(settings.tuningIndex()));
     if (settings.harpRegister() != HarpRegister::standard) {
         // The register menu's own names, which are never translated.
         parts << (settings.harpRegister() == HarpRegister::low ? QStringLiteral("Low")
                                                                : QStringLiteral("High"));
     }
-    parts << reedwise::tr(locale, QStringLiteral("%1 позиция")).arg(keys.position());
+    parts << reedwise::uiText(locale, QStringLiteral("%1 позиция")).arg(keys.position());
     parts << keyNames()[keys.melodyKey()];
-    parts << reedwise::tr(locale, scaleDefinitions().at(settings.scaleIndex()).displayName);
+    parts << reedwise::uiText(locale, scaleDefinitions().at(settings.scaleIndex()).displayName);
     return parts.join(separator);
 }
 

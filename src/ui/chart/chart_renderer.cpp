@@ -48,10 +48,10 @@ struct LegendItem {
 
 QList<LegendItem> legendItems(const QLocale& locale) {
     return {
-        {TonalRole::tonic, reedwise::tr(locale, QStringLiteral("Тоника · T"))},
-        {TonalRole::subdominant, reedwise::tr(locale, QStringLiteral("Субдоминанта · S"))},
-        {TonalRole::dominant, reedwise::tr(locale, QStringLiteral("Доминанта · D"))},
-        {TonalRole::other, reedwise::tr(locale, QStringLiteral("Нота лада"))},
+        {TonalRole::tonic, reedwise::uiText(locale, QStringLiteral("Тоника · T"))},
+        {TonalRole::subdominant, reedwise::uiText(locale, QStringLiteral("Субдоминанта · S"))},
+        {TonalRole::dominant, reedwise::uiText(locale, QStringLiteral("Доминанта · D"))},
+        {TonalRole::other, reedwise::uiText(locale, QStringLiteral("Нота лада"))},
     };
 }
 
@@ -119,7 +119,7 @@ void ChartRenderer::paint(QPainter& painter, const QRectF& target) const {
     painter.translate(target.center().x() - m_size.width() * scale / 2,
                       target.center().y() - m_size.height() * scale / 2);
     painter.scale(scale, scale);
-    painter.fillRect(QRectF(QPointF(0, 0), m_size), Qt::white);
+    painter.fillRect(QRectF(QPointF(0, 0), m_size), QColor::fromRgba(palette::white));
     paintHeader(painter);
     paintDiagram(painter);
     paintScaleStrip(painter);
@@ -130,7 +130,7 @@ void ChartRenderer::paint(QPainter& painter, const QRectF& target) const {
 void ChartRenderer::paintHeader(QPainter& painter) const {
     painter.save();
     painter.setFont(chartFont(headerPixelSize, QFont::Bold));
-    painter.setPen(QColor::fromRgba(palette::noteInk));
+    painter.setPen(QColor::fromRgba(palette::text));
     painter.drawText(m_headerRect, Qt::AlignHCenter | Qt::AlignVCenter, m_input.header);
     painter.restore();
 }
@@ -162,7 +162,7 @@ void ChartRenderer::paintScaleStrip(QPainter& painter) const {
         painter.setBrush(roleFill(m_input.scaleNotes[i].role()));
         painter.drawRoundedRect(card, cardRadius, cardRadius);
         fittedNoteLabel(painter, card.adjusted(cardInset, cardInset, -cardInset, -cardInset),
-                        m_stripLabels[i], m_stripLabelSize, QColor::fromRgba(palette::noteInk));
+                        m_stripLabels[i], m_stripLabelSize, QColor::fromRgba(palette::text));
     }
     painter.restore();
 }
@@ -181,7 +181,7 @@ void ChartRenderer::paintLegend(QPainter& painter) const {
         painter.drawRoundedRect(swatch, cardRadius, cardRadius);
         x += swatchSize + swatchTextGap;
         const qreal textWidth = metrics.horizontalAdvance(item.text);
-        painter.setPen(QColor::fromRgba(palette::noteInk));
+        painter.setPen(QColor::fromRgba(palette::text));
         painter.drawText(QRectF(x, m_legendRect.top(), textWidth + 1, m_legendRect.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, item.text);
         x += textWidth + legendItemGap;

@@ -30,12 +30,12 @@ void HoleNumberBar::paintEvent(QPaintEvent*) {
 void HoleNumberBar::paintBar(QPainter& painter, const QRectF& box, int holes, double cellWidth,
                              double textScale) {
     painter.save();
-    painter.fillRect(box, QColor::fromRgba(palette::harpNavy));
+    painter.fillRect(box, QColor::fromRgba(palette::ink));
     if (holes > 0 && cellWidth > 0) {
         QFont font = noteLabelStyle();
         font.setPixelSize(std::max(1, int(std::lround(12 * textScale))));
         painter.setFont(font);
-        painter.setPen(Qt::white);
+        painter.setPen(QColor::fromRgba(palette::white));
         for (int hole = 0; hole < holes; ++hole) {
             const QRectF column(box.left() + hole * cellWidth, box.top(), cellWidth, box.height());
             painter.drawText(column, Qt::AlignCenter, QString::number(hole + 1));
