@@ -9,8 +9,7 @@
 
 namespace {
 
-QString run(const QStringList& args)
-{
+QString run(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForFinished(30000)) {
@@ -43,8 +42,7 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestHostWindow::initTestCase()
-{
+void TestHostWindow::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QSKIP("needs the X display that scripts/test.sh starts");
     }
@@ -52,8 +50,7 @@ void TestHostWindow::initTestCase()
     QVERIFY(run({"getdisplaygeometry"}) == QStringLiteral("1920 1080"));
 }
 
-TestHostWindow::Geometry TestHostWindow::launch(QProcess& process, QString* windowId)
-{
+TestHostWindow::Geometry TestHostWindow::launch(QProcess& process, QString* windowId) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_config.path());
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -90,8 +87,7 @@ TestHostWindow::Geometry TestHostWindow::launch(QProcess& process, QString* wind
     return g;
 }
 
-void TestHostWindow::quit(QProcess& process)
-{
+void TestHostWindow::quit(QProcess& process) {
     // SIGTERM is turned into a normal quit, which saves the size.
     ::kill(pid_t(process.processId()), SIGTERM);
     QVERIFY(process.waitForFinished(20000));
@@ -99,8 +95,7 @@ void TestHostWindow::quit(QProcess& process)
     QCOMPARE(process.exitCode(), 0);
 }
 
-void TestHostWindow::opensAtDefaultSizeWithTitle()
-{
+void TestHostWindow::opensAtDefaultSizeWithTitle() {
     QProcess p;
     QString id;
     const Geometry g = launch(p, &id);
@@ -114,8 +109,7 @@ void TestHostWindow::opensAtDefaultSizeWithTitle()
     QCOMPARE(saved.value("desktopWindowSize").toStringList(), QStringList({"540", "720"}));
 }
 
-void TestHostWindow::remembersResizedSize()
-{
+void TestHostWindow::remembersResizedSize() {
     {
         QProcess p;
         QString id;
@@ -134,8 +128,7 @@ void TestHostWindow::remembersResizedSize()
     quit(p);
 }
 
-void TestHostWindow::clampsSavedSizeToScreen()
-{
+void TestHostWindow::clampsSavedSizeToScreen() {
     {
         QSettings saved(settingsPath(), QSettings::IniFormat);
         saved.setValue("desktopWindowSize", QVariantList{3000.0, 900.0});
@@ -149,8 +142,7 @@ void TestHostWindow::clampsSavedSizeToScreen()
     quit(p);
 }
 
-void TestHostWindow::ignoresMalformedSavedSize()
-{
+void TestHostWindow::ignoresMalformedSavedSize() {
     {
         QSettings saved(settingsPath(), QSettings::IniFormat);
         saved.setValue("desktopWindowSize", QVariantList{600.0, -1.0, 3.0});
