@@ -36,15 +36,13 @@ ReedwiseScreenState* shownState(MainWindow& window) {
     return state;
 }
 
-// This run's folders in the temporary area, the ones named with this process's id.
-QStringList foldersOf(qint64 pid) {
-    const QString id = QString::number(pid) + QStringLiteral("-*");
+// The program's folders in the temporary area, whoever made them.
+QStringList programFolders() {
+    const QDir temp(QDir::tempPath());
     QStringList paths;
-    for (const QString& name : QDir(QDir::tempPath())
-                                   .entryList({QStringLiteral("reedwise-audio-") + id,
-                                               QStringLiteral("reedwise-player-") + id},
-                                              QDir::Dirs))
-        paths << QDir(QDir::tempPath()).filePath(name);
+    for (const QString& name : temp.entryList(
+             {QStringLiteral("reedwise-audio-*"), QStringLiteral("reedwise-player-*")}, QDir::Dirs))
+        paths << temp.filePath(name);
     return paths;
 }
 
@@ -54,9 +52,10 @@ int playAndWait() {
     ReedwiseScreenState* state = shownState(window);
     if (!state)
         return 1;
+    const QStringList before = programFolders();
     state->playNote(Pitch(69));
-    if (!QTest::qWaitFor([&] { return foldersOf(QCoreApplication::applicationPid()).size() == 2; },
-                         10000))
+    // The note's file and the player's padded copy.
+    if (!QTest::qWaitFor([&] { return programFolders().size() == before.size() + 2; }, 10000))
         return 1;
     std::puts("played");
     std::fflush(stdout);
@@ -112,11 +111,10 @@ int TestAudioFaultsE2e::playedPeak(const QString& sink) {
 void TestAudioFaultsE2e::deletedAudioFolderIsMadeAgain() {
     QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
     QVERIFY(playedPeak(QStringLiteral("out")) > 1000);
-    const QStringList folders = foldersOf(QCoreApplication::applicationPid());
-    QCOMPARE(folders.size(), 2);
-    // A cleaner of the temporary area removes them while the program runs.
-    for (const QString& folder : folders)
-        QVERIFY(QDir(folder).removeRecursively());
+    const QString folder = m_state->audio().temporaryDirectory();
+    QVERIFY(QFileInfo(folder).isDir());
+    // A cleaner of the temporary area removes it while the program runs.
+    QVERIFY(QDir(folder).removeRecursively());
 
     const int peak = playedPeak(QStringLiteral("out"));
     QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
@@ -128,18 +126,21 @@ void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
     QProcess killed;
     killed.setProcessEnvironment(m_server.environment());
     killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList before = programFolders();
     killed.start(QCoreApplication::applicationFilePath(), {childCommand});
     QVERIFY(killed.waitForStarted(10000));
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += killed.readAllStandardOutput()).contains("played"), 30000);
-    const QStringList left = foldersOf(killed.processId());
+    QStringList left = programFolders();
+    for (const QString& folder : before)
+        left.removeAll(folder);
     QCOMPARE(left.size(), 2);
     ::kill(pid_t(killed.processId()), SIGKILL);
     QVERIFY(killed.waitForFinished(10000));
     for (const QString& folder : left)
         QVERIFY(QFileInfo(folder).isDir());
-    const QStringList ours = foldersOf(QCoreApplication::applicationPid());
-    QVERIFY(!ours.isEmpty());
+    const QString ours = m_state->audio().temporaryDirectory();
+    QVERIFY(QFileInfo(ours).isDir());
 
     // The next start of the program clears them, and leaves a running instance's alone.
     QProcess next;
@@ -150,8 +151,7 @@ void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(left[0]).exists() && !QFileInfo(left[1]).exists(), 10000);
     ::kill(pid_t(next.processId()), SIGTERM);
     QVERIFY(next.waitForFinished(20000));
-    for (const QString& folder : ours)
-        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    QVERIFY(QFileInfo(ours).isDir());
 }
 
 void TestAudioFaultsE2e::removedDefaultSinkMovesTheNextNoteToTheOther() {
