@@ -48,7 +48,8 @@ void QtSettingsFile::removeStaleLock() const {
 bool QtSettingsFile::lockFree(std::chrono::milliseconds bound) const {
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(bound))
-        return lock.error() == QLockFile::PermissionError; // QSettings reports that itself
+        // Only a holder makes QSettings wait; a folder not made yet or not writable it handles.
+        return lock.error() != QLockFile::LockFailedError;
     lock.unlock();
     return true;
 }

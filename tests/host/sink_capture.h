@@ -4,7 +4,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 
 namespace reedwise::test {
 
@@ -13,6 +15,8 @@ class SinkCapture {
 public:
     explicit SinkCapture(const QProcessEnvironment& environment) {
         m_parec.setProcessEnvironment(environment);
+        // Goes with the test, also when a frozen program makes it end at once.
+        m_parec.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput,
                          [this] { m_pcm += m_parec.readAllStandardOutput(); });
     }

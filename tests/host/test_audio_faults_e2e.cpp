@@ -68,15 +68,16 @@ class TestAudioFaultsE2e : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void deletedAudioFolderIsMadeAgain();
     void killedRunsFoldersGoAtTheNextStart();
     void removedDefaultSinkMovesTheNextNoteToTheOther();
+    void deletedAudioFolderIsMadeAgain();
 
 private:
     // Plays a note and records the sink meanwhile; the loudest sample.
     int playedPeak(const QString& sink);
 
     PrivateSoundServer m_server;
+    QString m_sink = QStringLiteral("out"); // the default output
     std::unique_ptr<MainWindow> m_window;
     ReedwiseScreenState* m_state = nullptr;
 };
@@ -110,19 +111,20 @@ int TestAudioFaultsE2e::playedPeak(const QString& sink) {
 
 void TestAudioFaultsE2e::deletedAudioFolderIsMadeAgain() {
     QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
-    QVERIFY(playedPeak(QStringLiteral("out")) > 1000);
+    QVERIFY(playedPeak(m_sink) > 1000);
     const QString folder = m_state->audio().temporaryDirectory();
     QVERIFY(QFileInfo(folder).isDir());
     // A cleaner of the temporary area removes it while the program runs.
     QVERIFY(QDir(folder).removeRecursively());
 
-    const int peak = playedPeak(QStringLiteral("out"));
+    const int peak = playedPeak(m_sink);
     QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
     QCOMPARE(messages.count(), 0);
     QVERIFY(QFileInfo(m_state->audio().temporaryDirectory()).isDir());
 }
 
 void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
+    QVERIFY(playedPeak(m_sink) > 1000); // this instance has its folders
     QProcess killed;
     killed.setProcessEnvironment(m_server.environment());
     killed.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -162,8 +164,9 @@ void TestAudioFaultsE2e::removedDefaultSinkMovesTheNextNoteToTheOther() {
     const QString module = m_server.moduleWith(QStringLiteral("sink_name=out"));
     QVERIFY(!module.isEmpty());
     QCOMPARE(m_server.pactl({QStringLiteral("unload-module"), module}), 0);
+    m_sink = QStringLiteral("second");
 
-    const int peak = playedPeak(QStringLiteral("second"));
+    const int peak = playedPeak(m_sink);
     QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
     QCOMPARE(messages.count(), 0);
     const auto gap = watchdog.longestGap();

@@ -42,6 +42,7 @@ void TestMicrophoneFaultsE2e::initTestCase() {
         QSKIP("needs the X display that scripts/test.sh starts");
     QVERIFY(m_server.start(true));
     m_server.use();
+    QCOMPARE(QMediaDevices::defaultAudioInput().description(), QStringLiteral("LoopMic"));
     m_window = std::make_unique<MainWindow>();
     m_window->show();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<ReedwiseScreen*>(), 10000);
@@ -84,6 +85,7 @@ void TestMicrophoneFaultsE2e::serverGoneWhileListening() {
 }
 
 void TestMicrophoneFaultsE2e::serverBackWithoutTheMicrophone() {
+    m_server.kill(SIGKILL);
     QVERIFY(m_server.start(false));
     // Qt has reconnected once it has read the new server's defaults: its old microphone, which
     // it still lists, is no longer the default.

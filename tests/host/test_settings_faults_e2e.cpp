@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -97,8 +97,8 @@ void TestSettingsFaultsE2e::damagedLineBeforeTheRecord_data() {
 void TestSettingsFaultsE2e::damagedLineBeforeTheRecord() {
     QFETCH(QByteArray, damage);
     QFETCH(bool, setAside);
-    const QByteArray damaged = "[General]\n" + damage + '\n' + recordLine() +
-                               "\ndesktopWindowSize=500, 600\n";
+    const QByteArray damaged =
+        "[General]\n" + damage + '\n' + recordLine() + "\ndesktopWindowSize=500, 600\n";
     writeFile(damaged);
 
     auto window = std::make_unique<MainWindow>();
@@ -145,7 +145,8 @@ void TestSettingsFaultsE2e::emptyStaleLockDoesNotStall() {
     qInfo("quit: %lld ms", timer.elapsed());
     QVERIFY(timer.elapsed() < 1000);
     QVERIFY(!QFile::exists(lock));
-    QCOMPARE(storedRecord(), QString::fromStdString(stored.copyWith({.slider = true}).toJsonText()));
+    QCOMPARE(storedRecord(),
+             QString::fromStdString(stored.copyWith({.slider = true}).toJsonText()));
 }
 
 int main(int argc, char* argv[]) {
