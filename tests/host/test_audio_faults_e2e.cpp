@@ -6,6 +6,7 @@
 
 #include "audio/note_audio.h"
 #include "host/main_window.h"
+#include "shown_state.h"
 #include "ui/reedwise_screen.h"
 #include "ui/reedwise_screen_state.h"
 
@@ -25,16 +26,6 @@ using namespace reedwise::test;
 namespace {
 
 const char* const childCommand = "--play-and-wait";
-
-ReedwiseScreenState* shownState(MainWindow& window) {
-    window.show();
-    if (!QTest::qWaitFor([&] { return window.findChild<ReedwiseScreen*>() != nullptr; }, 10000))
-        return nullptr;
-    ReedwiseScreenState* state = &window.findChild<ReedwiseScreen*>()->state();
-    if (!QTest::qWaitFor([&] { return !state->loading(); }, 10000))
-        return nullptr;
-    return state;
-}
 
 // The program's folders in the temporary area, whoever made them.
 QStringList programFolders() {

@@ -6,6 +6,7 @@
 
 #include "bendometer/bendometer.h"
 #include "host/main_window.h"
+#include "shown_state.h"
 #include "ui/reedwise_screen.h"
 #include "ui/reedwise_screen_state.h"
 
@@ -44,10 +45,8 @@ void TestMicrophoneFaultsE2e::initTestCase() {
     m_server.use();
     QCOMPARE(QMediaDevices::defaultAudioInput().description(), QStringLiteral("LoopMic"));
     m_window = std::make_unique<MainWindow>();
-    m_window->show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChild<ReedwiseScreen*>(), 10000);
-    m_state = &m_window->findChild<ReedwiseScreen*>()->state();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_state->loading(), 10000);
+    m_state = shownState(*m_window);
+    QVERIFY(m_state);
 }
 
 void TestMicrophoneFaultsE2e::reopenBendometer() {

@@ -5,6 +5,7 @@
 #include "host/main_window.h"
 #include "settings/app_settings.h"
 #include "settings/preference_settings_store.h"
+#include "shown_state.h"
 #include "ui/reedwise_screen.h"
 #include "ui/reedwise_screen_state.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 
 using namespace reedwise;
+using reedwise::test::shownState;
 
 namespace {
 
@@ -53,16 +55,6 @@ void writeFile(const QByteArray& bytes) {
     QFile file(settingsPath());
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(bytes);
-}
-
-ReedwiseScreenState* shownState(MainWindow& window) {
-    window.show();
-    if (!QTest::qWaitFor([&] { return window.findChild<ReedwiseScreen*>() != nullptr; }, 10000))
-        return nullptr;
-    ReedwiseScreenState* state = &window.findChild<ReedwiseScreen*>()->state();
-    if (!QTest::qWaitFor([&] { return !state->loading(); }, 10000))
-        return nullptr;
-    return state;
 }
 
 QString storedRecord() {
