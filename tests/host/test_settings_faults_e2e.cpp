@@ -83,7 +83,6 @@ void TestSettingsFaultsE2e::damagedLineBeforeTheRecord_data() {
     QTest::addColumn<bool>("setAside"); // whether it cost a value
     QTest::newRow("unterminated quote and escape") << QByteArray("x=\"unterminated \\") << true;
     QTest::newRow("unterminated quote") << QByteArray("x=\"open") << true;
-    QTest::newRow("line without =") << QByteArray("garbage") << false;
 }
 
 void TestSettingsFaultsE2e::damagedLineBeforeTheRecord() {

@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSysInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -225,6 +225,22 @@ private slots:
                  QStringLiteral("plain"));
         QCOMPARE(clean.value(QStringLiteral("desktopWindowSize")).toStringList(),
                  QStringList({QStringLiteral("500"), QStringLiteral("600")}));
+    }
+
+    // QSettings finds such a line only when it writes, and then calls the written file bad.
+    void aLineWithoutEqualsSignDoesNotFailTheFirstSave() {
+        QTemporaryDir configHome;
+        QVERIFY(QDir(configHome.path()).mkpath(QStringLiteral("Reedwise")));
+        {
+            QFile file(configHome.filePath(QStringLiteral("Reedwise/Reedwise.conf")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\ngarbage\n");
+        }
+        const AppSettings changed = AppSettings().copyWith({.keys = KeySelection(5, 1)});
+        QCOMPARE(runChild(configHome.path(), {saveCommand, textOf(changed)}).exitCode, 0);
+        const ChildResult loaded = runChild(configHome.path(), {loadCommand});
+        QCOMPARE(loaded.exitCode, 0);
+        QCOMPARE(loaded.output, textOf(changed));
     }
 
     void aValueOtherThanTextIsAnError() {
