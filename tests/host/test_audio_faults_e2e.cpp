@@ -93,9 +93,11 @@ int TestAudioFaultsE2e::playedPeak(const QString& sink) {
         return -1;
     m_state->playNote(Pitch(69));
     // The 650 ms highlight, then the rest of the short note and the capture's own delay.
-    QTest::qWaitFor([&] { return m_state->soundingMidi() == std::nullopt; }, 10000);
+    if (!QTest::qWaitFor([&] { return m_state->soundingMidi() == std::nullopt; }, 10000))
+        return -1;
     const qsizetype enough = capture.bytes() + 2 * 24000;
-    QTest::qWaitFor([&] { return capture.bytes() >= enough; }, 10000);
+    if (!QTest::qWaitFor([&] { return capture.bytes() >= enough; }, 10000))
+        return -1;
     capture.stop();
     return capture.peak();
 }
