@@ -5,6 +5,7 @@
 #include "services/platform_services.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
+#include "ui/bendometer/bendometer_panel_input.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -83,6 +84,23 @@ public:
 
     // Opens or closes the Bendometer section.
     void switchSection();
+
+    // Bendometer panel and dialogs. The dialogs are given by the screen, which owns the
+    // windows; without them the two handlers do nothing.
+    struct BendometerDialogs {
+        std::function<QCoro::Task<std::optional<double>>(double current)> editA4;
+        std::function<QCoro::Task<std::optional<double>>(Bendometer& meter)> calibrate;
+    };
+    void setBendometerDialogs(BendometerDialogs dialogs) {
+        m_bendometerDialogs = std::move(dialogs);
+    }
+    // What the Bendometer panel shows now.
+    BendometerPanelInput bendometerPanel() const;
+    QCoro::Task<void> editBendometerA4();
+    // Starts the microphone (retrying after an error), then measures A4 from a played C.
+    QCoro::Task<void> calibrateBendometer();
+    // Stores and applies a new A4; nothing for none, an equal value or a gone screen.
+    void applyBendometerA4(std::optional<double> value);
 
     // Fields.
     const AppSettings& settings() const { return m_settings; }
@@ -178,6 +196,8 @@ private:
     std::optional<PackageInfo> m_packageInfo;
     bool m_initialized = false;
     bool m_disposed = false;
+
+    BendometerDialogs m_bendometerDialogs;
 
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;

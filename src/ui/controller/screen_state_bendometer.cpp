@@ -1,6 +1,12 @@
 #include "ui/controller/reedwise_screen_state.h"
 
 #include "bendometer/bendometer.h"
+#include "l10n/interface_language.h"
+#include "music/errors.h"
+
+#include <QPointer>
+
+#include <algorithm>
 
 namespace reedwise {
 
@@ -28,6 +34,63 @@ void ReedwiseScreenState::switchSection() {
     m_bendometerOpen = !m_bendometerOpen;
     emit changed();
     syncMicrophone(m_bendometerOpen);
+}
+
+BendometerPanelInput ReedwiseScreenState::bendometerPanel() const {
+    BendometerPanelInput input;
+    input.textScale = m_textScale;
+    input.locale = m_language.locale();
+    if (!m_meter) {
+        return input;
+    }
+    input.reading = m_meter->reading();
+    input.referencePlaying = m_meter->referencePlaying();
+    input.a4Frequency = m_meter->a4Frequency();
+    input.error = m_meter->error();
+    if (const std::optional<Pitch> pitch = m_meter->pitch()) {
+        input.noteName = pitch->nameWithOctave(scalePitchName(*pitch, m_tones));
+        if (m_diagram) {
+            const QList<HarpCell> cells = m_diagram->cells();
+            input.noteOnDiagram = std::any_of(cells.begin(), cells.end(), [&](const HarpCell& c) {
+                return c.pitch.midi() == pitch->midi();
+            });
+        }
+    }
+    return input;
+}
+
+QCoro::Task<void> ReedwiseScreenState::editBendometerA4() {
+    if (!m_meter || !m_bendometerDialogs.editA4 || !shown()) {
+        co_return;
+    }
+    QPointer<ReedwiseScreenState> self(this);
+    const std::optional<double> value = co_await m_bendometerDialogs.editA4(m_meter->a4Frequency());
+    if (self) {
+        applyBendometerA4(value);
+    }
+}
+
+QCoro::Task<void> ReedwiseScreenState::calibrateBendometer() {
+    if (!m_meter || !m_bendometerDialogs.calibrate || !shown()) {
+        co_return;
+    }
+    QPointer<ReedwiseScreenState> self(this);
+    syncMicrophone(true);
+    const std::optional<double> value = co_await m_bendometerDialogs.calibrate(*m_meter);
+    if (self) {
+        applyBendometerA4(value);
+    }
+}
+
+void ReedwiseScreenState::applyBendometerA4(std::optional<double> value) {
+    if (!shown() || !value || !isDetectableFrequency(*value)) {
+        return;
+    }
+    try {
+        changeA4Frequency(*value);
+    } catch (const ReedwiseError&) {
+        // The value was checked above; a refusal here changes nothing.
+    }
 }
 
 } // namespace reedwise

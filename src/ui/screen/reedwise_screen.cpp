@@ -1,5 +1,9 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "bendometer/bendometer.h"
+#include "l10n/interface_language.h"
+#include "ui/bendometer/bendometer_dialogs.h"
+#include "ui/bendometer/bendometer_panel.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
@@ -63,6 +67,23 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     connect(m_state.get(), &ReedwiseScreenState::notified, m_message,
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
+
+    // The Bendometer's dialogs open over this screen, in the interface language.
+    QPointer<ReedwiseScreen> self(this);
+    ReedwiseScreenState::BendometerDialogs dialogs;
+    dialogs.editA4 = [self](double current) -> QCoro::Task<std::optional<double>> {
+        if (!self) {
+            return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
+        }
+        return showBendometerA4Editor(self, self->m_state->language().locale(), current);
+    };
+    dialogs.calibrate = [self](Bendometer& meter) -> QCoro::Task<std::optional<double>> {
+        if (!self) {
+            return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
+        }
+        return showBendometerCalibration(self, self->m_state->language().locale(), meter);
+    };
+    m_state->setBendometerDialogs(std::move(dialogs));
 
     updateViewMetrics();
     build();
@@ -154,7 +175,7 @@ void ReedwiseScreen::screenBody() {
     blocks->setSpacing(0);
     Surface* top =
         open
-            ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
+            ? surface(QStringLiteral("bendometer-surface"), new BendometerPanel(*m_state),
                       QMargins(8, 8, 8, 8), QColor::fromRgba(posterColors::band))
             : surface(QStringLiteral("selection-surface"), emptyContent("selection-controls-place"),
                       bandMargins, QColor::fromRgba(posterColors::band));

@@ -23,6 +23,13 @@ constexpr QRgb accuracyInk = 0xFF161C19;
 constexpr QRgb accuracyGreen = 0xFF237A42;
 constexpr QRgb accuracyRed = 0xFFAA3526;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
+
+// Bendometer panel: the accuracy scale and the microphone's error line.
+constexpr QRgb accuracyTrack = 0xFF8A9293;
+constexpr QRgb accuracyInTuneZone = 0xFFC0D4CD;
+constexpr QRgb accuracyCentreLine = 0xFF193F4B;
+constexpr QRgb microphoneError = 0xFFAA3526;
+constexpr QRgb bendometerText = 0xFF161C19;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
