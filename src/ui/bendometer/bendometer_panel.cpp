@@ -230,8 +230,11 @@ int BendometerPanel::arrange(int width, bool apply) const {
     const double shrink = lineWidth > rightWidth && lineWidth > 0 ? rightWidth / lineWidth : 1.0;
     m_percent->setGeometry(snap(rightLeft), snap(y), int(std::ceil(percentWidth * shrink)),
                            snap(lineHeight));
-    m_status->setGeometry(snap(rightLeft + (percentWidth + deviationGap) * shrink), snap(y),
-                          int(std::ceil(statusWidth * shrink)), snap(lineHeight));
+    const int statusLeft = snap(rightLeft + (percentWidth + deviationGap) * shrink);
+    m_status->setGeometry(
+        statusLeft, snap(y),
+        std::clamp(int(std::ceil(statusWidth * shrink)), 0, std::max(0, int(w) - statusLeft)),
+        snap(lineHeight));
     y += lineHeight;
     m_scale->setGeometry(snap(rightLeft), snap(y), snap(rightWidth), AccuracyScale::scaleHeight);
     y += AccuracyScale::scaleHeight;
