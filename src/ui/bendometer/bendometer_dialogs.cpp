@@ -201,12 +201,12 @@ QCoro::Task<std::optional<double>> showBendometerA4Editor(QWidget* parent, QLoca
     QPointer<A4EditorDialog> dialog = new A4EditorDialog(parent, context, current);
     DialogEnd end(dialog);
     dialog->open();
-    co_await end;
-    std::optional<double> value;
-    if (dialog) {
-        value = dialog->value();
-        dialog->deleteLater();
+    // No result code: the dialog is being destroyed and must not be touched.
+    if (!co_await end) {
+        co_return std::nullopt;
     }
+    const std::optional<double> value = dialog->value();
+    dialog->deleteLater();
     co_return value;
 }
 
@@ -216,12 +216,12 @@ QCoro::Task<std::optional<double>> showBendometerCalibration(QWidget* parent, QL
     DialogEnd end(dialog);
     dialog->open();
     dialog->startMeasuring();
-    co_await end;
-    std::optional<double> value;
-    if (dialog) {
-        value = dialog->value();
-        dialog->deleteLater();
+    // No result code: the dialog is being destroyed and must not be touched.
+    if (!co_await end) {
+        co_return std::nullopt;
     }
+    const std::optional<double> value = dialog->value();
+    dialog->deleteLater();
     co_return value;
 }
 
