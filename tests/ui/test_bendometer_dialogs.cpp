@@ -270,6 +270,39 @@ private slots:
         state.applyBendometerA4(450.0);
         QCOMPARE(state.settings().bendometerA4Frequency(), 441.5);
     }
+
+    // A capture that ends by itself (the device went away) is started once more while the
+    // section is open, so that a missing microphone shows its error line.
+    void captureEndedByItselfShowsTheStartError() {
+        ScreenHarness harness;
+        InterfaceLanguage language([] { return QStringList{QStringLiteral("ru")}; });
+        ReedwiseScreenState state(harness.services(), language, nullptr, harness.parts());
+        state.initState();
+        QTRY_VERIFY(!state.loading());
+        state.switchSection();
+        QTRY_VERIFY(state.meter()->listening());
+        QVERIFY(harness.recorder);
+        const int startsBefore = int(harness.recorderCalls().count(QStringLiteral("start")));
+        harness.recorder->failStart = true;
+        harness.setUpRecorder = [](FakeMicrophoneRecorder& r) { r.failStart = true; };
+        harness.recorder->end();
+        QTRY_COMPARE(state.bendometerPanel().error, Bendometer::startFailedMessage);
+        QVERIFY(harness.recordersMade > 1 ||
+                harness.recorderCalls().count(QStringLiteral("start")) > startsBefore);
+        // The failed start is not repeated by itself.
+        QTest::qWait(30);
+        QVERIFY(!state.meter()->listening() && !state.meter()->busy());
+
+        // Closing the section stops the microphone without a restart.
+        harness.setUpRecorder = nullptr;
+        state.switchSection();
+        state.switchSection();
+        QTRY_VERIFY(state.meter()->listening() || !state.meter()->error().isEmpty());
+        state.switchSection();
+        QTRY_VERIFY(!state.meter()->listening() && !state.meter()->busy());
+        QTest::qWait(30);
+        QVERIFY(!state.meter()->listening() && !state.meter()->busy());
+    }
 };
 
 QTEST_MAIN(TestBendometerDialogs)

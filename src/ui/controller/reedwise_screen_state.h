@@ -198,6 +198,10 @@ private:
     bool m_disposed = false;
 
     BendometerDialogs m_bendometerDialogs;
+    // The meter was listening, and whether the one restart after a capture that ended by
+    // itself has been made since the last user action or reading.
+    bool m_meterStarted = false;
+    bool m_microphoneRestarted = false;
 
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;
