@@ -5,6 +5,7 @@
 // benchmark does; the latency runs to the first paint of the accuracy scale whose needle shows
 // the new live reading. The time from the meter's reading to that paint is the panel's share.
 #include "bendometer/bendometer.h"
+#include "capture_onsets.h"
 #include "host/main_window.h"
 #include "loopback_audio.h"
 #include "ui/app/launch_splash.h"
@@ -22,23 +23,13 @@
 
 using namespace reedwise;
 using namespace reedwise::test;
+using namespace reedwise::bench;
 
 namespace {
 
 constexpr int bursts = 30;
 constexpr double toneSeconds = 0.4;
 constexpr double gapSeconds = 0.6;
-
-struct Chunk {
-    qint64 arrivedNs;
-    qsizetype endSample;
-};
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 // Times of the scale's paints that first show a live needle after none.
 class NeedleWatch : public QObject {
@@ -80,13 +71,6 @@ template <typename Probe> bool waitUntil(Probe probe, int ms) {
     return true;
 }
 
-// The first time in `times` at or after `from`, or none.
-std::optional<double> firstAfter(const std::vector<qint64>& times, double from) {
-    const auto it = std::lower_bound(times.begin(), times.end(), from,
-                                     [](qint64 t, double f) { return double(t) < f; });
-    return it == times.end() ? std::nullopt : std::optional<double>(double(*it));
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -106,8 +90,7 @@ int main(int argc, char* argv[]) {
             [&] {
                 screen = window.findChild<ReedwiseScreen*>();
                 auto* splash = window.findChild<LaunchSplash*>();
-                return screen && !screen->state().loading() && splash &&
-                       !splash->splashVisible();
+                return screen && !screen->state().loading() && splash && !splash->splashVisible();
             },
             15000)) {
         std::fprintf(stderr, "the main screen did not load\n");
@@ -127,15 +110,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    QByteArray captured;
-    std::vector<Chunk> chunks;
+    CaptureClock capture(clock);
     std::vector<qint64> readingsNs;
     bool shown = false;
     QObject::connect(meter->input().recorder(), &MicrophoneRecorder::pcmReceived, meter,
-                     [&](const QByteArray& chunk) {
-                         captured += chunk;
-                         chunks.push_back({clock.nsecsElapsed(), captured.size() / 2});
-                     });
+                     [&](const QByteArray& chunk) { capture.add(chunk); });
     QObject::connect(meter, &Bendometer::changed, meter, [&] {
         const bool now = meter->reading().has_value();
         if (now && !shown) {
@@ -156,32 +135,16 @@ int main(int argc, char* argv[]) {
     audio.play(LoopbackAudio::withRate(pcm, HarmonicaSamples::sampleRate));
     audio.waitForEnd(120000);
 
-    const int rate = 24000;
-    const auto* s = reinterpret_cast<const qint16*>(captured.constData());
-    const qsizetype count = captured.size() / 2;
     std::vector<double> toNeedle;
     std::vector<double> panelShare;
-    qsizetype quiet = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (std::abs(s[i]) < 328) {
-            ++quiet;
-            continue;
+    for (const double onsetNs : capture.onsetsNs()) {
+        const std::optional<double> reading = firstAfter(readingsNs, onsetNs);
+        const std::optional<double> painted =
+            reading ? firstAfter(needle.paintsNs, *reading) : std::nullopt;
+        if (reading && painted && *painted - onsetNs < gapSeconds * 1e9) {
+            toNeedle.push_back((*painted - onsetNs) / 1e6);
+            panelShare.push_back((*painted - *reading) / 1e6);
         }
-        if (quiet >= qsizetype(0.3 * rate)) {
-            const auto chunk = std::lower_bound(
-                chunks.begin(), chunks.end(), i + 1,
-                [](const Chunk& c, qsizetype sample) { return c.endSample < sample; });
-            const double onsetNs =
-                double(chunk->arrivedNs) - double(chunk->endSample - 1 - i) * 1e9 / rate;
-            const std::optional<double> reading = firstAfter(readingsNs, onsetNs);
-            const std::optional<double> painted = reading ? firstAfter(needle.paintsNs, *reading)
-                                                          : std::nullopt;
-            if (reading && painted && *painted - onsetNs < gapSeconds * 1e9) {
-                toNeedle.push_back((*painted - onsetNs) / 1e6);
-                panelShare.push_back((*painted - *reading) / 1e6);
-            }
-        }
-        quiet = 0;
     }
     std::printf("bursts played %d, onsets measured %zu\n", bursts, toNeedle.size());
     if (toNeedle.empty()) {

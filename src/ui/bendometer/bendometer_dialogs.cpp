@@ -196,11 +196,16 @@ void CalibrationDialog::endCalibration() {
     }
 }
 
-QCoro::Task<std::optional<double>> showBendometerA4Editor(QWidget* parent, QLocale context,
-                                                          double current) {
-    QPointer<A4EditorDialog> dialog = new A4EditorDialog(parent, context, current);
+namespace {
+
+// Shows the dialog window-modal, lets `shown` act on it, and completes with its value once it
+// has closed.
+template <typename Dialog, typename Shown>
+QCoro::Task<std::optional<double>> runModal(Dialog* made, Shown shown) {
+    QPointer<Dialog> dialog = made;
     DialogEnd end(dialog);
     dialog->open();
+    shown(*dialog);
     // No result code: the dialog is being destroyed and must not be touched.
     if (!co_await end) {
         co_return std::nullopt;
@@ -210,19 +215,17 @@ QCoro::Task<std::optional<double>> showBendometerA4Editor(QWidget* parent, QLoca
     co_return value;
 }
 
+} // namespace
+
+QCoro::Task<std::optional<double>> showBendometerA4Editor(QWidget* parent, QLocale context,
+                                                          double current) {
+    return runModal(new A4EditorDialog(parent, context, current), [](A4EditorDialog&) {});
+}
+
 QCoro::Task<std::optional<double>> showBendometerCalibration(QWidget* parent, QLocale context,
                                                              Bendometer& meter) {
-    QPointer<CalibrationDialog> dialog = new CalibrationDialog(parent, context, meter);
-    DialogEnd end(dialog);
-    dialog->open();
-    dialog->startMeasuring();
-    // No result code: the dialog is being destroyed and must not be touched.
-    if (!co_await end) {
-        co_return std::nullopt;
-    }
-    const std::optional<double> value = dialog->value();
-    dialog->deleteLater();
-    co_return value;
+    return runModal(new CalibrationDialog(parent, context, meter),
+                    [](CalibrationDialog& dialog) { dialog.startMeasuring(); });
 }
 
 } // namespace reedwise
