@@ -47,6 +47,12 @@ template <typename T> struct Running {
     QCoro::Task<void> runner;
 };
 
+// A meter on an input whose results the test sends.
+struct FakeMeter {
+    FakePitchInput* input = new FakePitchInput;
+    Bendometer meter{std::unique_ptr<MicrophonePitchInput>(input)};
+};
+
 // Three results heard as C4 under A4 = 440, the middle one 261.1 Hz: A4 ≈ 439.1.
 void playC(FakePitchInput& input) {
     for (double f : {261.0, 261.2, 261.1}) {
@@ -131,8 +137,8 @@ private slots:
     }
 
     void calibrationClosesWithTheMeasuredA4() {
-        auto* input = new FakePitchInput;
-        Bendometer meter{std::unique_ptr<MicrophonePitchInput>(input)};
+        FakeMeter fake;
+        Bendometer& meter = fake.meter;
         waitTask(meter.start());
         Running<std::optional<double>> run(showBendometerCalibration(nullptr, russian, meter));
         auto* dialog = openDialog<CalibrationDialog>();
@@ -140,7 +146,7 @@ private slots:
         QVERIFY(meter.calibrating());
         QCOMPARE(dialog->textLabel()->text(),
                  QStringLiteral("Сыграйте и удерживайте ноту C (до) в любой октаве."));
-        playC(*input);
+        playC(*fake.input);
         QTRY_VERIFY(run.done);
         QVERIFY(run.value);
         QVERIFY(qAbs(*run.value - 439.1) < 0.1);
@@ -148,9 +154,9 @@ private slots:
     }
 
     void calibrationTextFollowsTheMeterAndCancelEndsIt() {
-        auto* input = new FakePitchInput;
-        input->outcome = FakePitchInput::StartOutcome::failed;
-        Bendometer meter{std::unique_ptr<MicrophonePitchInput>(input)};
+        FakeMeter fake;
+        fake.input->outcome = FakePitchInput::StartOutcome::failed;
+        Bendometer& meter = fake.meter;
         Running<std::optional<double>> run(showBendometerCalibration(nullptr, english, meter));
         auto* dialog = openDialog<CalibrationDialog>();
         QVERIFY(dialog);
@@ -167,8 +173,8 @@ private slots:
     }
 
     void calibrationNotOnTopStaysOpen() {
-        auto* input = new FakePitchInput;
-        Bendometer meter{std::unique_ptr<MicrophonePitchInput>(input)};
+        FakeMeter fake;
+        Bendometer& meter = fake.meter;
         waitTask(meter.start());
         Running<std::optional<double>> run(showBendometerCalibration(nullptr, russian, meter));
         auto* dialog = openDialog<CalibrationDialog>();
@@ -177,7 +183,7 @@ private slots:
         above.setModal(true);
         above.open();
         QTRY_COMPARE(QApplication::activeModalWidget(), &above);
-        playC(*input);
+        playC(*fake.input);
         QTRY_VERIFY(!meter.calibrating());
         QTest::qWait(50);
         QVERIFY(!run.done);
