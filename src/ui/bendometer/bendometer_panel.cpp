@@ -127,14 +127,14 @@ BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActi
 BendometerPanel::~BendometerPanel() = default;
 
 void BendometerPanel::setInput(BendometerPanelInput input) {
+    // The error line and the button row (which wraps by its texts) set the height.
     const bool heightMayChange =
-        input.error.isEmpty() != m_input.error.isEmpty() || input.error != m_input.error ||
-        input.textScale != m_input.textScale || input.locale != m_input.locale;
+        input.error != m_input.error || input.textScale != m_input.textScale ||
+        input.locale != m_input.locale || input.a4Frequency != m_input.a4Frequency;
     m_input = std::move(input);
     refresh();
     if (heightMayChange) {
         updateGeometry();
-        arrange(width(), true);
     }
 }
 
