@@ -4,10 +4,8 @@
 // microphone.
 //   render_screenshot [--bendometer] OUT.png [WIDTH HEIGHT] [ru|en]
 #include "bendometer/bendometer.h"
-#include "bendometer/microphone_recorder.h"
 #include "settings/preference_store.h"
 #include "ui/app/app.h"
-#include "ui/bendometer/accuracy_scale.h"
 #include "ui/screen/reedwise_screen.h"
 
 #include <QTimer>
