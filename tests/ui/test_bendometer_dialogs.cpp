@@ -1,16 +1,23 @@
 // The A4 editor and the calibration dialog, driven as a user does, and the controller's
 // Bendometer handlers with those dialogs.
 #include "bendometer/fake_pitch_input.h"
+#include "bendometer/pcm_signals.h"
 #include "screen_harness.h"
 
 #include "bendometer/bendometer.h"
 #include "l10n/interface_language.h"
 #include "support/wait_task.h"
+#include "ui/bendometer/accuracy_scale.h"
 #include "ui/bendometer/bendometer_dialogs.h"
+#include "ui/bendometer/bendometer_panel.h"
+#include "ui/bendometer/fitted_label.h"
 #include "ui/bendometer/panel_button.h"
+#include "ui/screen/reedwise_screen.h"
+#include "ui/screen/surface.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 
@@ -308,6 +315,46 @@ private slots:
         QTRY_VERIFY(!state.meter()->listening() && !state.meter()->busy());
         QTest::qWait(30);
         QVERIFY(!state.meter()->listening() && !state.meter()->busy());
+    }
+
+    // The whole screen: the panel in its band follows the meter's notifications, and its A4
+    // button opens the editor over the screen and stores what is saved.
+    void screenPanelFollowsTheMeterAndEditsA4() {
+        ScreenHarness harness;
+        InterfaceLanguage language([] { return QStringList{QStringLiteral("ru")}; });
+        ReedwiseScreen screen(harness.services(), language, nullptr, harness.parts());
+        screen.resize(600, 800);
+        screen.show();
+        QTRY_VERIFY(!screen.state().loading());
+        screen.state().switchSection();
+        auto* panel = screen.findChild<BendometerPanel*>();
+        QVERIFY(panel);
+        auto* band = qobject_cast<Surface*>(panel->parentWidget());
+        QVERIFY(band);
+        QCOMPARE(band->objectName(), QStringLiteral("bendometer-surface"));
+        QCOMPARE(band->layout()->contentsMargins(), QMargins(8, 8, 8, 8));
+        QTRY_VERIFY(screen.state().meter()->listening());
+        QCOMPARE(panel->noteLabel()->text(), QStringLiteral("—"));
+
+        // G4 (392 Hz) 30 cents flat, hole 3 blow of the C harp.
+        const double flatG4 = 392.0 * std::pow(2.0, -30 / 1200.0);
+        harness.recorder->send(toPcm(tone(flatG4, 24000, 3 * 2048, {{1, 0.4}, {2, 0.2}})));
+        QTRY_COMPARE(panel->noteLabel()->text(), QStringLiteral("G4"));
+        QCOMPARE(panel->statusLabel()->text(), QStringLiteral("Ниже"));
+        const QString percent = panel->percentLabel()->text();
+        QVERIFY2(percent.endsWith(QStringLiteral(" %")), qPrintable(percent));
+        QVERIFY2(qAbs(percent.chopped(2).toDouble() + 1.72) < 0.05, qPrintable(percent));
+        QVERIFY(panel->scale()->cents());
+
+        QTest::mouseClick(panel->a4Button(), Qt::LeftButton);
+        auto* dialog = openDialog<A4EditorDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->parentWidget(), &screen);
+        dialog->field()->setText(QStringLiteral("442,5"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(panel->a4Button()->text(), QStringLiteral("A4 (ля) · 442,50 Гц"));
+        QTRY_VERIFY(!harness.store->landed.isEmpty());
+        QVERIFY(harness.store->landed.last().contains(QStringLiteral("442.5")));
     }
 };
 
