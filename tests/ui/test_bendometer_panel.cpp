@@ -63,9 +63,9 @@ QList<int> columnsOf(AccuracyScale& scale, QColor color) {
 }
 
 const QColor green = QColor::fromRgba(palette::accuracyGreen);
-const QColor red = QColor::fromRgba(palette::accuracyRed);
+const QColor red = QColor::fromRgba(palette::brickRed);
 const QColor blue = QColor::fromRgba(palette::accuracyBlue);
-const QColor ink = QColor::fromRgba(palette::accuracyInk);
+const QColor ink = QColor::fromRgba(palette::text);
 
 } // namespace
 
@@ -211,7 +211,7 @@ private slots:
         QTest::keyClick(panel.calibrateButton(), Qt::Key_Return);
         QCOMPARE(calibrations, 2);
         // Keyboard focus shows the ring in the theme's dark colour.
-        QVERIFY(pixelsOf(panel.calibrateButton(), QColor::fromRgba(palette::harpNavy)) > 20);
+        QVERIFY(pixelsOf(panel.calibrateButton(), QColor::fromRgba(palette::ink)) > 20);
     }
 
     // The needle: first shown at once, then slides and fades with the animation classes.

@@ -4,7 +4,7 @@
 // microphone.
 //   render_screenshot [--bendometer] OUT.png [WIDTH HEIGHT] [ru|en]
 #include "bendometer/bendometer.h"
-#include "settings/preference_store.h"
+#include "services/preference_store.h"
 #include "ui/app/app.h"
 #include "ui/screen/reedwise_screen.h"
 

@@ -89,11 +89,10 @@ void AccuracyScale::setReading(std::optional<double> cents, QColor color) {
 void AccuracyScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double w = width();
-    painter.fillRect(QRectF(0, 8, w, 4), QColor::fromRgba(palette::accuracyTrack));
+    painter.fillRect(QRectF(0, 8, w, 4), QColor::fromRgba(palette::hairline));
     painter.fillRect(QRectF(0.45 * w, 5, 0.1 * w, 10),
                      QColor::fromRgba(palette::accuracyInTuneZone));
-    painter.fillRect(QRectF((w - 1) / 2, 3, 1, scaleHeight - 6),
-                     QColor::fromRgba(palette::accuracyCentreLine));
+    painter.fillRect(QRectF((w - 1) / 2, 3, 1, scaleHeight - 6), QColor::fromRgba(palette::ink));
     if (!needleDrawn()) {
         return;
     }

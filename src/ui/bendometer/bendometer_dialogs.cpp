@@ -31,7 +31,7 @@ QLabel* errorLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::microphoneError));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::brickRed));
     label->setPalette(pal);
     return label;
 }
@@ -55,12 +55,12 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     , m_field(new QLineEdit)
     , m_message(errorLabel(nullptr))
     , m_cancel(new PanelButton(QStringLiteral("bendometer-a4-cancel"),
-                               reedwise::tr(context, QStringLiteral("Отмена"))))
+                               reedwise::uiText(context, QStringLiteral("Отмена"))))
     , m_save(new PanelButton(QStringLiteral("bendometer-a4-save"),
-                             reedwise::tr(context, QStringLiteral("Сохранить"))))
+                             reedwise::uiText(context, QStringLiteral("Сохранить"))))
     , m_candidate(current) {
     setObjectName(QStringLiteral("bendometer-a4-editor"));
-    const QString title = reedwise::tr(context, QStringLiteral("Опорная частота A4 (ля)"));
+    const QString title = reedwise::uiText(context, QStringLiteral("Опорная частота A4 (ля)"));
     setWindowTitle(title);
     setModal(true);
 
@@ -68,7 +68,7 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->addWidget(titleLabel(title, content));
-    const QString fieldLabel = reedwise::tr(context, QStringLiteral("Частота, Гц"));
+    const QString fieldLabel = reedwise::uiText(context, QStringLiteral("Частота, Гц"));
     auto* label = new QLabel(fieldLabel, content);
     QFont labelFont = label->font();
     labelFont.setWeight(QFont::DemiBold);
@@ -110,7 +110,7 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
 
 void A4EditorDialog::save() {
     if (!isValidA4Candidate(m_candidate)) {
-        const QString message = reedwise::tr(m_locale, rangeMessage);
+        const QString message = reedwise::uiText(m_locale, rangeMessage);
         m_message->setText(message);
         m_message->show();
         m_field->setAccessibleDescription(message);
@@ -126,9 +126,9 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, const QLocale& context, Be
     , m_meter(&meter)
     , m_text(new QLabel)
     , m_cancel(new PanelButton(QStringLiteral("calibration-cancel"),
-                               reedwise::tr(context, QStringLiteral("Отмена")))) {
+                               reedwise::uiText(context, QStringLiteral("Отмена")))) {
     setObjectName(QStringLiteral("bendometer-calibration"));
-    const QString title = reedwise::tr(context, QStringLiteral("Калибровка"));
+    const QString title = reedwise::uiText(context, QStringLiteral("Калибровка"));
     setWindowTitle(title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
@@ -161,7 +161,7 @@ void CalibrationDialog::startMeasuring() {
 
 void CalibrationDialog::refreshText() {
     const QString error = m_meter ? m_meter->error() : QString();
-    m_text->setText(reedwise::tr(m_locale, error.isEmpty() ? instruction : error));
+    m_text->setText(reedwise::uiText(m_locale, error.isEmpty() ? instruction : error));
 }
 
 void CalibrationDialog::measured() {

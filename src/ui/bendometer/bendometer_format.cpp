@@ -35,27 +35,28 @@ QString formatDetail(const QLocale& context, std::optional<double> frequency,
         return {};
     }
     return QString::number(*frequency, 'f', 1) + QLatin1Char(' ') +
-           tr(context, QStringLiteral("Гц")) + QStringLiteral(" · ") + signedNumber(*cents, 1) +
-           QLatin1Char(' ') + tr(context, QStringLiteral("ц"));
+           uiText(context, QStringLiteral("Гц")) + QStringLiteral(" · ") + signedNumber(*cents, 1) +
+           QLatin1Char(' ') + uiText(context, QStringLiteral("ц"));
 }
 
 QString a4ButtonLabel(const QLocale& context, double a4Frequency) {
-    return tr(context, QStringLiteral("A4 (ля) · ")) + formatFrequency(context, a4Frequency) +
-           QLatin1Char(' ') + tr(context, QStringLiteral("Гц"));
+    return uiText(context, QStringLiteral("A4 (ля) · ")) + formatFrequency(context, a4Frequency) +
+           QLatin1Char(' ') + uiText(context, QStringLiteral("Гц"));
 }
 
 QString pitchStatusWord(const QLocale& context, std::optional<double> cents, bool referencePlaying,
                         bool noteOnDiagram) {
     if (!cents) {
-        return referencePlaying ? tr(context, QStringLiteral("Эталон звучит")) : QString();
+        return referencePlaying ? uiText(context, QStringLiteral("Эталон звучит")) : QString();
     }
     if (!noteOnDiagram) {
-        return tr(context, QStringLiteral("Ноты нет на схеме"));
+        return uiText(context, QStringLiteral("Ноты нет на схеме"));
     }
     if (*cents >= -5 && *cents <= 5) {
-        return tr(context, QStringLiteral("Точно"));
+        return uiText(context, QStringLiteral("Точно"));
     }
-    return *cents > 5 ? tr(context, QStringLiteral("Выше")) : tr(context, QStringLiteral("Ниже"));
+    return *cents > 5 ? uiText(context, QStringLiteral("Выше"))
+                      : uiText(context, QStringLiteral("Ниже"));
 }
 
 std::optional<double> parseA4Candidate(const QString& text) {

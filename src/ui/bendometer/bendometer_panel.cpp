@@ -46,7 +46,7 @@ QIcon editIcon() {
     pixmap.setDevicePixelRatio(2);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(QColor::fromRgba(palette::harpNavy), 1.4);
+    QPen pen(QColor::fromRgba(palette::ink), 1.4);
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     QPainterPath pencil;
@@ -94,7 +94,7 @@ BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActi
     m_scalePlus->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_scaleMinus->setText(QStringLiteral("\u221250"));
     m_scaleZero->setText(QStringLiteral("0"));
-    const QColor text = QColor::fromRgba(palette::bendometerText);
+    const QColor text = QColor::fromRgba(palette::text);
     for (FittedLabel* label : {m_scaleMinus, m_scaleZero, m_scalePlus, m_detail}) {
         label->setTextColor(text);
     }
@@ -118,7 +118,7 @@ BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActi
     m_error->setObjectName(QStringLiteral("microphone-error"));
     m_error->setWordWrap(true);
     QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, QColor::fromRgba(palette::microphoneError));
+    errorPalette.setColor(QPalette::WindowText, QColor::fromRgba(palette::brickRed));
     m_error->setPalette(errorPalette);
 
     refresh();
@@ -166,25 +166,26 @@ void BendometerPanel::refresh() {
     m_note->setText(m_input.reading && !m_input.noteName.isEmpty() ? m_input.noteName
                                                                    : QStringLiteral("—"));
     m_note->setTextColor(color);
-    m_note->setAccessibleDescription(reedwise::tr(locale, QStringLiteral("Нота")));
+    m_note->setAccessibleDescription(reedwise::uiText(locale, QStringLiteral("Нота")));
     m_percent->setText(formatPercent(m_input.percent()));
     m_percent->setTextColor(color);
-    m_percent->setAccessibleDescription(reedwise::tr(locale, QStringLiteral("Отклонение")));
+    m_percent->setAccessibleDescription(reedwise::uiText(locale, QStringLiteral("Отклонение")));
     m_status->setText(
         pitchStatusWord(locale, cents, m_input.referencePlaying, m_input.noteOnDiagram));
     m_status->setTextColor(color);
-    m_status->setAccessibleDescription(reedwise::tr(locale, QStringLiteral("Точность")));
+    m_status->setAccessibleDescription(reedwise::uiText(locale, QStringLiteral("Точность")));
     m_scale->setReading(cents, color);
-    m_scale->setAccessibleName(reedwise::tr(locale, QStringLiteral("Шкала точности")));
-    m_scalePlus->setText(reedwise::tr(locale, QStringLiteral("+50 ц")));
+    m_scale->setAccessibleName(reedwise::uiText(locale, QStringLiteral("Шкала точности")));
+    m_scalePlus->setText(reedwise::uiText(locale, QStringLiteral("+50 ц")));
     m_detail->setText(formatDetail(
         locale,
         m_input.reading ? std::optional<double>(m_input.reading->frequency()) : std::nullopt,
         cents));
 
     m_a4Button->setText(a4ButtonLabel(locale, m_input.a4Frequency));
-    m_calibrateButton->setText(reedwise::tr(locale, QStringLiteral("Калибровка")));
-    const QString error = m_input.error.isEmpty() ? QString() : reedwise::tr(locale, m_input.error);
+    m_calibrateButton->setText(reedwise::uiText(locale, QStringLiteral("Калибровка")));
+    const QString error =
+        m_input.error.isEmpty() ? QString() : reedwise::uiText(locale, m_input.error);
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
     // The deviation line shares one shrink factor between its two parts.

@@ -1,8 +1,8 @@
 #include "ui/controller/reedwise_screen_state.h"
 
 #include "bendometer/bendometer.h"
+#include "bendometer/pitch_detection.h"
 #include "l10n/interface_language.h"
-#include "music/errors.h"
 
 #include <QPointer>
 
@@ -10,17 +10,21 @@
 
 namespace reedwise {
 
-void ReedwiseScreenState::changeA4Frequency(double frequency) {
-    if (m_meter && frequency == m_meter->a4Frequency()) {
-        return;
+bool ReedwiseScreenState::changeA4Frequency(std::optional<double> frequency) {
+    if (!frequency || !isDetectableFrequency(*frequency)) {
+        return false;
+    }
+    if (m_meter && *frequency == m_meter->a4Frequency()) {
+        return true;
     }
     AppSettings::Changes changes;
-    changes.bendometerA4Frequency = frequency;
-    m_settings = m_settings.copyWith(changes); // validates before anything changes
+    changes.bendometerA4Frequency = *frequency;
+    m_settings = m_settings.copyWith(changes);
     if (m_meter) {
-        m_meter->setA4Frequency(frequency); // its notification redraws
+        m_meter->setA4Frequency(*frequency); // its notification redraws
     }
     saveSettings(m_settings);
+    return true;
 }
 
 void ReedwiseScreenState::meterChanged() {
@@ -99,13 +103,8 @@ QCoro::Task<void> ReedwiseScreenState::calibrateBendometer() {
 }
 
 void ReedwiseScreenState::applyBendometerA4(std::optional<double> value) {
-    if (!shown() || !value || !isDetectableFrequency(*value)) {
-        return;
-    }
-    try {
-        changeA4Frequency(*value);
-    } catch (const ReedwiseError&) {
-        // The value was checked above; a refusal here changes nothing.
+    if (shown()) {
+        changeA4Frequency(value); // none, an equal or an out-of-range value changes nothing
     }
 }
 
