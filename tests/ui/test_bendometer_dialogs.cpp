@@ -14,6 +14,7 @@
 #include "ui/bendometer/panel_button.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/screen/surface.h"
+#include "ui/theme/palette.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -252,7 +253,7 @@ private slots:
         QCOMPARE(state.settings().bendometerA4Frequency(), 439.1234);
         QTRY_COMPARE(harness.store->landed.size(), 1);
         QVERIFY(harness.store->landed.last().contains(QStringLiteral("439.1234")));
-        QCOMPARE(state.bendometerPanel().a4Frequency, 439.1234);
+        QCOMPARE(bendometerPanelInputOf(state).a4Frequency, 439.1234);
 
         // The same value again: nothing changes and nothing is stored.
         waitTask(state.editBendometerA4());
@@ -299,7 +300,7 @@ private slots:
         harness.recorder->failStart = true;
         harness.setUpRecorder = [](FakeMicrophoneRecorder& r) { r.failStart = true; };
         harness.recorder->end();
-        QTRY_COMPARE(state.bendometerPanel().error, Bendometer::startFailedMessage);
+        QTRY_COMPARE(bendometerPanelInputOf(state).error, Bendometer::startFailedMessage);
         QVERIFY(harness.recordersMade > 1 ||
                 harness.recorderCalls().count(QStringLiteral("start")) > startsBefore);
         // The failed start is not repeated by itself.
@@ -345,6 +346,12 @@ private slots:
         QVERIFY2(percent.endsWith(QStringLiteral(" %")), qPrintable(percent));
         QVERIFY2(qAbs(percent.chopped(2).toDouble() + 1.72) < 0.05, qPrintable(percent));
         QVERIFY(panel->scale()->cents());
+
+        // B3 lies below the lowest hole of the C harp: not on the diagram, in its colour.
+        harness.recorder->send(toPcm(tone(246.94, 24000, 3 * 2048, {{1, 0.4}, {2, 0.2}})));
+        QTRY_COMPARE(panel->noteLabel()->text(), QStringLiteral("B3"));
+        QCOMPARE(panel->statusLabel()->text(), QStringLiteral("Ноты нет на схеме"));
+        QCOMPARE(panel->statusLabel()->textColor(), QColor::fromRgba(palette::accuracyGreen));
 
         QTest::mouseClick(panel->a4Button(), Qt::LeftButton);
         auto* dialog = openDialog<A4EditorDialog>();

@@ -73,4 +73,8 @@ private:
     double m_fontScale = 0;
 };
 
+// The controller's fields and its meter as the panel reads them: the note spelled for the
+// current scale, and whether some cell of the current diagram gives it.
+BendometerPanelInput bendometerPanelInputOf(const ReedwiseScreenState& state);
+
 } // namespace reedwise

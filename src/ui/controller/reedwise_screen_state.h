@@ -6,7 +6,6 @@
 #include "services/platform_services.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
-#include "ui/bendometer/bendometer_panel_input.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -98,8 +97,6 @@ public:
     void setBendometerDialogs(BendometerDialogs dialogs) {
         m_bendometerDialogs = std::move(dialogs);
     }
-    // What the Bendometer panel shows now.
-    BendometerPanelInput bendometerPanel() const;
     QCoro::Task<void> editBendometerA4();
     // Starts the microphone (retrying after an error), then measures A4 from a played C.
     QCoro::Task<void> calibrateBendometer();

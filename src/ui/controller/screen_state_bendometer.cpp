@@ -2,11 +2,8 @@
 
 #include "bendometer/bendometer.h"
 #include "bendometer/pitch_detection.h"
-#include "l10n/interface_language.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace reedwise {
 
@@ -53,29 +50,6 @@ void ReedwiseScreenState::switchSection() {
     m_microphoneRestarted = false;
     emit changed();
     syncMicrophone(m_bendometerOpen);
-}
-
-BendometerPanelInput ReedwiseScreenState::bendometerPanel() const {
-    BendometerPanelInput input;
-    input.textScale = m_textScale;
-    input.locale = m_language.locale();
-    if (!m_meter) {
-        return input;
-    }
-    input.reading = m_meter->reading();
-    input.referencePlaying = m_meter->referencePlaying();
-    input.a4Frequency = m_meter->a4Frequency();
-    input.error = m_meter->error();
-    if (const std::optional<Pitch> pitch = m_meter->pitch()) {
-        input.noteName = pitch->nameWithOctave(scalePitchName(*pitch, m_tones));
-        if (m_diagram) {
-            const QList<HarpCell> cells = m_diagram->cells();
-            input.noteOnDiagram = std::any_of(cells.begin(), cells.end(), [&](const HarpCell& c) {
-                return c.pitch.midi() == pitch->midi();
-            });
-        }
-    }
-    return input;
 }
 
 QCoro::Task<void> ReedwiseScreenState::editBendometerA4() {
