@@ -1,6 +1,7 @@
 #include "host/command_line.h"
 
 #include "l10n/app_strings.h"
+#include "ui/chart/chart_command.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,8 +28,8 @@ QString programName(const QStringList& arguments) {
 
 } // namespace
 
-CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale& locale) {
-    QCommandLineParser parser;
+void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
+                           const QLocale& locale) {
     // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
@@ -37,8 +38,8 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
                               "гармошки."),
                QStringLiteral("Reedwise — diagrams, scales and a bend meter for the diatonic "
                               "harmonica.")));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.addHelpOption();
+    parser.addVersionOption();
     for (const char* name : qtOptionsWithValue) {
         QCommandLineOption option(QString::fromLatin1(name));
         option.setValueName(QStringLiteral("value"));
@@ -50,6 +51,15 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
+    charts.addTo(parser, locale);
+}
+
+CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale& locale) {
+    QCommandLineParser parser;
+    ChartOptions charts;
+    addCommandLineOptions(parser, charts, locale);
+    const QString help = QStringLiteral("help");
+    const QString version = QStringLiteral("version");
 
     CommandLineOptions options;
     const QString program = programName(arguments);
@@ -72,6 +82,17 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         options.action = CommandLineOptions::Action::exit;
         options.output = QCoreApplication::applicationName() + u' ' +
                          QCoreApplication::applicationVersion() + u'\n';
+        return options;
+    }
+    if (parser.isSet(charts.exportFile)) {
+        options.action = CommandLineOptions::Action::exportCharts;
+    } else if (const QString given = charts.firstSet(parser); !given.isEmpty()) {
+        options.action = CommandLineOptions::Action::exit;
+        options.exitCode = 1;
+        options.error =
+            program + QStringLiteral(": ") +
+            uiText(locale, QStringLiteral("--%1 действует только вместе с --export.")).arg(given) +
+            u'\n' + hint + u'\n';
         return options;
     }
     if (!parser.positionalArguments().isEmpty()) {

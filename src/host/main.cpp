@@ -1,4 +1,5 @@
 #include "host/application_icon.h"
+#include "host/chart_batch.h"
 #include "host/command_line.h"
 #include "host/main_window.h"
 #include "host/single_instance.h"
@@ -41,8 +42,12 @@ void bringToFront(QWidget& window) {
 
 int main(int argc, char* argv[]) {
     setApplicationIdentity();
-    if (!reedwise::parseCommandLine(reedwise::commandLineArguments(argc, argv), QLocale::c())
-             .needsWindow()) {
+    const reedwise::CommandLineOptions parsed =
+        reedwise::parseCommandLine(reedwise::commandLineArguments(argc, argv), QLocale::c());
+    if (parsed.action == reedwise::CommandLineOptions::Action::exportCharts) {
+        return reedwise::runChartBatch(argc, argv);
+    }
+    if (!parsed.needsWindow()) {
         return runWithoutWindow(argc, argv);
     }
 

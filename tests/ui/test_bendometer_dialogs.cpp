@@ -356,7 +356,7 @@ private slots:
         QTest::mouseClick(panel->a4Button(), Qt::LeftButton);
         auto* dialog = openDialog<A4EditorDialog>();
         QVERIFY(dialog);
-        QCOMPARE(dialog->parentWidget(), &screen);
+        QVERIFY(screen.isAncestorOf(dialog->parentWidget()) || dialog->parentWidget() == &screen);
         dialog->field()->setText(QStringLiteral("442,5"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(panel->a4Button()->text(), QStringLiteral("A4 (ля) · 442,50 Гц"));

@@ -6,6 +6,7 @@
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
 #include "settings/preference_settings_store.h"
+#include "settings/selection_music.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -115,14 +116,10 @@ QCoro::Task<void> ReedwiseScreenState::load() {
 }
 
 void ReedwiseScreenState::refreshMusic() {
-    const KeySelection keys = m_settings.keys();
-    const int melodyKey = floorMod(keys.harpKey() + 7 * (keys.position() - 1), 12);
-    m_tones = scaleDefinitions().at(m_settings.scaleIndex()).tones(melodyKey);
-    QList<ScaleTone> notes = m_tones;
-    notes.append(ScaleTone{melodyKey, ScaleDegree{8, 0}});
-    m_scaleNotes = std::move(notes);
-    m_diagram.emplace(keys.harpKey(), m_settings.harpRegister(), m_settings.slider(), m_tones,
-                      harpTunings().at(m_settings.tuningIndex()));
+    SelectionMusic music = selectionMusic(m_settings);
+    m_tones = std::move(music.tones);
+    m_scaleNotes = std::move(music.scaleNotes);
+    m_diagram.emplace(std::move(music.diagram));
 }
 
 void ReedwiseScreenState::change(const AppSettings& settings) {

@@ -4,6 +4,7 @@
 #include "l10n/interface_language.h"
 #include "ui/bendometer/bendometer_dialogs.h"
 #include "ui/bendometer/bendometer_panel.h"
+#include "ui/chart/chart_actions.h"
 #include "ui/diagram/diagram_panel.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
@@ -71,22 +72,32 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
 
-    // The Bendometer's dialogs open over this screen, in the interface language.
+    // The Bendometer's dialogs open over this screen, in the interface language; they belong to
+    // the view, so they close before the controller goes.
     QPointer<ReedwiseScreen> self(this);
     ReedwiseScreenState::BendometerDialogs dialogs;
     dialogs.editA4 = [self](double current) -> QCoro::Task<std::optional<double>> {
         if (!self) {
             return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
         }
-        return showBendometerA4Editor(self, self->m_state->language().locale(), current);
+        return showBendometerA4Editor(self->m_view.get(), self->m_state->language().locale(),
+                                      current);
     };
     dialogs.calibrate = [self](Bendometer& meter) -> QCoro::Task<std::optional<double>> {
         if (!self) {
             return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
         }
-        return showBendometerCalibration(self, self->m_state->language().locale(), meter);
+        return showBendometerCalibration(self->m_view.get(), self->m_state->language().locale(),
+                                         meter);
     };
     m_state->setBendometerDialogs(std::move(dialogs));
+
+    // Print and export the chart of what the screen shows, from anywhere in the window.
+    m_chartActions = new ChartActions(
+        this, language,
+        [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
+        [this](const QString& message) { m_state->notify(message); });
+    addActions(m_chartActions->actions());
 
     updateViewMetrics();
     build();
@@ -101,6 +112,10 @@ Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMa
 }
 
 void ReedwiseScreen::build() {
+    m_chartActions->refreshTexts();
+    for (QAction* action : m_chartActions->actions()) {
+        action->setEnabled(!m_state->loading());
+    }
     if (m_state->loading()) {
         m_bodyStack->setCurrentWidget(m_spinnerPage);
         return;
@@ -109,7 +124,11 @@ void ReedwiseScreen::build() {
 }
 
 Surface* ReedwiseScreen::harpSurface() {
-    return surface(QStringLiteral("harp-surface"), new DiagramPanel(*m_state), bandMargins,
+    auto* panel = new DiagramPanel(*m_state);
+    // Right click or the Menu key on the diagram offers print and export.
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    panel->addActions(m_chartActions->actions());
+    return surface(QStringLiteral("harp-surface"), panel, bandMargins,
                    QColor::fromRgba(palette::white));
 }
 

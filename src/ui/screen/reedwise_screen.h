@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace reedwise {
 
 class AppBar;
+class ChartActions;
 class ProgressSpinner;
 class Surface;
 class TransientMessage;
@@ -36,6 +37,7 @@ public:
     QScrollArea* scrollView() const { return m_scroll; }
     ProgressSpinner* spinner() const { return m_spinner; }
     TransientMessage* transientMessage() const { return m_message; }
+    ChartActions* chartActions() const { return m_chartActions; }
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
@@ -71,6 +73,7 @@ private:
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
     TransientMessage* m_message = nullptr;
+    ChartActions* m_chartActions = nullptr;
 };
 
 } // namespace reedwise
