@@ -3,9 +3,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+
+#include <algorithm>
 
 namespace reedwise {
 
@@ -77,7 +80,8 @@ NoteButton::NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, 
 }
 
 int NoteButton::longPressInterval() {
-    return QGuiApplication::styleHints()->mousePressAndHoldInterval();
+    return std::min(QGuiApplication::styleHints()->mousePressAndHoldInterval(),
+                    maxLongPressInterval);
 }
 
 void NoteButton::paintEvent(QPaintEvent*) {
@@ -146,6 +150,17 @@ void NoteButton::mouseMoveEvent(QMouseEvent* event) {
         m_pointerPressed = false;
     }
     QAbstractButton::mouseMoveEvent(event);
+}
+
+void NoteButton::keyPressEvent(QKeyEvent* event) {
+    // Enter and Return activate the button as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void NoteButton::tapRecognised() {

@@ -24,7 +24,11 @@ public:
     qreal radius() const { return m_radius; }
     QWidget* child() const { return m_child; }
 
-    // The press-and-hold interval after which a press counts as a long press.
+    // The longest wait before a held press sustains: the short note lasts 0.65 s and fades
+    // over its last 75 ms, so the sustained note must take over before then.
+    static constexpr int maxLongPressInterval = 500;
+
+    // The platform's press-and-hold interval, at most maxLongPressInterval.
     static int longPressInterval();
 
     // The pointer went away without a release (grab lost, window left, view hidden).
@@ -36,6 +40,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
