@@ -85,14 +85,20 @@ int NoteButton::longPressInterval() {
 }
 
 void NoteButton::paintEvent(QPaintEvent*) {
-    if (!isDown()) {
+    const bool ring = !m_child && showsFocusRing();
+    if (!isDown() && !ring) {
         return;
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 0x29));
-    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    if (isDown()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 0x29));
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+    if (ring) {
+        paintFocusRing(painter, QRectF(rect()), m_radius);
+    }
 }
 
 void NoteButton::resizeEvent(QResizeEvent* event) {
@@ -153,6 +159,9 @@ void NoteButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void NoteButton::keyPressEvent(QKeyEvent* event) {
+    if (m_focusRing.keyUsed()) {
+        focusRingChanged();
+    }
     // Enter and Return activate the button as Space does.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
@@ -161,6 +170,25 @@ void NoteButton::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QAbstractButton::keyPressEvent(event);
+}
+
+void NoteButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    m_focusRing.focusIn(*event);
+    focusRingChanged();
+}
+
+void NoteButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    m_focusRing.focusOut(*event);
+    focusRingChanged();
+}
+
+void NoteButton::focusRingChanged() {
+    update();
+    if (m_child) {
+        m_child->update();
+    }
 }
 
 void NoteButton::tapRecognised() {
