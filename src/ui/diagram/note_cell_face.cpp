@@ -1,5 +1,7 @@
 #include "ui/diagram/note_cell_face.h"
 
+#include "ui/kit/focus_ring.h"
+#include "ui/kit/note_button.h"
 #include "ui/kit/note_label.h"
 
 #include <QPainter>
@@ -51,6 +53,11 @@ void NoteCellFace::paintEvent(QPaintEvent*) {
                     m_look.labelSize, m_look.labelColor());
     if (m_border) {
         m_border->paint(painter, box.size());
+    }
+    // Over everything else: the face covers its button.
+    const auto* button = qobject_cast<const NoteButton*>(parentWidget());
+    if (button && button->showsFocusRing()) {
+        paintFocusRing(painter, box, cornerRadius);
     }
 }
 

@@ -3,12 +3,14 @@
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
 #include "ui/controller/reedwise_screen_state.h"
+#include "ui/kit/icon_button.h"
 #include "ui/screen/app_bar_icons.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace reedwise {
@@ -44,7 +46,8 @@ AppBar::AppBar(ReedwiseScreenState& state, QWidget* parent)
 
     m_sound = iconButton("toggle-sound");
     m_sound->setCheckable(true);
-    connect(m_sound, &QToolButton::clicked, &m_state, &ReedwiseScreenState::toggleSound);
+    // A screen reader's toggle action changes the check state without a click.
+    connect(m_sound, &QToolButton::toggled, this, &AppBar::soundToggled);
 
     m_settings = iconButton("open-settings");
     m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
@@ -60,13 +63,19 @@ AppBar::AppBar(ReedwiseScreenState& state, QWidget* parent)
 }
 
 QToolButton* AppBar::iconButton(const char* key) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QLatin1String(key));
-    button->setAutoRaise(true);
+    auto* button = new IconButton(QLatin1String(key), this);
     button->setIconSize(QSize(24, 24));
     button->setMinimumSize(48, 48);
-    button->setFocusPolicy(Qt::TabFocus);
     return button;
+}
+
+void AppBar::soundToggled(bool soundOn) {
+    if (soundOn == m_state.muted()) {
+        m_state.toggleSound();
+    }
+    // The button shows the controller's state, whatever became of the request.
+    const QSignalBlocker blocker(m_sound);
+    m_sound->setChecked(!m_state.muted());
 }
 
 void AppBar::refresh() {
@@ -109,6 +118,9 @@ void AppBar::refresh() {
     m_sound->setToolTip(m_sound->accessibleName());
 
     m_settings->setEnabled(!loading);
+    // Named, so that a screen reader says more than "button".
+    m_settings->setAccessibleName(reedwise::tr(language, QStringLiteral("Настройки")));
+    m_settings->setToolTip(m_settings->accessibleName());
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

@@ -38,6 +38,8 @@ protected:
 
 private:
     QToolButton* iconButton(const char* key);
+    // The one path of every way of working the sound toggle (mouse, keys, accessibility).
+    void soundToggled(bool soundOn);
 
     // What the bar shows was drawn from.
     struct Shown {

@@ -40,6 +40,13 @@ public:
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
                             QColor backgroundColor = Qt::white);
 
+    // The keyboard's focus stops: the app bar, then the body's controls in reading order
+    // (top to bottom, left to right within a line), whatever order they were made in.
+    QList<QWidget*> focusStops() const;
+    // Gives the focus to the first stop (once loading has ended, if it has not yet), without
+    // the keyboard ring: the first key shows it.
+    void focusFirstControl();
+
 signals:
     // The settings button was pressed; the settings sheet answers it.
     void settingsRequested();
@@ -47,6 +54,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void build();
@@ -66,6 +74,7 @@ private:
     QPointer<Surface> m_harp;
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
+    bool m_firstFocusPending = false;
     TransientMessage* m_message = nullptr;
 };
 
