@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include "host/register_generated_plugins.h"
+#include "host/text_zoom.h"
 #include "host/window_size.h"
 #include "ui/app/main.h"
 
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 
 namespace reedwise {
 
@@ -37,6 +39,12 @@ MainWindow::MainWindow(QWidget* parent)
     const QSize size = frame.size().toSize();
     resize(size);
     move(frame.topLeft().toPoint());
+
+    // Before the screen is made, so that its first frame has the remembered text size.
+    m_textZoom = new TextZoom(this);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     RegisterGeneratedPlugins(m_services);
     setCentralWidget(createReedwiseMain(m_services, this));
