@@ -160,7 +160,9 @@ QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume,
         bytes = *cached;
     } else {
         bytes = co_await s->samples->wave(pitch, sustain);
-        s->waveCache.emplace_back(key, bytes);
+        if (!cachedWave(*s, key)) { // a prepare may have made it meanwhile
+            s->waveCache.emplace_back(key, bytes);
+        }
     }
     if (s->disposed || s->generation != g) {
         co_return;
@@ -261,6 +263,40 @@ QCoro::Task<void> HarmonicaAudio::play(Pitch pitch, bool sustain, double volume)
     const SharedTask<void> task = enqueue(
         s, [s, pitch, sustain, volume, g] { return playTask(s, pitch, sustain, volume, g); });
     co_await task;
+}
+
+QCoro::Task<void> HarmonicaAudio::prepare(Pitch pitch, bool sustain) {
+    const StatePtr s = m_state;
+    if (s->disposed) {
+        co_return;
+    }
+    const QString key = toneKey(pitch, sustain);
+    try {
+        QByteArray bytes;
+        if (const QByteArray* cached = cachedWave(*s, key)) {
+            bytes = *cached;
+        } else {
+            bytes = co_await s->samples->wave(pitch, sustain);
+            if (s->disposed) {
+                co_return;
+            }
+            if (!cachedWave(*s, key)) {
+                if (int(s->waveCache.size()) >= maxCachedTones) {
+                    s->waveCache.erase(s->waveCache.begin());
+                }
+                s->waveCache.emplace_back(key, bytes);
+            }
+        }
+        if (s->disposed) {
+            co_return;
+        }
+        const QString path = co_await s->sources->source(key, bytes);
+        if (!s->disposed && s->player) {
+            co_await s->player->preload(path, sustain ? ReleaseMode::loop : ReleaseMode::stop);
+        }
+    } catch (...) {
+        // The play that needs the tone makes it again and reports its failure.
+    }
 }
 
 QCoro::Task<void> HarmonicaAudio::stop() {
