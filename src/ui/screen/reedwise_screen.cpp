@@ -67,6 +67,8 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
 
+    // Widgets under a style sheet are not sent the application's font change: ask for it.
+    connect(qApp, &QGuiApplication::fontChanged, this, &ReedwiseScreen::updateViewMetrics);
     updateViewMetrics();
     build();
     m_state->initState();
