@@ -131,7 +131,8 @@ bool isRussian(const InterfaceLanguage& context) {
     return isRussian(context.locale());
 }
 
-QString tr(const QLocale& context, const QString& russian, const std::optional<QString>& english) {
+QString uiText(const QLocale& context, const QString& russian,
+               const std::optional<QString>& english) {
     if (isRussian(context)) {
         return russian;
     }
@@ -141,9 +142,9 @@ QString tr(const QLocale& context, const QString& russian, const std::optional<Q
     return translations().value(russian, russian);
 }
 
-QString tr(const InterfaceLanguage& context, const QString& russian,
-           const std::optional<QString>& english) {
-    return tr(context.locale(), russian, english);
+QString uiText(const InterfaceLanguage& context, const QString& russian,
+               const std::optional<QString>& english) {
+    return uiText(context.locale(), russian, english);
 }
 
 QLocale resolveLocale(AppLanguage language, const QStringList& preferredLanguages) {

@@ -75,7 +75,7 @@ private slots:
         QFETCH(QString, russian);
         QFETCH(std::optional<QString>, english);
         QFETCH(QString, expected);
-        QCOMPARE(reedwise::tr(locale, russian, english), expected);
+        QCOMPARE(uiText(locale, russian, english), expected);
     }
 
     void localeFollowsTheChoice_data() {

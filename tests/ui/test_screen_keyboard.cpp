@@ -46,7 +46,7 @@ struct ScreenFixture {
 };
 
 bool ringAt(const QImage& image, QPoint at) {
-    return image.pixel(at) == QColor::fromRgba(palette::harpNavy).rgb();
+    return image.pixel(at) == QColor::fromRgba(palette::ink).rgb();
 }
 
 // The left edge of a control's own rendering, one pixel in, at mid height.

@@ -40,25 +40,10 @@ ReedwiseScreenState::~ReedwiseScreenState() {
     m_meter.reset();
     m_audio.reset();
     m_store.reset();
-    // Steps still queued behind one that never finished would wait forever: let each run
-    // now, in order; on a disposed controller they do nothing.
-    while (!m_microphoneWaiters.isEmpty()) {
-        advanceMicrophoneTurn();
-    }
 }
 
 QString ReedwiseScreenState::text(const QString& russian) const {
-    static const QHash<QString, QString> english{
-        {settingsUnavailableMessage,
-         QStringLiteral("Settings are unavailable. Changes will apply for this session.")},
-        {saveFailedMessage,
-         QStringLiteral("Could not save settings. Your current selection will remain active.")},
-        {playFailedMessage,
-         QStringLiteral("Could not play audio. Check your audio output device and try again.")},
-    };
-    const auto found = english.constFind(russian);
-    return reedwise::tr(m_language, russian,
-                        found == english.cend() ? std::nullopt : std::optional<QString>(*found));
+    return uiText(m_language, russian);
 }
 
 std::unique_ptr<TimerSource::Handle> ReedwiseScreenState::oneShot(std::chrono::milliseconds delay,

@@ -159,8 +159,7 @@ NoteCellLook DiagramPanel::lookOf(const DiagramInput& in, const HarpCell& cell) 
         look.fill = roleFill(cell.scaleTone->role());
     }
     if (highlighted) {
-        look.accent =
-            in.bendometerOpen ? in.bendColor() : QColor::fromRgba(palette::soundingAccent);
+        look.accent = in.bendometerOpen ? in.bendColor() : QColor::fromRgba(palette::brickRed);
     }
     look.bend = isBendTechnique(cell.row.technique);
     look.label = in.harpNoteLabel(cell);

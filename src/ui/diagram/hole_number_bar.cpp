@@ -24,14 +24,14 @@ void HoleNumberBar::setColumns(int holes, double cellWidth, double textScale) {
 
 void HoleNumberBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(palette::harpNavy));
+    painter.fillRect(rect(), QColor::fromRgba(palette::ink));
     if (m_holes <= 0 || !(m_cellWidth > 0)) {
         return;
     }
     QFont font = noteLabelStyle();
     font.setPixelSize(std::max(1, int(std::lround(12 * m_textScale))));
     painter.setFont(font);
-    painter.setPen(Qt::white);
+    painter.setPen(QColor::fromRgba(palette::white));
     for (int hole = 0; hole < m_holes; ++hole) {
         const QRectF box(hole * m_cellWidth, 0, m_cellWidth, height());
         painter.drawText(box, Qt::AlignCenter, QString::number(hole + 1));

@@ -1,16 +1,13 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "ui/diagram/diagram_panel.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
-
-#if __has_include("ui/diagram/diagram_panel.h")
-#include "ui/diagram/diagram_panel.h"
-#define REEDWISE_HAS_DIAGRAM_PANEL 1
-#endif
 
 #include <QApplication>
 #include <QEvent>
@@ -43,18 +40,24 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     setObjectName(QStringLiteral("reedwise-screen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::white));
     setPalette(pal);
 
-    auto* column = new QVBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_view = std::make_unique<QWidget>(this);
+    m_view->setObjectName(QStringLiteral("screen-view"));
+    frame->addWidget(m_view.get());
+
+    auto* column = new QVBoxLayout(m_view.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_appBar = new AppBar(*m_state, this);
-    connect(m_appBar, &AppBar::settingsRequested, this, &ReedwiseScreen::settingsRequested);
+    m_appBar = new AppBar(
+        *m_state, [this] { emit settingsRequested(); }, m_view.get());
     column->addWidget(m_appBar);
 
     m_bodyStack = new QStackedLayout;
-    m_spinnerPage = new QWidget(this);
+    m_spinnerPage = new QWidget(m_view.get());
     m_spinnerPage->setObjectName(QStringLiteral("loading-page"));
     auto* spinnerLayout = new QVBoxLayout(m_spinnerPage);
     m_spinner = new ProgressSpinner(m_spinnerPage);
@@ -67,20 +70,13 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
 
-    // Widgets under a style sheet are not sent the application's font change: ask for it.
-    connect(qApp, &QGuiApplication::fontChanged, this, &ReedwiseScreen::updateViewMetrics);
+    watchWindow();
     updateViewMetrics();
     build();
     m_state->initState();
 }
 
-ReedwiseScreen::~ReedwiseScreen() {
-    // The panels read the controller: they go first, then the controller is disposed.
-    delete m_scroll;
-    delete m_harp;
-    delete m_footer;
-    m_state->dispose();
-}
+ReedwiseScreen::~ReedwiseScreen() = default;
 
 Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMargins& margins,
                                  QColor backgroundColor) {
@@ -88,7 +84,6 @@ Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMa
 }
 
 void ReedwiseScreen::build() {
-    m_appBar->refresh();
     if (m_state->loading()) {
         m_bodyStack->setCurrentWidget(m_spinnerPage);
         return;
@@ -111,18 +106,13 @@ void ReedwiseScreen::focusFirstControl() {
 }
 
 Surface* ReedwiseScreen::harpSurface() {
-    QWidget* panel = nullptr;
-#ifdef REEDWISE_HAS_DIAGRAM_PANEL
-    panel = new DiagramPanel(*m_state);
-#else
-    panel = emptyContent("harp-diagram");
-#endif
-    return surface(QStringLiteral("harp-surface"), panel, bandMargins, Qt::white);
+    return surface(QStringLiteral("harp-surface"), new DiagramPanel(*m_state), bandMargins,
+                   QColor::fromRgba(palette::white));
 }
 
 Surface* ReedwiseScreen::pianoSurface() {
     return surface(QStringLiteral("piano-surface"), emptyContent("piano-keyboard-place"),
-                   bandMargins, QColor::fromRgba(posterColors::band));
+                   bandMargins, QColor::fromRgba(palette::band));
 }
 
 QWidget* ReedwiseScreen::footer() {
@@ -130,7 +120,7 @@ QWidget* ReedwiseScreen::footer() {
     footer->setObjectName(QStringLiteral("footer-surface"));
     footer->setAutoFillBackground(true);
     QPalette pal = footer->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(posterColors::band));
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::band));
     footer->setPalette(pal);
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +146,7 @@ void ReedwiseScreen::screenBody() {
     }
 
     // A new scroll view per section; the harp band and the footer move into it.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(m_view.get());
     scroll->setObjectName(open ? QStringLiteral("bendometer-scroll")
                                : QStringLiteral("main-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -168,7 +158,7 @@ void ReedwiseScreen::screenBody() {
     column->setObjectName(QStringLiteral("screen-body"));
     column->setAutoFillBackground(true);
     QPalette pal = column->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::white));
     column->setPalette(pal);
     auto* blocks = new QVBoxLayout(column);
     blocks->setContentsMargins(0, 0, 0, 0);
@@ -176,9 +166,9 @@ void ReedwiseScreen::screenBody() {
     Surface* top =
         open
             ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
-                      QMargins(8, 8, 8, 8), QColor::fromRgba(posterColors::band))
+                      QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
             : surface(QStringLiteral("selection-surface"), emptyContent("selection-controls-place"),
-                      bandMargins, QColor::fromRgba(posterColors::band));
+                      bandMargins, QColor::fromRgba(palette::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
     blocks->addStretch(1);
@@ -286,8 +276,33 @@ bool ReedwiseScreen::focusNextPrevChild(bool next) {
 bool ReedwiseScreen::event(QEvent* event) {
     if (event->type() == QEvent::ApplicationFontChange) {
         updateViewMetrics();
+    } else if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        // An ancestor may have moved into another window meanwhile.
+        watchWindow();
     }
     return QWidget::event(event);
+}
+
+void ReedwiseScreen::watchWindow() {
+    // Widgets under a style sheet are not sent the application's font change; their window is.
+    QWidget* top = window();
+    if (top == m_watchedWindow) {
+        return;
+    }
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = top != this ? top : nullptr;
+    if (m_watchedWindow) {
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
+bool ReedwiseScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::ApplicationFontChange) {
+        updateViewMetrics();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace reedwise

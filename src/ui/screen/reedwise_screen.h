@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controller/reedwise_screen_state.h"
+#include "ui/theme/palette.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -22,14 +23,14 @@ class TransientMessage;
 class ReedwiseScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int maxContentWidth = 800;
-
     ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
                    ReedwiseScreenState::LanguageCallback onLanguageChanged,
                    ReedwiseScreenState::Parts parts = {}, QWidget* parent = nullptr);
     ~ReedwiseScreen() override;
 
     ReedwiseScreenState& state() { return *m_state; }
+    // The root has put a new interface language in force: every panel redraws in it.
+    void applyLanguage() { m_state->languageApplied(); }
     AppBar* appBar() const { return m_appBar; }
     // The scroll view of the body; replaced when the section switches. Null while loading.
     QScrollArea* scrollView() const { return m_scroll; }
@@ -38,7 +39,7 @@ public:
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
-                            QColor backgroundColor = Qt::white);
+                            QColor backgroundColor = QColor::fromRgba(palette::white));
 
     // The keyboard's focus stops: the app bar, then the body's controls in reading order
     // (top to bottom, left to right within a line), whatever order they were made in.
@@ -55,6 +56,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -63,8 +65,12 @@ private:
     Surface* pianoSurface();
     QWidget* footer();
     void updateViewMetrics();
+    void watchWindow();
 
+    // The controller outlives every panel that reads it: the panels live under m_view,
+    // which is destroyed first (members go in reverse order), whatever the order of children.
     std::unique_ptr<ReedwiseScreenState> m_state;
+    std::unique_ptr<QWidget> m_view;
     AppBar* m_appBar = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_spinnerPage = nullptr;
@@ -75,6 +81,7 @@ private:
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
     bool m_firstFocusPending = false;
+    QPointer<QWidget> m_watchedWindow;
     TransientMessage* m_message = nullptr;
 };
 
