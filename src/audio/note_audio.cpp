@@ -242,10 +242,7 @@ QCoro::Task<void> HarmonicaAudio::prepare(Pitch pitch, bool sustain) {
         if (s->disposed) {
             co_return;
         }
-        const QString path = co_await s->sources->source(key, bytes);
-        if (!s->disposed && s->player) {
-            co_await s->player->preload(path, sustain ? ReleaseMode::loop : ReleaseMode::stop);
-        }
+        co_await s->sources->source(key, bytes);
     } catch (...) {
         // The play that needs the tone makes it again and reports its failure.
     }

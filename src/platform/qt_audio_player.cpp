@@ -154,26 +154,6 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
     }
 }
 
-QCoro::Task<void> QtAudioPlayer::preload(const QString& filePath, ReleaseMode mode) {
-    // A first load of a file takes about a tenth of a second; a sample already in the cache
-    // is ready at once.
-    if (m_disposed || !QFileInfo(filePath).isFile() || !holdsAllItsData(filePath)) {
-        co_return;
-    }
-    const QUrl source =
-        QUrl::fromLocalFile(mode == ReleaseMode::stop ? onceSource(filePath) : filePath);
-    if (!m_preloaded) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            co_return;
-        }
-        m_preloaded = std::make_unique<QSoundEffect>(device);
-    }
-    if (m_preloaded->source() != source) {
-        m_preloaded->setSource(source);
-    }
-}
-
 QCoro::Task<void> QtAudioPlayer::setVolume(double volume) {
     if (m_effect) {
         m_effect->setVolume(std::clamp(volume, 0.0, 1.0));
@@ -194,7 +174,6 @@ bool QtAudioPlayer::isPlaying() const {
 
 QCoro::Task<void> QtAudioPlayer::dispose() {
     m_disposed = true;
-    m_preloaded.reset();
     m_effect.reset();
     m_paddedFiles.reset();
     co_return;

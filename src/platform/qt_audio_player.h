@@ -32,7 +32,6 @@ public:
 
     QCoro::Task<void> setReleaseMode(ReleaseMode mode) override;
     QCoro::Task<void> play(const QString& filePath, double volume) override;
-    QCoro::Task<void> preload(const QString& filePath, ReleaseMode mode) override;
     QCoro::Task<void> setVolume(double volume) override;
     QCoro::Task<void> stop() override;
     bool isPlaying() const override;
@@ -44,8 +43,6 @@ private:
     QString onceSource(const QString& filePath);
 
     std::unique_ptr<QSoundEffect> m_effect;
-    // Holds the last preloaded file in Qt's sample cache until the effect takes it.
-    std::unique_ptr<QSoundEffect> m_preloaded;
     std::unique_ptr<QTemporaryDir> m_paddedFiles;
     ReleaseMode m_mode = ReleaseMode::stop;
     bool m_disposed = false;

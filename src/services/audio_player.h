@@ -22,14 +22,6 @@ public:
     // Sets the volume (0..1), takes the file as the source and starts it.
     // Completes once the source is loaded and playback has started.
     virtual QCoro::Task<void> play(const QString& filePath, double volume) = 0;
-    // Loads a file that a later play in that mode will take, so that the play starts without
-    // the load's delay; nothing sounds and the sounding note goes on. Failures are left to
-    // the play.
-    virtual QCoro::Task<void> preload(const QString& filePath, ReleaseMode mode) {
-        Q_UNUSED(filePath);
-        Q_UNUSED(mode);
-        co_return;
-    }
     // Applies to the sounding note at once.
     virtual QCoro::Task<void> setVolume(double volume) = 0;
     // Ends the sound at once.
