@@ -27,8 +27,7 @@ void IconButton::keyPressEvent(QKeyEvent* event) {
     if (m_focusRing.keyUsed()) {
         update();
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    if (activatesLikeSpace(*event)) {
         // A checkable button toggles, as with Space: one path for every way of pressing it.
         click();
         event->accept();

@@ -165,8 +165,7 @@ void NoteButton::keyPressEvent(QKeyEvent* event) {
         focusRingChanged();
     }
     // Enter and Return activate the button as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event->isAutoRepeat()) {
+    if (activatesLikeSpace(*event)) {
         click();
         event->accept();
         return;
