@@ -207,8 +207,9 @@ def test_held_cell_sounds_without_a_gap():
         app = program.app()
         find(app, name="Выключить звук", timeout=20)
         program_window(program)
-        # The first looped note after launch starts about 0.1 s late, once per run: the sound
-        # server's new stream (see the report). Later holds of new pitches must be seamless;
+        # The first looped note after launch starts about 0.1 s late, once per run, inside the
+        # platform output after the program has handed it over. Later holds of new pitches
+        # must be seamless;
         # on a loaded machine the server now and then starts a stream late, so a gap is
         # measured again on that cell before it counts.
         hold(app, "1, Выдох, C4")
