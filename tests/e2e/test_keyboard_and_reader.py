@@ -209,9 +209,8 @@ def test_held_cell_sounds_without_a_gap():
         program_window(program)
         # The first looped note after launch starts about 0.1 s late, once per run, inside the
         # platform output after the program has handed it over. Later holds of new pitches
-        # must be seamless;
-        # on a loaded machine the server now and then starts a stream late, so a gap is
-        # measured again on that cell before it counts.
+        # must be seamless; on a loaded machine the sound server now and then starts a stream
+        # late, so a gap is measured again on that cell before it counts.
         hold(app, "1, Выдох, C4")
         for prefix in ("2, Выдох, E4", "3, Вдох, B4"):
             gap = hold(app, prefix)
