@@ -1,10 +1,13 @@
 #include "bendometer/pitch_detection.h"
 
 #include "bendometer/difference_kernels.h"
+#include "bendometer/fft_correlation.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace reedwise {
@@ -15,29 +18,54 @@ constexpr double levelGate = 0.008;   // about -42 dBFS
 constexpr double dipThreshold = 0.15; // first normalised difference below this is the period
 constexpr int lowestRate = 8000;
 constexpr int lagBlock = differenceLagBlock;
+constexpr double unitRoundoff = 0x1p-53;
+// Below this the parabola is taken as flat and the dip's own lag is the answer.
+constexpr double flatParabola = 1e-12;
+// The widest spread of the frequency that an answer from the FFT's bounds may have.
+constexpr double frequencySpread = 1e-10;
 const DifferenceKernel differences = fastestDifferenceKernel();
+
+// c(tau) with the range that every computation of it correct to rounding falls in: the
+// plain sums, the vectorised ones and exact arithmetic. Direct sums are taken as exact
+// (low == value == high).
+struct Bounded {
+    double value;
+    double low;
+    double high;
+};
 
 // The cumulative mean normalised difference c(tau), computed lazily in blocks of lags:
 // c(tau) depends only on the lags up to tau, so the search stops computing once it has its
-// answer.
+// answer. Lags past the limit are not computed; asking for one yields nothing.
 class NormalisedDifference {
 public:
     NormalisedDifference(const std::vector<double>& x, int window, int maxLag)
         : m_x(x.data())
         , m_window(window)
         , m_maxLag(maxLag)
+        , m_limit(maxLag)
         , m_c(std::size_t(maxLag) + 1, 1.0) {}
 
-    double operator()(int tau) {
+    void setLimit(int limit) { m_limit = std::clamp(limit, 0, m_maxLag); }
+    int computed() const { return m_computed; }
+    // The sum of d over the lags computed so far.
+    double running() const { return m_running; }
+
+    std::optional<Bounded> at(int tau) {
+        if (tau > m_limit)
+            return std::nullopt;
         while (m_computed < tau)
             computeBlock();
-        return m_c[std::size_t(tau)];
+        const double c = m_c[std::size_t(tau)];
+        return Bounded{c, c, c};
     }
+    bool sharpen(int) { return false; }
+    int skipAbove(int tau, double) const { return tau; }
 
 private:
     void computeBlock() {
         const int first = m_computed + 1;
-        const int count = std::min(lagBlock, m_maxLag - m_computed);
+        const int count = std::min(lagBlock, m_limit - m_computed);
         double d[lagBlock];
         differences(m_x, m_window, first, count, d);
         for (int l = 0; l < count; ++l) {
@@ -51,10 +79,245 @@ private:
     const double* m_x;
     int m_window;
     int m_maxLag;
+    int m_limit;
     std::vector<double> m_c;
     int m_computed = 0;
     double m_running = 0;
 };
+
+// c(tau) for the lags past the direct ones, from d(tau) = sum x[j]^2 + sum x[j+tau]^2
+// - 2 sum x[j] x[j+tau] with the correlation through the FFT, each value with a bound on its
+// error. The bound is a hundred times the worst case of its parts: the FFT's error on a
+// correlation (of the order of log2(size) u times the energy), the running sums of squares
+// and the plain algorithm's own sums (each under n u times the energy). A lag that a decision
+// cannot settle is summed directly ("sharpened"), which leaves only the error of the running
+// sum of d.
+class FftDifference {
+public:
+    FftDifference(const std::vector<double>& x, double energy, int window, int maxLag,
+                  NormalisedDifference& direct)
+        : m_x(x.data())
+        , m_window(window)
+        , m_maxLag(maxLag)
+        , m_direct(direct)
+        , m_first(direct.computed() + 1)
+        , m_d(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
+        , m_running(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
+        , m_low(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
+        , m_sharp(std::size_t(maxLag) + 1, false) {
+        const int n = int(x.size());
+        const FftCorrelation& fft = FftCorrelation::forFrame(n);
+        double* d = m_d.get();
+        fft.correlate(m_x, n, window, maxLag, d);
+        m_lagError = 100.0 * (n + 4.0 * std::log2(double(fft.size()))) * unitRoundoff * energy;
+        // The direct sums are themselves correct to (2 window + 4) u relative.
+        m_directRunningError = directRelativeError() * direct.running();
+
+        double head[4] = {};
+        int j = 0;
+        for (; j + 4 <= window; j += 4)
+            for (int k = 0; k < 4; ++k)
+                head[k] += m_x[j + k] * m_x[j + k];
+        for (; j < window; ++j)
+            head[0] += m_x[j] * m_x[j];
+        const double headSquares = (head[0] + head[1]) + (head[2] + head[3]);
+        // tail = sum of x[j + tau]^2 over j < window, slid along one sample per lag
+        double tail = headSquares;
+        double running = direct.running();
+        for (int tau = 1; tau <= maxLag; ++tau) {
+            tail += m_x[tau - 1 + window] * m_x[tau - 1 + window] - m_x[tau - 1] * m_x[tau - 1];
+            if (tau < m_first)
+                continue;
+            d[tau] = headSquares + tail - 2.0 * d[tau];
+            running += d[tau];
+            m_running[tau] = running;
+        }
+        // A lower bound of every c(tau) in one pass without branches, for skipping the lags
+        // that are far above the threshold without building their bounds one by one.
+        for (int tau = m_first; tau <= maxLag; ++tau) {
+            const double error = runningError(tau);
+            const double below = std::max(0.0, d[tau] - m_lagError) * tau /
+                                 (m_running[tau] + error) * (1 - 16 * unitRoundoff);
+            m_low[tau] = m_running[tau] > 2 * error ? below : 0.0;
+        }
+    }
+
+    // The first lag from `tau` on, below maxLag, whose c may lie below the limit.
+    int skipAbove(int tau, double limit) const {
+        if (tau < m_first)
+            return tau;
+        while (tau < m_maxLag && m_low[std::size_t(tau)] >= limit)
+            ++tau;
+        return tau;
+    }
+
+    std::optional<Bounded> at(int tau) {
+        if (tau < m_first)
+            return m_direct.at(tau);
+        const auto i = std::size_t(tau);
+        const double d = m_d[i];
+        const double dError = m_sharp[i] ? directRelativeError() * d : m_lagError;
+        const double running = m_running[i];
+        const double error = runningError(tau);
+        if (!(running > 2 * error))
+            return Bounded{running > 0 ? std::max(d, 0.0) * tau / running : 1.0, 0.0,
+                           std::numeric_limits<double>::infinity()};
+        // 1 / (running +- error) lies within (1 -+ 2 relative) / running, which saves two
+        // divisions a lag; the margin of 16 u covers the rounding of these products and of
+        // the plain algorithm's c(tau).
+        const double scale = tau / running;
+        const double relative = error / running;
+        const double value = std::max(d, 0.0) * scale;
+        const double low = std::max(0.0, d - dError) * scale * (1 - relative) * (1 - 16 * unitRoundoff);
+        const double high = (d + dError) * scale * (1 + 2 * relative) * (1 + 16 * unitRoundoff);
+        return Bounded{value, std::min(value, low), std::max(value, high)};
+    }
+
+    // Sums this lag and the next few directly; false when they already were.
+    bool sharpen(int tau) {
+        if (tau < m_first || m_sharp[std::size_t(tau)])
+            return false;
+        const int count = std::min(lagBlock, m_maxLag - tau + 1);
+        double d[lagBlock];
+        differences(m_x, m_window, tau, count, d);
+        for (int l = 0; l < count; ++l) {
+            const auto i = std::size_t(tau + l);
+            if (m_sharp[i])
+                continue;
+            m_d[i] = d[l];
+            m_sharp[i] = true;
+        }
+        return true;
+    }
+
+private:
+    double directRelativeError() const { return (2.0 * m_window + 4) * unitRoundoff; }
+    // Both this sum and the plain algorithm's add tau terms in order.
+    double runningError(int tau) const {
+        return m_directRunningError + (tau - m_first + 1) * m_lagError +
+               2.0 * tau * unitRoundoff * m_running[std::size_t(tau)];
+    }
+
+    const double* m_x;
+    int m_window;
+    int m_maxLag;
+    NormalisedDifference& m_direct;
+    int m_first;
+    std::unique_ptr<double[]> m_d;
+    std::unique_ptr<double[]> m_running;
+    std::unique_ptr<double[]> m_low;
+    std::vector<bool> m_sharp;
+    double m_lagError = 0;
+    double m_directRunningError = 0;
+};
+
+enum class Verdict { no, yes, unsure, beyond };
+
+// c(tau) < limit, for every value within the bounds.
+template <class Source> Verdict isBelow(Source& c, int tau, double limit) {
+    for (;;) {
+        const auto v = c.at(tau);
+        if (!v)
+            return Verdict::beyond;
+        if (v->high < limit)
+            return Verdict::yes;
+        if (v->low >= limit)
+            return Verdict::no;
+        if (!c.sharpen(tau))
+            return Verdict::unsure;
+    }
+}
+
+// c(next) < c(tau), for every pair of values within the bounds.
+template <class Source> Verdict isLower(Source& c, int next, int tau) {
+    for (;;) {
+        const auto a = c.at(next);
+        const auto b = c.at(tau);
+        if (!a || !b)
+            return Verdict::beyond;
+        if (a->high < b->low)
+            return Verdict::yes;
+        if (a->low >= b->high)
+            return Verdict::no;
+        const bool sharpened = c.sharpen(next);
+        if (!c.sharpen(tau) && !sharpened)
+            return Verdict::unsure;
+    }
+}
+
+struct Outcome {
+    Verdict verdict; // yes: settled; unsure or beyond: the source cannot settle it
+    std::optional<double> frequency;
+};
+
+// The threshold search, the descent and the parabolic refinement over c.
+template <class Source>
+Outcome searchPeriod(Source& c, int minLag, int maxLag, int sampleRate) {
+    int tau = minLag;
+    for (;; ++tau) {
+        tau = c.skipAbove(tau, dipThreshold);
+        if (tau >= maxLag)
+            return {Verdict::yes, std::nullopt};
+        const Verdict below = isBelow(c, tau, dipThreshold);
+        if (below == Verdict::yes)
+            break;
+        if (below != Verdict::no)
+            return {below, std::nullopt};
+    }
+    while (tau + 1 < maxLag) {
+        const Verdict lower = isLower(c, tau + 1, tau);
+        if (lower == Verdict::no)
+            break;
+        if (lower != Verdict::yes)
+            return {lower, std::nullopt};
+        ++tau;
+    }
+
+    // The refinement is sensitive to small errors in the three values; sum them directly.
+    for (int t = tau - 1; t <= tau + 1; ++t)
+        c.sharpen(t);
+    const auto a = c.at(tau - 1);
+    const auto b = c.at(tau);
+    const auto e = c.at(tau + 1);
+    if (!a || !b || !e)
+        return {Verdict::beyond, std::nullopt};
+    const double denominator = a->value - 2 * b->value + e->value;
+    const double shift = std::abs(denominator) > flatParabola
+                             ? (a->value - e->value) * 0.5 / denominator
+                             : 0.0;
+    const double f = sampleRate / (tau + shift);
+    const bool exact = a->low == a->high && b->low == b->high && e->low == e->high;
+    if (exact)
+        return {Verdict::yes, isDetectableFrequency(f) ? std::optional(f) : std::nullopt};
+
+    // The range of f over every a, b and e within their bounds.
+    const double denominatorLow = a->low - 2 * b->high + e->low;
+    const double denominatorHigh = a->high - 2 * b->low + e->high;
+    double shiftLow = 0;
+    double shiftHigh = 0;
+    if (denominatorLow > flatParabola || denominatorHigh < -flatParabola) {
+        const double numerators[] = {(a->low - e->high) * 0.5, (a->high - e->low) * 0.5};
+        shiftLow = std::numeric_limits<double>::infinity();
+        shiftHigh = -shiftLow;
+        for (const double numerator : numerators)
+            for (const double den : {denominatorLow, denominatorHigh}) {
+                shiftLow = std::min(shiftLow, numerator / den);
+                shiftHigh = std::max(shiftHigh, numerator / den);
+            }
+    } else if (denominatorLow < -flatParabola || denominatorHigh > flatParabola) {
+        return {Verdict::unsure, std::nullopt}; // flat or not
+    }
+    if (!(tau + shiftLow > 0))
+        return {Verdict::unsure, std::nullopt};
+    const double fLow = sampleRate / (tau + shiftHigh);
+    const double fHigh = sampleRate / (tau + shiftLow);
+    if (!(fHigh - fLow <= frequencySpread * fLow))
+        return {Verdict::unsure, std::nullopt};
+    const bool detectable = isDetectableFrequency(f);
+    if (isDetectableFrequency(fLow) != detectable || isDetectableFrequency(fHigh) != detectable)
+        return {Verdict::unsure, std::nullopt};
+    return {Verdict::yes, detectable ? std::optional(f) : std::nullopt};
+}
 
 } // namespace
 
@@ -66,52 +329,83 @@ bool isDetectableFrequency(double value) {
     return std::isfinite(value) && value >= 45.0 && value <= 4000.0;
 }
 
-std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate) {
+// Measured with bench_pitch_detection --crossover (AVX2 kernel): a directly summed lag costs
+// 0.078 ns per product of its window, the FFT path 0.64 ns per size log2(size), so the FFT
+// path costs as much as 8.2 size log2(size) / window direct lags at every rate. A frame may
+// stop early within half of that and keep the direct path (at 24000 Hz every note from about
+// 400 Hz up); one that does not costs at most 1.5 times the FFT path.
+int directLagLimit(int sampleRate) {
+    const int n = frameSampleCount(sampleRate);
+    const int maxLag = sampleRate / 45 + 2;
+    const double size = FftCorrelation::transformSize(n);
+    const double lags = 4.1 * size * std::log2(size) / (n - maxLag);
+    const int blocks = int(std::ceil(lags / lagBlock));
+    return std::min(maxLag, blocks * lagBlock);
+}
+
+DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags) {
     if (sampleRate < lowestRate)
-        return std::nullopt;
+        return {};
     const int n = frameSampleCount(sampleRate);
     if (std::int64_t(pcm.size()) != 2 * std::int64_t(n))
-        return std::nullopt;
+        return {};
 
+    // The samples are multiples of 2^-15, so their sum in doubles is exact in any order:
+    // summing the integers gives the plain algorithm's mean bit for bit.
     std::vector<double> x(static_cast<std::size_t>(n));
     const auto* bytes = reinterpret_cast<const unsigned char*>(pcm.constData());
-    double sum = 0;
+    std::int64_t sum = 0;
     for (int i = 0; i < n; ++i) {
         const auto sample = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+        sum += sample;
         x[std::size_t(i)] = sample / 32768.0;
-        sum += x[std::size_t(i)];
     }
-    const double mean = sum / n;
-    double squares = 0;
-    for (double& v : x) {
+    const double mean = (double(sum) / 32768.0) / n;
+    double partial[4] = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            double& v = x[std::size_t(i + k)];
+            v -= mean;
+            partial[k] += v * v;
+        }
+    for (; i < n; ++i) {
+        double& v = x[std::size_t(i)];
         v -= mean;
-        squares += v * v;
+        partial[0] += v * v;
+    }
+    double squares = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    // Four sums differ from one in order by well under 1e-9; near the gate, sum as the plain
+    // algorithm does so that the gate decides alike.
+    if (std::abs(std::sqrt(squares / n) - levelGate) <= 1e-9 * levelGate) {
+        squares = 0;
+        for (const double v : x)
+            squares += v * v;
     }
     if (std::sqrt(squares / n) < levelGate)
-        return std::nullopt;
+        return {};
 
     const int maxLag = sampleRate / 45 + 2;
     const int window = n - maxLag;
     const int minLag = sampleRate / 4000;
-    NormalisedDifference c(x, window, maxLag);
+    NormalisedDifference direct(x, window, maxLag);
+    direct.setLimit(directLags < 0 ? directLagLimit(sampleRate) : directLags);
+    Outcome outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
+    if (outcome.verdict == Verdict::yes)
+        return {outcome.frequency, DetectionTrace::Path::direct, direct.computed()};
 
-    int tau = minLag;
-    while (tau < maxLag && !(c(tau) < dipThreshold))
-        ++tau;
-    if (tau >= maxLag)
-        return std::nullopt;
-    while (tau + 1 < maxLag && c(tau + 1) < c(tau))
-        ++tau;
+    FftDifference fft(x, squares, window, maxLag, direct);
+    outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
+    if (outcome.verdict == Verdict::yes)
+        return {outcome.frequency, DetectionTrace::Path::fft, direct.computed()};
 
-    const double a = c(tau - 1);
-    const double b = c(tau);
-    const double e = c(tau + 1);
-    const double denominator = a - 2 * b + e;
-    const double shift = std::abs(denominator) > 1e-12 ? (a - e) * 0.5 / denominator : 0.0;
-    const double f = sampleRate / (tau + shift);
-    if (!isDetectableFrequency(f))
-        return std::nullopt;
-    return f;
+    direct.setLimit(maxLag);
+    outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
+    return {outcome.frequency, DetectionTrace::Path::fftThenDirect, direct.computed()};
+}
+
+std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate) {
+    return traceDetection(pcm, sampleRate).frequency;
 }
 
 std::optional<double> detectFrame(const DetectionRequest& request) {
