@@ -83,13 +83,12 @@ void registerComparison() {
                         benchmark::DoNotOptimize(directDetectFrequency(frame, rate));
                 });
             for (const char* method : aubioMethods)
-                registerCase(std::string(method) + suffix,
-                             [frame, rate, method](benchmark::State& state) {
-                                 bench::AubioDetector detector(method, frameSampleCount(rate),
-                                                               rate);
-                                 for (auto _ : state)
-                                     benchmark::DoNotOptimize(detector.detect(frame));
-                             });
+                registerCase(
+                    std::string(method) + suffix, [frame, rate, method](benchmark::State& state) {
+                        bench::AubioDetector detector(method, frameSampleCount(rate), rate);
+                        for (auto _ : state)
+                            benchmark::DoNotOptimize(detector.detect(frame));
+                    });
         }
 }
 
@@ -153,8 +152,8 @@ void printCrossover(const std::map<std::string, double>& m) {
     std::printf("\nNoise frames, median us: L lags summed directly, then the FFT for the rest\n");
     std::printf("(L = maxLag: direct only). Break-even: the lag at which the direct sums alone\n");
     std::printf("cost as much as the FFT path alone.\n");
-    std::printf("%-6s %6s %6s %8s %8s %8s %8s %10s %6s %8s\n", "rate", "maxLag", "fft",
-                "fftOnly", "direct", "base", "us/lag", "break-even", "limit", "chosen");
+    std::printf("%-6s %6s %6s %8s %8s %8s %8s %10s %6s %8s\n", "rate", "maxLag", "fft", "fftOnly",
+                "direct", "base", "us/lag", "break-even", "limit", "chosen");
     for (const int rate : rates) {
         const std::string r = std::to_string(rate);
         const int maxLag = maxLagAt(rate);
@@ -176,10 +175,10 @@ void printCrossover(const std::map<std::string, double>& m) {
         const double base = directOnly - slope * maxLag;
         const double fftOnly = m.at("fftOnly/" + r);
         const double breakEven = (fftOnly - base) / slope;
-        std::printf("%-6d %6d %6d %8.2f %8.2f %8.2f %8.4f %10.0f %6d %8.2f   yinfft %.2f\n",
-                    rate, maxLag, FftCorrelation::transformSize(frameSampleCount(rate)),
-                    fftOnly, directOnly, base, slope, breakEven, directLagLimit(rate),
-                    m.at("chosen/" + r), m.at("yinfft/" + r));
+        std::printf("%-6d %6d %6d %8.2f %8.2f %8.2f %8.4f %10.0f %6d %8.2f   yinfft %.2f\n", rate,
+                    maxLag, FftCorrelation::transformSize(frameSampleCount(rate)), fftOnly,
+                    directOnly, base, slope, breakEven, directLagLimit(rate), m.at("chosen/" + r),
+                    m.at("yinfft/" + r));
         std::printf("       L:");
         for (int step = 0; step <= lagSteps; ++step) {
             const int lags = maxLag * step / lagSteps;

@@ -4,6 +4,7 @@
 #include "bendometer/fft_correlation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -60,7 +61,14 @@ public:
         return Bounded{c, c, c};
     }
     bool sharpen(int) { return false; }
+    bool settle(int) { return false; }
     int skipAbove(int tau, double) const { return tau; }
+    std::optional<std::array<Bounded, 3>> dip(int tau, int) {
+        const auto a = at(tau - 1), b = at(tau), e = at(tau + 1);
+        if (!a || !b || !e)
+            return std::nullopt;
+        return std::array{*a, *b, *e};
+    }
 
 private:
     void computeBlock() {
@@ -89,9 +97,11 @@ private:
 // - 2 sum x[j] x[j+tau] with the correlation through the FFT, each value with a bound on its
 // error. The bound is a hundred times the worst case of its parts: the FFT's error on a
 // correlation (of the order of log2(size) u times the energy), the running sums of squares
-// and the plain algorithm's own sums (each under n u times the energy). A lag that a decision
-// cannot settle is summed directly ("sharpened"), which leaves only the error of the running
-// sum of d.
+// and the plain algorithm's own sums (each under n u times the energy).
+//
+// Where a decision cannot be settled within the bounds, the lag is first summed directly
+// ("sharpened"), which leaves only the error of the running sum; if that does not do, every
+// lag up to it is summed directly ("settled"), after which its c is the direct path's own.
 class FftDifference {
 public:
     FftDifference(const std::vector<double>& x, double energy, int window, int maxLag,
@@ -101,6 +111,7 @@ public:
         , m_maxLag(maxLag)
         , m_direct(direct)
         , m_first(direct.computed() + 1)
+        , m_settled(direct.computed())
         , m_d(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
         , m_running(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
         , m_low(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
@@ -110,8 +121,6 @@ public:
         double* d = m_d.get();
         fft.correlate(m_x, n, window, maxLag, d);
         m_lagError = 100.0 * (n + 4.0 * std::log2(double(fft.size()))) * unitRoundoff * energy;
-        // The direct sums are themselves correct to (2 window + 4) u relative.
-        m_directRunningError = directRelativeError() * direct.running();
 
         double head[4] = {};
         int j = 0;
@@ -123,15 +132,25 @@ public:
         const double headSquares = (head[0] + head[1]) + (head[2] + head[3]);
         // tail = sum of x[j + tau]^2 over j < window, slid along one sample per lag
         double tail = headSquares;
-        double running = direct.running();
         for (int tau = 1; tau <= maxLag; ++tau) {
             tail += m_x[tau - 1 + window] * m_x[tau - 1 + window] - m_x[tau - 1] * m_x[tau - 1];
-            if (tau < m_first)
-                continue;
-            d[tau] = headSquares + tail - 2.0 * d[tau];
-            running += d[tau];
-            m_running[tau] = running;
+            if (tau >= m_first)
+                d[tau] = headSquares + tail - 2.0 * d[tau];
         }
+
+        // A note that starts late in the frame, after digital silence, leaves the first
+        // lags' differences exactly zero, which no FFT can tell from its rounding noise.
+        int silent = 1;
+        while (silent < n && m_x[silent] == m_x[0])
+            ++silent;
+        const int zeroLags = std::min(silent - window, maxLag);
+        for (int tau = m_first; tau <= zeroLags; ++tau) {
+            d[tau] = 0.0;
+            m_sharp[std::size_t(tau)] = true;
+        }
+        m_settled = std::max(m_settled, zeroLags);
+        accumulate(m_first);
+
         // A lower bound of every c(tau) in one pass without branches, for skipping the lags
         // that are far above the threshold without building their bounds one by one.
         for (int tau = m_first; tau <= maxLag; ++tau) {
@@ -142,22 +161,21 @@ public:
         }
     }
 
-    // The first lag from `tau` on, below maxLag, whose c may lie below the limit.
-    int skipAbove(int tau, double limit) const {
-        if (tau < m_first)
-            return tau;
-        while (tau < m_maxLag && m_low[std::size_t(tau)] >= limit)
-            ++tau;
-        return tau;
-    }
+    // Lags up to here are the direct path's, exactly.
+    int settled() const { return m_settled; }
+    bool settledAny() const { return m_settledAny; }
 
     std::optional<Bounded> at(int tau) {
         if (tau < m_first)
             return m_direct.at(tau);
         const auto i = std::size_t(tau);
         const double d = m_d[i];
-        const double dError = m_sharp[i] ? directRelativeError() * d : m_lagError;
         const double running = m_running[i];
+        if (tau <= m_settled) {
+            const double c = running > 0 ? d * tau / running : 1.0;
+            return Bounded{c, c, c};
+        }
+        const double dError = m_sharp[i] ? directRelativeError() * d : m_lagError;
         const double error = runningError(tau);
         if (!(running > 2 * error))
             return Bounded{running > 0 ? std::max(d, 0.0) * tau / running : 1.0, 0.0,
@@ -168,14 +186,57 @@ public:
         const double scale = tau / running;
         const double relative = error / running;
         const double value = std::max(d, 0.0) * scale;
-        const double low = std::max(0.0, d - dError) * scale * (1 - relative) * (1 - 16 * unitRoundoff);
+        const double low =
+            std::max(0.0, d - dError) * scale * (1 - relative) * (1 - 16 * unitRoundoff);
         const double high = (d + dError) * scale * (1 + 2 * relative) * (1 + 16 * unitRoundoff);
         return Bounded{value, std::min(value, low), std::max(value, high)};
     }
 
+    // c(tau - 1), c(tau) and c(tau + 1), all three summed directly, for the refinement.
+    // Their running sums share the error of the sum up to tau - 1, which moves the three
+    // together and barely moves the parabola: it is taken as one offset, side (-1, 0 or 1)
+    // times that error, and only the rest of each value's error goes into its bounds.
+    std::optional<std::array<Bounded, 3>> dip(int tau, int side) {
+        const bool shared = tau - 1 > m_settled;
+        const double common = shared ? runningError(tau - 1) : 0.0;
+        std::array<Bounded, 3> out{};
+        for (int k = 0; k < 3; ++k) {
+            const int t = tau - 1 + k;
+            if (t <= m_settled || t < m_first) {
+                out[std::size_t(k)] = *at(t);
+                continue;
+            }
+            const auto i = std::size_t(t);
+            const double running = m_running[i] + side * common;
+            // The lags after tau - 1 and a few more roundings of the sum are not shared.
+            const double rest =
+                shared ? (t - tau + 1) * m_lagError + 4 * unitRoundoff * running : runningError(t);
+            if (!(running > 2 * rest) || !(running > 0))
+                return std::nullopt;
+            const double d = std::max(m_d[i], 0.0);
+            const double dRelative = m_sharp[i] ? directRelativeError()
+                                     : d > 0    ? m_lagError / d
+                                                : std::numeric_limits<double>::infinity();
+            const double value = d * t / running;
+            const double width = dRelative + 2 * rest / running + 16 * unitRoundoff;
+            out[std::size_t(k)] =
+                Bounded{value, value * std::max(0.0, 1 - width), value * (1 + width)};
+        }
+        return out;
+    }
+
+    // The first lag from `tau` on, below maxLag, whose c may lie below the limit.
+    int skipAbove(int tau, double limit) const {
+        if (tau <= m_settled)
+            return tau;
+        while (tau < m_maxLag && m_low[std::size_t(tau)] >= limit)
+            ++tau;
+        return tau;
+    }
+
     // Sums this lag and the next few directly; false when they already were.
     bool sharpen(int tau) {
-        if (tau < m_first || m_sharp[std::size_t(tau)])
+        if (tau <= m_settled || m_sharp[std::size_t(tau)])
             return false;
         const int count = std::min(lagBlock, m_maxLag - tau + 1);
         double d[lagBlock];
@@ -190,11 +251,39 @@ public:
         return true;
     }
 
+    // Sums every lag up to this one directly, running sum included; false when they
+    // already were.
+    bool settle(int tau) {
+        if (tau <= m_settled)
+            return false;
+        for (int t = m_settled + 1; t <= tau; ++t)
+            sharpen(t);
+        const int from = m_settled + 1;
+        m_settled = tau;
+        m_settledAny = true;
+        accumulate(from);
+        return true;
+    }
+
 private:
     double directRelativeError() const { return (2.0 * m_window + 4) * unitRoundoff; }
+
+    // The running sum from this lag on; the lags up to m_settled are exact.
+    void accumulate(int from) {
+        double running = from > m_first ? m_running[std::size_t(from) - 1] : m_direct.running();
+        for (int tau = from; tau <= m_maxLag; ++tau) {
+            running += m_d[std::size_t(tau)];
+            m_running[std::size_t(tau)] = running;
+        }
+        const double exactPart =
+            m_settled >= m_first ? m_running[std::size_t(m_settled)] : m_direct.running();
+        // The direct sums are correct to (2 window + 4) u relative.
+        m_settledError = directRelativeError() * exactPart;
+    }
+
     // Both this sum and the plain algorithm's add tau terms in order.
     double runningError(int tau) const {
-        return m_directRunningError + (tau - m_first + 1) * m_lagError +
+        return m_settledError + (tau - m_settled) * m_lagError +
                2.0 * tau * unitRoundoff * m_running[std::size_t(tau)];
     }
 
@@ -203,12 +292,14 @@ private:
     int m_maxLag;
     NormalisedDifference& m_direct;
     int m_first;
+    int m_settled;
+    bool m_settledAny = false;
     std::unique_ptr<double[]> m_d;
     std::unique_ptr<double[]> m_running;
     std::unique_ptr<double[]> m_low;
     std::vector<bool> m_sharp;
     double m_lagError = 0;
-    double m_directRunningError = 0;
+    double m_settledError = 0;
 };
 
 enum class Verdict { no, yes, unsure, beyond };
@@ -223,7 +314,7 @@ template <class Source> Verdict isBelow(Source& c, int tau, double limit) {
             return Verdict::yes;
         if (v->low >= limit)
             return Verdict::no;
-        if (!c.sharpen(tau))
+        if (!c.sharpen(tau) && !c.settle(tau))
             return Verdict::unsure;
     }
 }
@@ -240,7 +331,7 @@ template <class Source> Verdict isLower(Source& c, int next, int tau) {
         if (a->low >= b->high)
             return Verdict::no;
         const bool sharpened = c.sharpen(next);
-        if (!c.sharpen(tau) && !sharpened)
+        if (!c.sharpen(tau) && !sharpened && !c.settle(std::max(next, tau)))
             return Verdict::unsure;
     }
 }
@@ -250,9 +341,66 @@ struct Outcome {
     std::optional<double> frequency;
 };
 
+double parabolaShift(double a, double b, double e) {
+    const double denominator = a - 2 * b + e;
+    return std::abs(denominator) > flatParabola ? (a - e) * 0.5 / denominator : 0.0;
+}
+
+// The range of the parabola's shift over every a, b and e within their bounds; none when
+// the bounds do not tell whether the parabola is flat.
+std::optional<std::pair<double, double>> parabolaShiftRange(const std::array<Bounded, 3>& c) {
+    const auto& [a, b, e] = c;
+    const double denominatorLow = a.low - 2 * b.high + e.low;
+    const double denominatorHigh = a.high - 2 * b.low + e.high;
+    if (denominatorLow > flatParabola || denominatorHigh < -flatParabola) {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (const double numerator : {(a.low - e.high) * 0.5, (a.high - e.low) * 0.5})
+            for (const double denominator : {denominatorLow, denominatorHigh}) {
+                low = std::min(low, numerator / denominator);
+                high = std::max(high, numerator / denominator);
+            }
+        return std::pair(low, high);
+    }
+    if (denominatorLow >= -flatParabola && denominatorHigh <= flatParabola)
+        return std::pair(0.0, 0.0);
+    return std::nullopt;
+}
+
+// The parabolic refinement around the dip at tau; unsure when the bounds leave f too wide.
+template <class Source> Outcome refine(Source& c, int tau, int sampleRate) {
+    const auto centre = c.dip(tau, 0);
+    if (!centre)
+        return {Verdict::unsure, std::nullopt};
+    const auto& [a, b, e] = *centre;
+    const double f = sampleRate / (tau + parabolaShift(a.value, b.value, e.value));
+    const bool detectable = isDetectableFrequency(f);
+    const std::optional<double> answer = detectable ? std::optional(f) : std::nullopt;
+    if (a.low == a.high && b.low == b.high && e.low == e.high)
+        return {Verdict::yes, answer};
+
+    // The shift is smooth in the common offset, so over so small a range its extremes lie
+    // at the ends.
+    double fLow = f;
+    double fHigh = f;
+    for (const int side : {-1, 0, 1}) {
+        const auto values = c.dip(tau, side);
+        const auto shift = values ? parabolaShiftRange(*values) : std::nullopt;
+        if (!shift || !(tau + shift->first > 0))
+            return {Verdict::unsure, std::nullopt};
+        fLow = std::min(fLow, sampleRate / (tau + shift->second));
+        fHigh = std::max(fHigh, sampleRate / (tau + shift->first));
+    }
+    if (fHigh < 45.0 || fLow > 4000.0)
+        return {Verdict::yes, std::nullopt}; // out of range whatever its exact value
+    if (!(fHigh - fLow <= frequencySpread * fLow) || isDetectableFrequency(fLow) != detectable ||
+        isDetectableFrequency(fHigh) != detectable)
+        return {Verdict::unsure, std::nullopt};
+    return {Verdict::yes, answer};
+}
+
 // The threshold search, the descent and the parabolic refinement over c.
-template <class Source>
-Outcome searchPeriod(Source& c, int minLag, int maxLag, int sampleRate) {
+template <class Source> Outcome searchPeriod(Source& c, int minLag, int maxLag, int sampleRate) {
     int tau = minLag;
     for (;; ++tau) {
         tau = c.skipAbove(tau, dipThreshold);
@@ -276,47 +424,10 @@ Outcome searchPeriod(Source& c, int minLag, int maxLag, int sampleRate) {
     // The refinement is sensitive to small errors in the three values; sum them directly.
     for (int t = tau - 1; t <= tau + 1; ++t)
         c.sharpen(t);
-    const auto a = c.at(tau - 1);
-    const auto b = c.at(tau);
-    const auto e = c.at(tau + 1);
-    if (!a || !b || !e)
-        return {Verdict::beyond, std::nullopt};
-    const double denominator = a->value - 2 * b->value + e->value;
-    const double shift = std::abs(denominator) > flatParabola
-                             ? (a->value - e->value) * 0.5 / denominator
-                             : 0.0;
-    const double f = sampleRate / (tau + shift);
-    const bool exact = a->low == a->high && b->low == b->high && e->low == e->high;
-    if (exact)
-        return {Verdict::yes, isDetectableFrequency(f) ? std::optional(f) : std::nullopt};
-
-    // The range of f over every a, b and e within their bounds.
-    const double denominatorLow = a->low - 2 * b->high + e->low;
-    const double denominatorHigh = a->high - 2 * b->low + e->high;
-    double shiftLow = 0;
-    double shiftHigh = 0;
-    if (denominatorLow > flatParabola || denominatorHigh < -flatParabola) {
-        const double numerators[] = {(a->low - e->high) * 0.5, (a->high - e->low) * 0.5};
-        shiftLow = std::numeric_limits<double>::infinity();
-        shiftHigh = -shiftLow;
-        for (const double numerator : numerators)
-            for (const double den : {denominatorLow, denominatorHigh}) {
-                shiftLow = std::min(shiftLow, numerator / den);
-                shiftHigh = std::max(shiftHigh, numerator / den);
-            }
-    } else if (denominatorLow < -flatParabola || denominatorHigh > flatParabola) {
-        return {Verdict::unsure, std::nullopt}; // flat or not
-    }
-    if (!(tau + shiftLow > 0))
-        return {Verdict::unsure, std::nullopt};
-    const double fLow = sampleRate / (tau + shiftHigh);
-    const double fHigh = sampleRate / (tau + shiftLow);
-    if (!(fHigh - fLow <= frequencySpread * fLow))
-        return {Verdict::unsure, std::nullopt};
-    const bool detectable = isDetectableFrequency(f);
-    if (isDetectableFrequency(fLow) != detectable || isDetectableFrequency(fHigh) != detectable)
-        return {Verdict::unsure, std::nullopt};
-    return {Verdict::yes, detectable ? std::optional(f) : std::nullopt};
+    Outcome outcome = refine(c, tau, sampleRate);
+    if (outcome.verdict == Verdict::unsure && c.settle(tau + 1))
+        outcome = refine(c, tau, sampleRate);
+    return outcome;
 }
 
 } // namespace
@@ -397,8 +508,12 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     FftDifference fft(x, squares, window, maxLag, direct);
     outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
     if (outcome.verdict == Verdict::yes)
-        return {outcome.frequency, DetectionTrace::Path::fft, direct.computed()};
+        return {outcome.frequency,
+                fft.settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft,
+                fft.settled()};
 
+    // Not reached: settled lags are exact, and exact values always decide. Should it ever
+    // be, the direct sums give the answer.
     direct.setLimit(maxLag);
     outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
     return {outcome.frequency, DetectionTrace::Path::fftThenDirect, direct.computed()};

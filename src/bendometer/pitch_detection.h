@@ -30,13 +30,14 @@ std::optional<double> detectFrame(const DetectionRequest& request);
 // How detectFrequency came to its answer; for tests and benchmarks.
 struct DetectionTrace {
     enum class Path {
-        direct,         // every lag it needed summed directly
-        fft,            // the lags past the direct ones taken from the FFT
-        fftThenDirect,  // the FFT's values came too near a decision; summed directly after all
+        direct,        // every lag it needed summed directly
+        fft,           // the lags past the direct ones taken from the FFT
+        fftThenDirect, // some FFT values came too near a decision: the lags up to the last
+                       // such one summed directly after all
     };
     std::optional<double> frequency;
     Path path = Path::direct;
-    int directLags = 0; // lags summed directly
+    int directLags = 0; // leading lags with the direct path's values (summed, or exactly zero)
 };
 
 // detectFrequency with the number of lags summed directly before the FFT takes over; a
