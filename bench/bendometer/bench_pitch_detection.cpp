@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -149,36 +150,27 @@ void registerCrossover() {
 }
 
 void printCrossover(const std::map<std::string, double>& m) {
-    std::printf("\nNoise frames, median us: L lags summed directly, then the FFT for the rest\n");
-    std::printf("(L = maxLag: direct only). Break-even: the lag at which the direct sums alone\n");
-    std::printf("cost as much as the FFT path alone.\n");
-    std::printf("%-6s %6s %6s %8s %8s %8s %8s %10s %6s %8s\n", "rate", "maxLag", "fft", "fftOnly",
-                "direct", "base", "us/lag", "break-even", "limit", "chosen");
+    std::printf(
+        "\nNoise frames (no lag stops early), median us. direct: every lag summed directly;\n"
+        "fft: every lag from the FFT; L: L lags directly, then the FFT. Break-even: the\n"
+        "lags whose direct sums cost as much as the FFT path; lambda: break-even as a\n"
+        "multiple of size log2(size) / window; limit: directLagLimit(), the rule.\n");
+    std::printf("%-6s %6s %5s %8s %8s %9s %10s %7s %6s %8s %8s\n", "rate", "maxLag", "size", "fft",
+                "direct", "us/lag", "break-even", "lambda", "limit", "chosen", "yinfft");
     for (const int rate : rates) {
         const std::string r = std::to_string(rate);
         const int maxLag = maxLagAt(rate);
-        // Runs with 0 < L < maxLag cost base + fft + slope L: a least-squares line through
-        // them gives the slope; the direct-only run then gives the base (decoding, mean,
-        // level), and the FFT-only run less the base the FFT path's own cost.
-        double sl = 0, st = 0, sll = 0, slt = 0;
-        const int points = lagSteps - 1;
-        for (int step = 1; step < lagSteps; ++step) {
-            const double lags = double(maxLag * step / lagSteps);
-            const double t = m.at("direct/" + r + "/" + std::to_string(int(lags)));
-            sl += lags;
-            st += t;
-            sll += lags * lags;
-            slt += lags * t;
-        }
-        const double slope = (points * slt - sl * st) / (points * sll - sl * sl);
-        const double directOnly = m.at("direct/" + r + "/" + std::to_string(maxLag));
-        const double base = directOnly - slope * maxLag;
+        const int n = frameSampleCount(rate);
+        const int size = FftCorrelation::transformSize(n);
         const double fftOnly = m.at("fftOnly/" + r);
-        const double breakEven = (fftOnly - base) / slope;
-        std::printf("%-6d %6d %6d %8.2f %8.2f %8.2f %8.4f %10.0f %6d %8.2f   yinfft %.2f\n", rate,
-                    maxLag, FftCorrelation::transformSize(frameSampleCount(rate)), fftOnly,
-                    directOnly, base, slope, breakEven, directLagLimit(rate), m.at("chosen/" + r),
-                    m.at("yinfft/" + r));
+        const double directOnly = m.at("direct/" + r + "/" + std::to_string(maxLag));
+        // The direct run's decoding and level pass are counted in with its lags.
+        const double perLag = directOnly / maxLag;
+        const double breakEven = fftOnly / perLag;
+        const double lambda = breakEven * (n - maxLag) / (size * std::log2(double(size)));
+        std::printf("%-6d %6d %5d %8.2f %8.2f %9.4f %10.0f %7.2f %6d %8.2f %8.2f\n", rate, maxLag,
+                    size, fftOnly, directOnly, perLag, breakEven, lambda, directLagLimit(rate),
+                    m.at("chosen/" + r), m.at("yinfft/" + r));
         std::printf("       L:");
         for (int step = 0; step <= lagSteps; ++step) {
             const int lags = maxLag * step / lagSteps;

@@ -440,11 +440,11 @@ bool isDetectableFrequency(double value) {
     return std::isfinite(value) && value >= 45.0 && value <= 4000.0;
 }
 
-// Measured with bench_pitch_detection --crossover (AVX2 kernel): a directly summed lag costs
-// 0.078 ns per product of its window, the FFT path 0.64 ns per size log2(size), so the FFT
-// path costs as much as 8.2 size log2(size) / window direct lags at every rate. A frame may
-// stop early within half of that and keep the direct path (at 24000 Hz every note from about
-// 400 Hz up); one that does not costs at most 1.5 times the FFT path.
+// Measured with bench_pitch_detection --crossover (AVX2 kernel, noise frames): the FFT path
+// costs as much as 6.8 (8000 Hz) to 9.1 (48000 Hz) times size log2(size) / window directly
+// summed lags. Summing directly up to half of 8.2 times that keeps the notes that stop early
+// on the direct path (at 24000 Hz every note from about 400 Hz up) and bounds a frame that
+// does not stop early to about 1.5 times the FFT path.
 int directLagLimit(int sampleRate) {
     const int n = frameSampleCount(sampleRate);
     const int maxLag = sampleRate / 45 + 2;

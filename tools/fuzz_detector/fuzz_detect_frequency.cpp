@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4)
         return 0;
     std::int32_t rawRate = 0;
@@ -37,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rate > 16000)
         return 0;
     const auto direct = reedwise::test::directDetectFrequency(pcm, rate);
-    if (fast.has_value() != direct.has_value())
-        std::abort();
-    if (fast && std::abs(*fast - *direct) > 1e-9 * *direct)
-        std::abort();
+    // Also with every lag from the FFT, the path a frame takes when it cannot stop early.
+    const auto fftFirst = reedwise::traceDetection(pcm, rate, 0).frequency;
+    for (const auto& answer : {fast, fftFirst}) {
+        if (answer.has_value() != direct.has_value())
+            std::abort();
+        if (answer && std::abs(*answer - *direct) > 1e-9 * *direct)
+            std::abort();
+    }
     return 0;
 }
