@@ -3,8 +3,9 @@
 // Plays bursts of a harmonica note separated by silence into the null sink, finds each onset
 // in the captured samples, dates it by the arrival of the chunk that holds it (less the audio
 // that follows it in that chunk), and measures the time to the first change that shows a
-// reading. The sound server's own buffering before the chunk reaches the program is not
-// counted.
+// reading, which must come before the next burst starts: a burst without one is counted as
+// a miss. The sound server's own capture buffering before the chunk reaches the program is
+// not counted, so the figures are lower bounds of what a player waits.
 #include "bendometer/bendometer.h"
 #include "loopback_audio.h"
 #include "platform/qt_microphone_recorder.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace reedwise;
 using namespace reedwise::test;
@@ -85,8 +87,7 @@ int main(int argc, char** argv) {
     const int rate = 24000;
     const auto* s = reinterpret_cast<const qint16*>(captured.constData());
     const qsizetype count = captured.size() / 2;
-    std::vector<double> latencies;
-    std::size_t nextReading = 0;
+    std::vector<double> onsetsNs;
     qsizetype quiet = 0;
     for (qsizetype i = 0; i < count; ++i) {
         if (std::abs(s[i]) < 328) { // 0.01 of full scale
@@ -97,21 +98,33 @@ int main(int argc, char** argv) {
             const auto chunk = std::lower_bound(
                 chunks.begin(), chunks.end(), i + 1,
                 [](const Chunk& c, qsizetype sample) { return c.endSample < sample; });
-            const double onsetNs =
-                double(chunk->arrivedNs) - double(chunk->endSample - 1 - i) * 1e9 / rate;
-            while (nextReading < readingsNs.size() && double(readingsNs[nextReading]) < onsetNs)
-                ++nextReading;
-            if (nextReading < readingsNs.size())
-                latencies.push_back((double(readingsNs[nextReading]) - onsetNs) / 1e6);
+            onsetsNs.push_back(double(chunk->arrivedNs) -
+                               double(chunk->endSample - 1 - i) * 1e9 / rate);
         }
         quiet = 0;
+    }
+    // Each burst's reading must come before the next burst starts; a burst without one is a
+    // miss, never paired with a later burst's reading.
+    std::vector<double> latencies;
+    int misses = 0;
+    std::size_t nextReading = 0;
+    for (std::size_t k = 0; k < onsetsNs.size(); ++k) {
+        const double end =
+            k + 1 < onsetsNs.size() ? onsetsNs[k + 1] : std::numeric_limits<double>::infinity();
+        while (nextReading < readingsNs.size() && double(readingsNs[nextReading]) < onsetsNs[k])
+            ++nextReading;
+        if (nextReading < readingsNs.size() && double(readingsNs[nextReading]) < end)
+            latencies.push_back((double(readingsNs[nextReading]) - onsetsNs[k]) / 1e6);
+        else
+            ++misses;
     }
     std::vector<qsizetype> sizes;
     for (std::size_t i = 1; i < chunks.size(); ++i)
         sizes.push_back(chunks[i].endSample - chunks[i - 1].endSample);
     std::sort(sizes.begin(), sizes.end());
-    std::printf("bursts played %d, onsets found %zu, chunks %zu (median %lld samples)\n", bursts,
-                latencies.size(), chunks.size(),
+    std::printf("bursts played %d, onsets found %zu, with a reading %zu, misses %d, chunks %zu "
+                "(median %lld samples)\n",
+                bursts, onsetsNs.size(), latencies.size(), misses, chunks.size(),
                 sizes.empty() ? 0LL : qlonglong(sizes[sizes.size() / 2]));
     if (latencies.empty())
         return 1;
