@@ -24,6 +24,7 @@ constexpr double unitRoundoff = 0x1p-53;
 constexpr double flatParabola = 1e-12;
 // The widest spread of the frequency that an answer from the FFT's bounds may have.
 constexpr double frequencySpread = 1e-10;
+constexpr int settleStep = 4 * lagBlock;
 const DifferenceKernel differences = fastestDifferenceKernel();
 
 // c(tau) with the range that every computation of it correct to rounding falls in: the
@@ -252,14 +253,16 @@ public:
     }
 
     // Sums every lag up to this one directly, running sum included; false when they
-    // already were.
+    // already were. A few lags more at a time, so that a run of open decisions does not
+    // redo the running sums lag by lag.
     bool settle(int tau) {
         if (tau <= m_settled)
             return false;
-        for (int t = m_settled + 1; t <= tau; ++t)
+        const int to = std::min(m_maxLag, std::max(tau, m_settled + settleStep));
+        for (int t = m_settled + 1; t <= to; ++t)
             sharpen(t);
         const int from = m_settled + 1;
-        m_settled = tau;
+        m_settled = to;
         m_settledAny = true;
         accumulate(from);
         return true;

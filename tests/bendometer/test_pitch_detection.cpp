@@ -390,7 +390,8 @@ void TestPitchDetection::nearTies() {
     QVERIFY(plain);
     const DetectionTrace fftFirst = traceDetection(pcm, rate, 0);
     QCOMPARE(fftFirst.path, DetectionTrace::Path::fftThenDirect);
-    QCOMPARE(fftFirst.directLags, settledLags);
+    QVERIFY2(fftFirst.directLags >= settledLags && fftFirst.directLags < 2 * settledLags,
+             qPrintable(QString::number(fftFirst.directLags)));
     QVERIFY2(sameResult(fftFirst.frequency, plain),
              qPrintable(describe(fftFirst.frequency) + " vs " + describe(plain)));
 }
