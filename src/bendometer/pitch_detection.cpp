@@ -3,6 +3,8 @@
 #include "bendometer/difference_kernels.h"
 #include "bendometer/fft_correlation.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,7 +65,7 @@ public:
     }
     bool sharpen(int) { return false; }
     bool settle(int) { return false; }
-    int skipAbove(int tau, double) const { return tau; }
+    int skipAbove(int tau) const { return tau; }
     std::optional<std::array<Bounded, 3>> dip(int tau, int) {
         const auto a = at(tau - 1), b = at(tau), e = at(tau + 1);
         if (!a || !b || !e)
@@ -115,7 +117,7 @@ public:
         , m_settled(direct.computed())
         , m_d(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
         , m_running(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
-        , m_low(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
+        , m_above(std::make_unique_for_overwrite<unsigned char[]>(std::size_t(maxLag) + 1))
         , m_sharp(std::size_t(maxLag) + 1, false) {
         const int n = int(x.size());
         const FftCorrelation& fft = FftCorrelation::forFrame(n);
@@ -152,13 +154,15 @@ public:
         m_settled = std::max(m_settled, zeroLags);
         accumulate(m_first);
 
-        // A lower bound of every c(tau) in one pass without branches, for skipping the lags
-        // that are far above the threshold without building their bounds one by one.
+        // Which lags lie above the threshold for certain, in one pass without branches or
+        // divisions, so that the search skips them without building their bounds one by one:
+        // low >= threshold with low = (d - error) tau / (running + running error), the products
+        // rounded down by 16 u.
         for (int tau = m_first; tau <= maxLag; ++tau) {
             const double error = runningError(tau);
-            const double below = std::max(0.0, d[tau] - m_lagError) * tau /
-                                 (m_running[tau] + error) * (1 - 16 * unitRoundoff);
-            m_low[tau] = m_running[tau] > 2 * error ? below : 0.0;
+            const double low = std::max(0.0, d[tau] - m_lagError) * tau * (1 - 16 * unitRoundoff);
+            m_above[std::size_t(tau)] =
+                (m_running[tau] > 2 * error) & (low >= dipThreshold * (m_running[tau] + error));
         }
     }
 
@@ -226,11 +230,11 @@ public:
         return out;
     }
 
-    // The first lag from `tau` on, below maxLag, whose c may lie below the limit.
-    int skipAbove(int tau, double limit) const {
+    // The first lag from `tau` on, below maxLag, whose c may lie below the threshold.
+    int skipAbove(int tau) const {
         if (tau <= m_settled)
             return tau;
-        while (tau < m_maxLag && m_low[std::size_t(tau)] >= limit)
+        while (tau < m_maxLag && m_above[std::size_t(tau)])
             ++tau;
         return tau;
     }
@@ -299,7 +303,7 @@ private:
     bool m_settledAny = false;
     std::unique_ptr<double[]> m_d;
     std::unique_ptr<double[]> m_running;
-    std::unique_ptr<double[]> m_low;
+    std::unique_ptr<unsigned char[]> m_above;
     std::vector<bool> m_sharp;
     double m_lagError = 0;
     double m_settledError = 0;
@@ -406,7 +410,7 @@ template <class Source> Outcome refine(Source& c, int tau, int sampleRate) {
 template <class Source> Outcome searchPeriod(Source& c, int minLag, int maxLag, int sampleRate) {
     int tau = minLag;
     for (;; ++tau) {
-        tau = c.skipAbove(tau, dipThreshold);
+        tau = c.skipAbove(tau);
         if (tau >= maxLag)
             return {Verdict::yes, std::nullopt};
         const Verdict below = isBelow(c, tau, dipThreshold);
@@ -470,7 +474,7 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     const auto* bytes = reinterpret_cast<const unsigned char*>(pcm.constData());
     std::int64_t sum = 0;
     for (int i = 0; i < n; ++i) {
-        const auto sample = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+        const auto sample = qFromLittleEndian<qint16>(bytes + 2 * i);
         sum += sample;
         x[std::size_t(i)] = sample / 32768.0;
     }
