@@ -2,7 +2,8 @@
 // the same frames: tones at 82, 200, 440 and 1000 Hz with their second harmonic, as the
 // microphone gives a played note, and white noise (no pitch, the silence between notes).
 // All cases run in one process with their repetitions randomly interleaved, so that a load
-// from elsewhere on the machine falls on every case alike; the tables use medians.
+// from elsewhere on the machine falls on every case alike; the tables use medians of the CPU
+// time, which leaves out the time the process waits for a core on a loaded machine.
 //
 //   bench_pitch_detection              ours against aubio, and the ratio table
 //   bench_pitch_detection --crossover  cost of the direct sums and of the FFT path by lag,
@@ -35,6 +36,15 @@ std::string kindName(int f0) {
     return f0 ? std::to_string(f0) + "Hz" : std::string("noise");
 }
 
+// "/rate/kind", the tail of a case's name.
+std::string caseSuffix(int rate, int f0) {
+    std::string suffix = "/";
+    suffix += std::to_string(rate);
+    suffix += '/';
+    suffix += kindName(f0);
+    return suffix;
+}
+
 QByteArray frameOf(int rate, int f0) {
     if (f0)
         return toPcm(tone(f0, rate, frameSampleCount(rate), {{1, 0.4}, {2, 0.2}}));
@@ -46,7 +56,7 @@ QByteArray frameOf(int rate, int f0) {
     return toPcm(x);
 }
 
-// Medians of the runs, by benchmark name without the aggregate suffix.
+// Medians of the runs' CPU time, by benchmark name without the aggregate suffix.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> medians;
@@ -54,14 +64,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
 };
 
 void registerCase(const std::string& name, std::function<void(benchmark::State&)> body) {
     benchmark::RegisterBenchmark(name.c_str(), body)
-        ->Repetitions(9)
+        ->Repetitions(15)
         ->ReportAggregatesOnly(true)
         ->MinTime(0.05)
         ->Unit(benchmark::kMicrosecond);
@@ -72,7 +82,7 @@ const char* const aubioMethods[] = {"yin", "yinfast", "yinfft"};
 void registerComparison() {
     for (const int rate : rates)
         for (const int f0 : pitches) {
-            const std::string suffix = "/" + std::to_string(rate) + "/" + kindName(f0);
+            const std::string suffix = caseSuffix(rate, f0);
             const QByteArray frame = frameOf(rate, f0);
             registerCase("ours" + suffix, [frame, rate](benchmark::State& state) {
                 for (auto _ : state)
@@ -94,12 +104,12 @@ void registerComparison() {
 }
 
 void printComparison(const std::map<std::string, double>& m) {
-    std::printf("\nMedian us per frame, and ours / peer (below 1: ours is faster)\n");
+    std::printf("\nMedian CPU us per frame, and ours / peer (below 1: ours is faster)\n");
     std::printf("%-6s %-6s %8s %8s %8s %8s %8s %9s %9s\n", "rate", "frame", "ours", "yin",
                 "yinfast", "yinfft", "/yin", "/yinfast", "/yinfft");
     for (const int rate : rates)
         for (const int f0 : pitches) {
-            const std::string suffix = "/" + std::to_string(rate) + "/" + kindName(f0);
+            const std::string suffix = caseSuffix(rate, f0);
             const double ours = m.at("ours" + suffix);
             const double yin = m.at("yin" + suffix), fast = m.at("yinfast" + suffix),
                          fft = m.at("yinfft" + suffix);
