@@ -28,3 +28,17 @@ function(reedwise_add_test name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_services)
   endif()
 endfunction()
+
+# reedwise_add_atspi_test(NAME SCRIPT file.py [TIMEOUT s] [ENVIRONMENT ...])
+# An end-to-end script that drives the real program through the accessibility bus, as a
+# screen reader does. It runs with Debian's python3 (pyatspi and numpy live there).
+function(reedwise_add_atspi_test name)
+  cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  add_test(NAME ${name} COMMAND /usr/bin/python3 ${T_SCRIPT})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "e2e"
+    RESOURCE_LOCK test_services
+    ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support;REEDWISE_EXECUTABLE=$<TARGET_FILE:reedwise>;REEDWISE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan.supp;${T_ENVIRONMENT}")
+endfunction()

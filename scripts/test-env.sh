@@ -26,10 +26,25 @@ start_test_services() {
   XVFB_PID=$!
   export DISPLAY=":${display}"
   for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.05; done
+
+  # A private session bus with the accessibility bus on it, for the screen-reader tests.
+  # Programs join it only when their test sets QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(dbus-daemon --session --fork --print-address=1 \
+    --print-pid=3 3>"$XDG_RUNTIME_DIR/dbus.pid")
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$XDG_RUNTIME_DIR/atspi.log" 2>&1 &
+  ATSPI_PID=$!
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >/dev/null 2>&1 && break
+    sleep 0.05
+  done
 }
 
 stop_test_services() {
   pactl exit >/dev/null 2>&1 || true
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
+  if [ -n "${ATSPI_PID:-}" ]; then kill "$ATSPI_PID" 2>/dev/null || true; wait "$ATSPI_PID" 2>/dev/null || true; fi
+  if [ -s "$REEDWISE_TEST_RUNTIME/dbus.pid" ]; then kill "$(cat "$REEDWISE_TEST_RUNTIME/dbus.pid")" 2>/dev/null || true; fi
   rm -rf "$REEDWISE_TEST_RUNTIME"
 }

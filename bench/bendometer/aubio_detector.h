@@ -20,14 +20,12 @@ public:
                                   uint_t(sampleRate)))
         , m_in(new_fvec(uint_t(frameSamples)))
         , m_out(new_fvec(1))
-        , m_samples(frameSamples)
-    {
+        , m_samples(frameSamples) {
         if (!m_pitch)
             throw std::runtime_error(std::string("aubio refused ") + method);
         aubio_pitch_set_unit(m_pitch, "Hz");
     }
-    ~AubioDetector()
-    {
+    ~AubioDetector() {
         del_aubio_pitch(m_pitch);
         del_fvec(m_in);
         del_fvec(m_out);
@@ -36,12 +34,11 @@ public:
     AubioDetector& operator=(const AubioDetector&) = delete;
 
     // Decoding is part of the work, as it is for ours.
-    std::optional<double> detect(const QByteArray& pcm)
-    {
+    std::optional<double> detect(const QByteArray& pcm) {
         const auto* b = reinterpret_cast<const unsigned char*>(pcm.constData());
         for (int i = 0; i < m_samples; ++i)
-            m_in->data[i] = float(std::int16_t(std::uint16_t(b[2 * i] | (b[2 * i + 1] << 8)))) /
-                            32768.0f;
+            m_in->data[i] =
+                float(std::int16_t(std::uint16_t(b[2 * i] | (b[2 * i + 1] << 8)))) / 32768.0f;
         aubio_pitch_do(m_pitch, m_in, m_out);
         const double f = m_out->data[0];
         if (!(f > 0))

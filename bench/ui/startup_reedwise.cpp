@@ -2,8 +2,8 @@
 // screen after its settings have loaded, under the splash) has been painted, and "uncovered"
 // once the first frame without the splash has been painted; then quits.
 #include "host/main_window.h"
-#include "ui/launch_splash.h"
-#include "ui/reedwise_screen.h"
+#include "ui/app/launch_splash.h"
+#include "ui/screen/reedwise_screen.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,8 +4,8 @@
 // paint of the whole panel; and the change as the user sees it, with the cells' 200 ms fill
 // animations run through the event loop of a shown window until they end (CPU time of the UI
 // thread, frames and the time of the last one).
-#include "ui/diagram_panel.h"
-#include "ui/poster_theme.h"
+#include "ui/diagram/diagram_panel.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

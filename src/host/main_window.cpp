@@ -2,7 +2,8 @@
 
 #include "host/register_generated_plugins.h"
 #include "host/window_size.h"
-#include "ui/main.h"
+#include "ui/app/main.h"
+#include "ui/theme/palette.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,10 +15,9 @@ namespace reedwise {
 
 namespace {
 
-const QColor windowBackground(0xF8, 0xD2, 0x92);
+const QColor windowBackground = QColor::fromRgba(palette::splash);
 
-QString titleWithVersion()
-{
+QString titleWithVersion() {
     const QString version = QCoreApplication::applicationVersion();
     return version.isEmpty() ? QStringLiteral("Reedwise") : QStringLiteral("Reedwise ") + version;
 }
@@ -25,8 +25,7 @@ QString titleWithVersion()
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent)
-{
+    : QMainWindow(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, windowBackground);
     setPalette(pal);
@@ -46,8 +45,7 @@ MainWindow::MainWindow(QWidget* parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveWindowSize);
 }
 
-void MainWindow::saveWindowSize()
-{
+void MainWindow::saveWindowSize() {
     const QSize size = frameGeometry().size();
     QSettings settings;
     settings.setValue(QLatin1String(sizeKey),
@@ -55,8 +53,7 @@ void MainWindow::saveWindowSize()
     settings.sync();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
+void MainWindow::closeEvent(QCloseEvent* event) {
     saveWindowSize();
     QMainWindow::closeEvent(event);
 }

@@ -15,8 +15,7 @@ int signalPipe[2] = {-1, -1};
 constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction previousActions[3];
 
-void onSignal(int signal)
-{
+void onSignal(int signal) {
     // Only async-signal-safe work here: wake the event loop.
     const char byte = char(signal);
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
@@ -25,8 +24,7 @@ void onSignal(int signal)
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         signalPipe[0] = signalPipe[1] = -1;
         return;
@@ -42,8 +40,7 @@ TerminationSignals::TerminationSignals(QObject* parent)
     }
 }
 
-TerminationSignals::~TerminationSignals()
-{
+TerminationSignals::~TerminationSignals() {
     if (signalPipe[0] < 0) {
         return;
     }
@@ -56,8 +53,7 @@ TerminationSignals::~TerminationSignals()
     signalPipe[0] = signalPipe[1] = -1;
 }
 
-void TerminationSignals::onReadable()
-{
+void TerminationSignals::onReadable() {
     char byte = 0;
     [[maybe_unused]] const auto bytes = ::read(signalPipe[1], &byte, 1);
     QCoreApplication::quit();

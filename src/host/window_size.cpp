@@ -5,14 +5,12 @@
 
 namespace reedwise {
 
-QSizeF defaultWindowSize(const QRectF& bounds)
-{
+QSizeF defaultWindowSize(const QRectF& bounds) {
     const double u = std::min(bounds.height() * 0.25, std::min(bounds.width() / 3.0, 180.0));
     return {3.0 * u, 4.0 * u};
 }
 
-std::optional<QSizeF> parseSavedWindowSize(const QVariant& saved)
-{
+std::optional<QSizeF> parseSavedWindowSize(const QVariant& saved) {
     // The INI store gives numbers back as text, so a list of strings is accepted as long as
     // every element reads as a number.
     const int type = saved.metaType().id();
@@ -40,8 +38,7 @@ std::optional<QSizeF> parseSavedWindowSize(const QVariant& saved)
     return QSizeF(values[0], values[1]);
 }
 
-QRectF initialWindowFrame(const QRectF& bounds, const QVariant& saved)
-{
+QRectF initialWindowFrame(const QRectF& bounds, const QVariant& saved) {
     QSizeF size = defaultWindowSize(bounds);
     if (const auto savedSize = parseSavedWindowSize(saved)) {
         size = QSizeF(std::min(savedSize->width(), bounds.width()),

@@ -2,17 +2,9 @@
 
 namespace reedwise {
 
-ReedwiseError::ReedwiseError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
-
 FormatError::FormatError(const QString& message, const QString& source)
     : ReedwiseError(message)
-    , m_source(source)
-{
-}
+    , m_source(source) {}
 
 RangeError::RangeError(long long value, long long min, long long max, const QString& name)
     : ReedwiseError(QStringLiteral("Invalid value: Not in inclusive range %1..%2: %3 (%4)")
@@ -23,8 +15,6 @@ RangeError::RangeError(long long value, long long min, long long max, const QStr
     , m_value(value)
     , m_min(min)
     , m_max(max)
-    , m_name(name)
-{
-}
+    , m_name(name) {}
 
 } // namespace reedwise

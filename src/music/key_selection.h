@@ -9,9 +9,7 @@ public:
     constexpr KeySelection() = default;
     constexpr KeySelection(int harpKey, int position)
         : m_harpKey(harpKey)
-        , m_position(position)
-    {
-    }
+        , m_position(position) {}
 
     constexpr int harpKey() const { return m_harpKey; }
     constexpr int position() const { return m_position; }

@@ -6,8 +6,7 @@
 
 namespace reedwise {
 
-bool PianoRange::isWhite(int midi)
-{
+bool PianoRange::isWhite(int midi) {
     switch (floorMod(midi, 12)) {
     case 0:
     case 2:
@@ -22,8 +21,7 @@ bool PianoRange::isWhite(int midi)
     }
 }
 
-PianoRange PianoRange::covering(const QList<Pitch>& pitches)
-{
+PianoRange PianoRange::covering(const QList<Pitch>& pitches) {
     if (pitches.isEmpty()) {
         throw ArgumentError(QStringLiteral("Нет нот для клавиатуры"));
     }
@@ -40,8 +38,7 @@ PianoRange PianoRange::covering(const QList<Pitch>& pitches)
     return {lo, hi};
 }
 
-QList<int> PianoRange::whites() const
-{
+QList<int> PianoRange::whites() const {
     QList<int> result;
     for (int n = m_low; n <= m_high; ++n) {
         if (isWhite(n)) {

@@ -11,9 +11,7 @@ class PianoRange {
 public:
     constexpr PianoRange(int low, int high)
         : m_low(low)
-        , m_high(high)
-    {
-    }
+        , m_high(high) {}
 
     // pitches must not be empty.
     static PianoRange covering(const QList<Pitch>& pitches);

@@ -13,8 +13,7 @@ namespace {
 constexpr std::array<int, 7> letterSemitones = {0, 2, 4, 5, 7, 9, 11};
 constexpr std::array<char, 7> naturalLetters = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
 
-int letterIndex(QChar letter)
-{
+int letterIndex(QChar letter) {
     for (int i = 0; i < 7; ++i) {
         if (letter == QLatin1Char(naturalLetters[i])) {
             return i;
@@ -23,37 +22,32 @@ int letterIndex(QChar letter)
     return -1;
 }
 
-const std::array<QString, 12>& sharpNames()
-{
+const std::array<QString, 12>& sharpNames() {
     static const std::array<QString, 12> names = {"C",  "C#", "D",  "D#", "E",  "F",
                                                   "F#", "G",  "G#", "A",  "A#", "B"};
     return names;
 }
 
-const std::array<QString, 12>& flatNames()
-{
+const std::array<QString, 12>& flatNames() {
     static const std::array<QString, 12> names = {"C",  "Db", "D",  "Eb", "E",  "F",
                                                   "Gb", "G",  "Ab", "A",  "Bb", "B"};
     return names;
 }
 
-const std::array<QString, 12>& sharpDegreeLabels()
-{
-    static const std::array<QString, 12> labels = {
-        "1", "♯1", "2", "♯2", "3", "4", "♯4", "5", "♯5", "6", "♯6", "7"};
+const std::array<QString, 12>& sharpDegreeLabels() {
+    static const std::array<QString, 12> labels = {"1",  "♯1", "2",  "♯2", "3",  "4",
+                                                   "♯4", "5",  "♯5", "6",  "♯6", "7"};
     return labels;
 }
 
-const std::array<QString, 12>& flatDegreeLabels()
-{
-    static const std::array<QString, 12> labels = {
-        "1", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"};
+const std::array<QString, 12>& flatDegreeLabels() {
+    static const std::array<QString, 12> labels = {"1",  "♭2", "2",  "♭3", "3",  "4",
+                                                   "♭5", "5",  "♭6", "6",  "♭7", "7"};
     return labels;
 }
 
 // Signed accidental count of a note name: trailing 'b's count down, '#'s up.
-int accidentalSum(const QString& name)
-{
+int accidentalSum(const QString& name) {
     const int count = int(name.size()) - 1;
     if (count <= 0) {
         return 0;
@@ -61,8 +55,7 @@ int accidentalSum(const QString& name)
     return name.back() == QLatin1Char('b') ? -count : count;
 }
 
-bool prefersSharps(const QList<ScaleTone>& tones)
-{
+bool prefersSharps(const QList<ScaleTone>& tones) {
     int sum = 0;
     for (const ScaleTone& tone : tones) {
         sum += accidentalSum(tone.name());
@@ -70,8 +63,7 @@ bool prefersSharps(const QList<ScaleTone>& tones)
     return sum > 0;
 }
 
-const ScaleTone* toneWithPitchClass(const QList<ScaleTone>& tones, int pitchClass)
-{
+const ScaleTone* toneWithPitchClass(const QList<ScaleTone>& tones, int pitchClass) {
     for (const ScaleTone& tone : tones) {
         if (tone.pitchClass() == pitchClass) {
             return &tone;
@@ -80,8 +72,7 @@ const ScaleTone* toneWithPitchClass(const QList<ScaleTone>& tones, int pitchClas
     return nullptr;
 }
 
-ScaleDefinition scale(const char* id, const char* name, std::initializer_list<const char*> labels)
-{
+ScaleDefinition scale(const char* id, const char* name, std::initializer_list<const char*> labels) {
     ScaleDefinition def{QString::fromUtf8(id), QString::fromUtf8(name), {}};
     for (const char* label : labels) {
         const QString text = QString::fromUtf8(label);
@@ -95,8 +86,7 @@ ScaleDefinition scale(const char* id, const char* name, std::initializer_list<co
     return def;
 }
 
-QList<Pitch> parseAll(const QStringList& names)
-{
+QList<Pitch> parseAll(const QStringList& names) {
     QList<Pitch> pitches;
     pitches.reserve(names.size());
     for (const QString& name : names) {
@@ -105,25 +95,23 @@ QList<Pitch> parseAll(const QStringList& names)
     return pitches;
 }
 
-QStringList words(const char* text)
-{
+QStringList words(const char* text) {
     return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 } // namespace
 
-Pitch Pitch::parse(const QString& text)
-{
+Pitch Pitch::parse(const QString& text) {
     // [0-9] rather than \d: the octave is ASCII decimal only.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("([A-G])((?:#{1,2}|b{1,2})?)(-?[0-9]+)")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("([A-G])((?:#{1,2}|b{1,2})?)(-?[0-9]+)")));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
         throw FormatError(QStringLiteral("Некорректная нота"), text);
     }
     const QString accidentals = match.captured(2);
     const int sum = accidentals.startsWith(QLatin1Char('#')) ? int(accidentals.size())
-                                                              : -int(accidentals.size());
+                                                             : -int(accidentals.size());
     bool ok = false;
     const long long octave = match.captured(3).toLongLong(&ok);
     const long long midi =
@@ -134,21 +122,19 @@ Pitch Pitch::parse(const QString& text)
     return Pitch(int(midi));
 }
 
-QString Pitch::name(bool useSharps) const
-{
+QString Pitch::name(bool useSharps) const {
     const int pc = floorMod(m_midi, 12);
     return useSharps ? sharpNames()[pc] : flatNames()[pc];
 }
 
-QString Pitch::nameWithOctave(const QString& name) const
-{
+QString Pitch::nameWithOctave(const QString& name) const {
     const int letter = letterIndex(name.isEmpty() ? QChar() : name[0]);
-    const int octave = (m_midi - letterSemitones[letter < 0 ? 0 : letter] - accidentalSum(name)) / 12 - 1;
+    const int octave =
+        (m_midi - letterSemitones[letter < 0 ? 0 : letter] - accidentalSum(name)) / 12 - 1;
     return name + QString::number(octave);
 }
 
-Pitch Pitch::transpose(int semitones) const
-{
+Pitch Pitch::transpose(int semitones) const {
     const long long value = static_cast<long long>(m_midi) + semitones;
     if (value < 0 || value > 127) {
         throw RangeError(value, 0, 127, QStringLiteral("midi"));
@@ -156,29 +142,24 @@ Pitch Pitch::transpose(int semitones) const
     return Pitch(int(value));
 }
 
-double Pitch::frequency() const
-{
+double Pitch::frequency() const {
     return 440.0 * std::pow(2.0, (m_midi - 69) / 12.0);
 }
 
-QString ScaleDegree::label() const
-{
+QString ScaleDegree::label() const {
     const QChar sign = alteration < 0 ? QChar(0x266D) : QChar(0x266F);
     return QString(std::abs(alteration), sign) + QString::number(number);
 }
 
-int ScaleTone::semitonesAboveTonic() const
-{
+int ScaleTone::semitonesAboveTonic() const {
     return degreeOffsets()[degree.number - 1] + degree.alteration;
 }
 
-int ScaleTone::pitchClass() const
-{
+int ScaleTone::pitchClass() const {
     return floorMod(root + semitonesAboveTonic(), 12);
 }
 
-QString ScaleTone::name() const
-{
+QString ScaleTone::name() const {
     const int rootLetter = letterIndex(keyNames()[floorMod(root, 12)][0]);
     const int letter = floorMod(rootLetter + degree.number - 1, 7);
     const int pc = pitchClass();
@@ -187,8 +168,7 @@ QString ScaleTone::name() const
            QString(std::abs(k), k < 0 ? QLatin1Char('b') : QLatin1Char('#'));
 }
 
-TonalRole ScaleTone::role() const
-{
+TonalRole ScaleTone::role() const {
     switch (semitonesAboveTonic()) {
     case 0:
     case 12:
@@ -202,8 +182,7 @@ TonalRole ScaleTone::role() const
     }
 }
 
-QList<ScaleTone> ScaleDefinition::tones(int root) const
-{
+QList<ScaleTone> ScaleDefinition::tones(int root) const {
     QList<ScaleTone> result;
     result.reserve(degrees.size());
     for (const ScaleDegree& degree : degrees) {
@@ -212,8 +191,7 @@ QList<ScaleTone> ScaleDefinition::tones(int root) const
     return result;
 }
 
-const QList<ScaleDefinition>& scaleDefinitions()
-{
+const QList<ScaleDefinition>& scaleDefinitions() {
     static const QList<ScaleDefinition> table = {
         scale("major", "Ионийский · мажор", {"1", "2", "3", "4", "5", "6", "7"}),
         scale("minor", "Эолийский · натуральный минор", {"1", "2", "♭3", "4", "5", "♭6", "♭7"}),
@@ -224,7 +202,8 @@ const QList<ScaleDefinition>& scaleDefinitions()
         scale("mixolydian", "Миксолидийский", {"1", "2", "3", "4", "5", "6", "♭7"}),
         scale("locrian", "Локрийский", {"1", "♭2", "♭3", "4", "♭5", "♭6", "♭7"}),
         scale("harmonic-minor", "Гармонический минор", {"1", "2", "♭3", "4", "5", "♭6", "7"}),
-        scale("melodic-minor", "Мелодический минор · джазовый", {"1", "2", "♭3", "4", "5", "6", "7"}),
+        scale("melodic-minor", "Мелодический минор · джазовый",
+              {"1", "2", "♭3", "4", "5", "6", "7"}),
         scale("major-pentatonic", "Мажорная пентатоника", {"1", "2", "3", "5", "6"}),
         scale("minor-pentatonic", "Минорная пентатоника", {"1", "♭3", "4", "5", "♭7"}),
         scale("major-blues", "Мажорный блюз", {"1", "2", "♭3", "3", "5", "6"}),
@@ -237,29 +216,25 @@ const QList<ScaleDefinition>& scaleDefinitions()
     return table;
 }
 
-const std::array<QString, 12>& keyNames()
-{
+const std::array<QString, 12>& keyNames() {
     static const std::array<QString, 12> names = {"C",  "Db", "D",  "Eb", "E",  "F",
                                                   "F#", "G",  "Ab", "A",  "Bb", "B"};
     return names;
 }
 
-const std::array<int, 8>& degreeOffsets()
-{
+const std::array<int, 8>& degreeOffsets() {
     static constexpr std::array<int, 8> offsets = {0, 2, 4, 5, 7, 9, 11, 12};
     return offsets;
 }
 
-QString scalePitchName(Pitch pitch, const QList<ScaleTone>& tones)
-{
+QString scalePitchName(Pitch pitch, const QList<ScaleTone>& tones) {
     if (const ScaleTone* tone = toneWithPitchClass(tones, floorMod(pitch.midi(), 12))) {
         return tone->name();
     }
     return pitch.name(prefersSharps(tones));
 }
 
-QString scaleDegreeLabel(Pitch pitch, const QList<ScaleTone>& tones, int tonic)
-{
+QString scaleDegreeLabel(Pitch pitch, const QList<ScaleTone>& tones, int tonic) {
     const int a = floorMod(pitch.midi(), 12);
     if (const ScaleTone* tone = toneWithPitchClass(tones, a)) {
         return tone->degree.label();
@@ -273,8 +248,7 @@ HarpTuning::HarpTuning(const QString& id, const QString& displayName, const QStr
     : m_id(id)
     , m_displayName(displayName)
     , m_blowReeds(parseAll(blows))
-    , m_drawReeds(parseAll(draws))
-{
+    , m_drawReeds(parseAll(draws)) {
     if (slider) {
         m_sliderReeds = SliderReeds{parseAll(slider->blows), parseAll(slider->draws)};
     }
@@ -283,12 +257,12 @@ HarpTuning::HarpTuning(const QString& id, const QString& displayName, const QStr
     }
     if (m_sliderReeds && (m_sliderReeds->blows.size() != m_blowReeds.size() ||
                           m_sliderReeds->draws.size() != m_blowReeds.size())) {
-        throw ArgumentError(QStringLiteral("Число нот слайдера должно совпадать с числом отверстий"));
+        throw ArgumentError(
+            QStringLiteral("Число нот слайдера должно совпадать с числом отверстий"));
     }
 }
 
-const QList<HarpTuning>& harpTunings()
-{
+const QList<HarpTuning>& harpTunings() {
     static const QList<HarpTuning> table = [] {
         const char* richterBlow = "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7";
         const char* richterDraw = "D4 G4 B4 D5 F5 A5 B5 D6 F6 A6";
@@ -333,8 +307,7 @@ const QList<HarpTuning>& harpTunings()
     return table;
 }
 
-QString techniqueName(Technique technique)
-{
+QString techniqueName(Technique technique) {
     switch (technique) {
     case Technique::blow:
         return QStringLiteral("blow");
@@ -356,8 +329,7 @@ QString techniqueName(Technique technique)
     return {};
 }
 
-QString registerName(HarpRegister reg)
-{
+QString registerName(HarpRegister reg) {
     switch (reg) {
     case HarpRegister::low:
         return QStringLiteral("low");
@@ -369,8 +341,7 @@ QString registerName(HarpRegister reg)
     return {};
 }
 
-std::optional<HarpRegister> registerFromName(const QString& name)
-{
+std::optional<HarpRegister> registerFromName(const QString& name) {
     for (HarpRegister reg : {HarpRegister::low, HarpRegister::standard, HarpRegister::high}) {
         if (registerName(reg) == name) {
             return reg;
@@ -379,13 +350,11 @@ std::optional<HarpRegister> registerFromName(const QString& name)
     return std::nullopt;
 }
 
-QString HarpRow::id() const
-{
+QString HarpRow::id() const {
     return techniqueName(technique) + QLatin1Char('-') + QString::number(steps);
 }
 
-QString HarpRow::label() const
-{
+QString HarpRow::label() const {
     const QString depth = QString::number(steps / 2.0, 'f', 1);
     switch (technique) {
     case Technique::blow:
@@ -408,15 +377,13 @@ QString HarpRow::label() const
     return {};
 }
 
-QString HarpCell::id() const
-{
+QString HarpCell::id() const {
     return QString::number(hole) + QLatin1Char('-') + row.id();
 }
 
 HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList<ScaleTone>& tones,
                          const HarpTuning& tuning)
-    : m_tuning(tuning)
-{
+    : m_tuning(tuning) {
     const int keyShift = harpKey - (harpKey > 6 ? 12 : 0) + 12 * (static_cast<int>(reg) - 1);
 
     // Later tones with the same pitch class replace earlier ones.
@@ -425,7 +392,9 @@ HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList
         toneByClass[tone.pitchClass()] = tone;
     }
 
-    m_rows = {{Technique::overblow, 0}, {Technique::blowBend, 3}, {Technique::blowBend, 2},
+    m_rows = {{Technique::overblow, 0},
+              {Technique::blowBend, 3},
+              {Technique::blowBend, 2},
               {Technique::blowBend, 1}};
     if (slider) {
         m_rows.append({Technique::sliderBlow, 0});
@@ -435,7 +404,9 @@ HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList
     if (slider) {
         m_rows.append({Technique::sliderDraw, 0});
     }
-    m_rows.append({{Technique::drawBend, 1}, {Technique::drawBend, 2}, {Technique::drawBend, 3},
+    m_rows.append({{Technique::drawBend, 1},
+                   {Technique::drawBend, 2},
+                   {Technique::drawBend, 3},
                    {Technique::overdraw, 0}});
 
     const int holes = tuning.holes();
@@ -490,8 +461,7 @@ HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList
     }
 }
 
-QList<HarpCell> HarpDiagram::cells() const
-{
+QList<HarpCell> HarpDiagram::cells() const {
     QList<HarpCell> result;
     for (const HarpGridRow& row : m_grid) {
         for (const std::optional<HarpCell>& cell : row) {

@@ -10,8 +10,7 @@
 namespace reedwise {
 
 // Floored remainder: always in 0..m-1, also for negative a.
-constexpr int floorMod(int a, int m)
-{
+constexpr int floorMod(int a, int m) {
     const int r = a % m;
     return r < 0 ? r + m : r;
 }
@@ -21,9 +20,7 @@ class Pitch {
 public:
     constexpr Pitch() = default;
     constexpr explicit Pitch(int midi)
-        : m_midi(midi)
-    {
-    }
+        : m_midi(midi) {}
 
     // Scientific pitch names: C4, F#5, Bb-1. Throws FormatError.
     static Pitch parse(const QString& text);

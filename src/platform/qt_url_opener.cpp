@@ -5,11 +5,11 @@
 
 namespace reedwise {
 
-QCoro::Task<bool> QtUrlOpener::open(const QString& address)
-{
+QCoro::Task<bool> QtUrlOpener::open(const QString& address) {
     // Only web addresses: a deployment value must never launch a local file or program.
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
         co_return false;
     }
     co_return QDesktopServices::openUrl(url);

@@ -1,6 +1,6 @@
 #include "platform/qt_version_info.h"
 
-#include "music/errors.h"
+#include "services/errors.h"
 
 #include <QCoreApplication>
 
@@ -10,8 +10,7 @@
 
 namespace reedwise {
 
-QCoro::Task<PackageInfo> QtVersionInfo::request()
-{
+QCoro::Task<PackageInfo> QtVersionInfo::request() {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty()) {
         throw OperationError(QStringLiteral("Версия приложения недоступна"));

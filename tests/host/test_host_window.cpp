@@ -1,5 +1,7 @@
 // Runs the real reedwise executable on the X display of the test run and checks its window
 // from outside with xdotool: size, position, title, and the size remembered across launches.
+#include "support/run_program.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,15 +11,8 @@
 
 namespace {
 
-QString run(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+QString run(const QStringList& args) {
+    return reedwise::test::runProgram(QStringLiteral("xdotool"), args);
 }
 
 } // namespace
@@ -43,8 +38,7 @@ private:
     QTemporaryDir m_config;
 };
 
-void TestHostWindow::initTestCase()
-{
+void TestHostWindow::initTestCase() {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         QSKIP("needs the X display that scripts/test.sh starts");
     }
@@ -52,8 +46,7 @@ void TestHostWindow::initTestCase()
     QVERIFY(run({"getdisplaygeometry"}) == QStringLiteral("1920 1080"));
 }
 
-TestHostWindow::Geometry TestHostWindow::launch(QProcess& process, QString* windowId)
-{
+TestHostWindow::Geometry TestHostWindow::launch(QProcess& process, QString* windowId) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", m_config.path());
     env.insert("QT_QPA_PLATFORM", "xcb");
@@ -90,8 +83,7 @@ TestHostWindow::Geometry TestHostWindow::launch(QProcess& process, QString* wind
     return g;
 }
 
-void TestHostWindow::quit(QProcess& process)
-{
+void TestHostWindow::quit(QProcess& process) {
     // SIGTERM is turned into a normal quit, which saves the size.
     ::kill(pid_t(process.processId()), SIGTERM);
     QVERIFY(process.waitForFinished(20000));
@@ -99,8 +91,7 @@ void TestHostWindow::quit(QProcess& process)
     QCOMPARE(process.exitCode(), 0);
 }
 
-void TestHostWindow::opensAtDefaultSizeWithTitle()
-{
+void TestHostWindow::opensAtDefaultSizeWithTitle() {
     QProcess p;
     QString id;
     const Geometry g = launch(p, &id);
@@ -114,8 +105,7 @@ void TestHostWindow::opensAtDefaultSizeWithTitle()
     QCOMPARE(saved.value("desktopWindowSize").toStringList(), QStringList({"540", "720"}));
 }
 
-void TestHostWindow::remembersResizedSize()
-{
+void TestHostWindow::remembersResizedSize() {
     {
         QProcess p;
         QString id;
@@ -134,8 +124,7 @@ void TestHostWindow::remembersResizedSize()
     quit(p);
 }
 
-void TestHostWindow::clampsSavedSizeToScreen()
-{
+void TestHostWindow::clampsSavedSizeToScreen() {
     {
         QSettings saved(settingsPath(), QSettings::IniFormat);
         saved.setValue("desktopWindowSize", QVariantList{3000.0, 900.0});
@@ -149,8 +138,7 @@ void TestHostWindow::clampsSavedSizeToScreen()
     quit(p);
 }
 
-void TestHostWindow::ignoresMalformedSavedSize()
-{
+void TestHostWindow::ignoresMalformedSavedSize() {
     {
         QSettings saved(settingsPath(), QSettings::IniFormat);
         saved.setValue("desktopWindowSize", QVariantList{600.0, -1.0, 3.0});

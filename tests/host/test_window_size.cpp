@@ -15,8 +15,7 @@ private slots:
     void frame();
 };
 
-void TestWindowSize::frame_data()
-{
+void TestWindowSize::frame_data() {
     QTest::addColumn<QRectF>("bounds");
     QTest::addColumn<QVariant>("saved");
     QTest::addColumn<QRectF>("expected");
@@ -27,12 +26,11 @@ void TestWindowSize::frame_data()
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
     QTest::newRow("1440x875") << laptop << QVariant() << laptopDefault;
-    QTest::newRow("1024x600") << QRectF(0, 0, 1024, 600) << QVariant()
-                              << QRectF(287, 0, 450, 600);
-    QTest::newRow("upright 900x2000") << QRectF(0, 0, 900, 2000) << QVariant()
-                                      << QRectF(180, 640, 540, 720);
-    QTest::newRow("offset bounds") << QRectF(100, 25, 1440, 875) << QVariant()
-                                   << QRectF(550, 102.5, 540, 720);
+    QTest::newRow("1024x600") << QRectF(0, 0, 1024, 600) << QVariant() << QRectF(287, 0, 450, 600);
+    QTest::newRow("upright 900x2000")
+        << QRectF(0, 0, 900, 2000) << QVariant() << QRectF(180, 640, 540, 720);
+    QTest::newRow("offset bounds")
+        << QRectF(100, 25, 1440, 875) << QVariant() << QRectF(550, 102.5, 540, 720);
     QTest::newRow("saved, clamped to bounds")
         << laptop << QVariant(QVariantList{1000.0, 900.0}) << QRectF(220, 0, 1000, 875);
     QTest::newRow("saved as text pair (INI store)")
@@ -59,8 +57,7 @@ void TestWindowSize::frame_data()
     }
 }
 
-void TestWindowSize::frame()
-{
+void TestWindowSize::frame() {
     QFETCH(QRectF, bounds);
     QFETCH(QVariant, saved);
     QFETCH(QRectF, expected);

@@ -9,8 +9,7 @@ namespace {
 
 const QList<ScaleTone> cMajor = scaleDefinitions()[0].tones(0);
 
-int tuningIndex(const char* id)
-{
+int tuningIndex(const char* id) {
     for (int i = 0; i < harpTunings().size(); ++i) {
         if (harpTunings()[i].id() == QLatin1String(id)) {
             return i;
@@ -20,14 +19,12 @@ int tuningIndex(const char* id)
 }
 
 HarpDiagram build(const char* tuning, int key = 0, HarpRegister reg = HarpRegister::standard,
-                  bool slider = false, const QList<ScaleTone>& tones = cMajor)
-{
+                  bool slider = false, const QList<ScaleTone>& tones = cMajor) {
     return HarpDiagram(key, reg, slider, tones, harpTunings()[tuningIndex(tuning)]);
 }
 
 // One row as note names with octaves ("–" where the hole gives no note), named in C major.
-QString rowText(const HarpDiagram& diagram, int row)
-{
+QString rowText(const HarpDiagram& diagram, int row) {
     QStringList out;
     for (const auto& cell : diagram.grid()[row]) {
         out.append(cell ? cell->pitch.nameWithOctave(scalePitchName(cell->pitch, cMajor))
@@ -36,8 +33,7 @@ QString rowText(const HarpDiagram& diagram, int row)
     return out.join(' ');
 }
 
-QStringList rowIds(const HarpDiagram& diagram)
-{
+QStringList rowIds(const HarpDiagram& diagram) {
     QStringList ids;
     for (const HarpRow& row : diagram.rows()) {
         ids.append(row.id());
@@ -45,8 +41,7 @@ QStringList rowIds(const HarpDiagram& diagram)
     return ids;
 }
 
-int rowIndex(const HarpDiagram& diagram, const char* id)
-{
+int rowIndex(const HarpDiagram& diagram, const char* id) {
     return int(rowIds(diagram).indexOf(QLatin1String(id)));
 }
 
@@ -69,24 +64,32 @@ private slots:
     void tuningErrors();
 };
 
-void TestDiagram::richterWorkedExample_data()
-{
+void TestDiagram::richterWorkedExample_data() {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("notes");
-    QTest::newRow("overblow-0") << "overblow-0" << "Eb4 Ab4 C5 Eb5 Gb5 Bb5 – – – –";
-    QTest::newRow("blowBend-3") << "blowBend-3" << "– – – – – – – – – –";
-    QTest::newRow("blowBend-2") << "blowBend-2" << "– – – – – – – – – Bb6";
-    QTest::newRow("blowBend-1") << "blowBend-1" << "– – – – – – – Eb6 Gb6 B6";
-    QTest::newRow("blow-0") << "blow-0" << "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7";
-    QTest::newRow("draw-0") << "draw-0" << "D4 G4 B4 D5 F5 A5 B5 D6 F6 A6";
-    QTest::newRow("drawBend-1") << "drawBend-1" << "Db4 Gb4 Bb4 Db5 – Ab5 – – – –";
-    QTest::newRow("drawBend-2") << "drawBend-2" << "– F4 A4 – – – – – – –";
-    QTest::newRow("drawBend-3") << "drawBend-3" << "– – Ab4 – – – – – – –";
-    QTest::newRow("overdraw-0") << "overdraw-0" << "– – – – – – Db6 F6 Ab6 Db7";
+    QTest::newRow("overblow-0") << "overblow-0"
+                                << "Eb4 Ab4 C5 Eb5 Gb5 Bb5 – – – –";
+    QTest::newRow("blowBend-3") << "blowBend-3"
+                                << "– – – – – – – – – –";
+    QTest::newRow("blowBend-2") << "blowBend-2"
+                                << "– – – – – – – – – Bb6";
+    QTest::newRow("blowBend-1") << "blowBend-1"
+                                << "– – – – – – – Eb6 Gb6 B6";
+    QTest::newRow("blow-0") << "blow-0"
+                            << "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7";
+    QTest::newRow("draw-0") << "draw-0"
+                            << "D4 G4 B4 D5 F5 A5 B5 D6 F6 A6";
+    QTest::newRow("drawBend-1") << "drawBend-1"
+                                << "Db4 Gb4 Bb4 Db5 – Ab5 – – – –";
+    QTest::newRow("drawBend-2") << "drawBend-2"
+                                << "– F4 A4 – – – – – – –";
+    QTest::newRow("drawBend-3") << "drawBend-3"
+                                << "– – Ab4 – – – – – – –";
+    QTest::newRow("overdraw-0") << "overdraw-0"
+                                << "– – – – – – Db6 F6 Ab6 Db7";
 }
 
-void TestDiagram::richterWorkedExample()
-{
+void TestDiagram::richterWorkedExample() {
     QFETCH(QString, row);
     QFETCH(QString, notes);
     const HarpDiagram diagram = build("richter");
@@ -96,19 +99,19 @@ void TestDiagram::richterWorkedExample()
     QCOMPARE(rowText(diagram, int(rowIds(diagram).indexOf(row))), notes);
 }
 
-void TestDiagram::sliderRows_data()
-{
+void TestDiagram::sliderRows_data() {
     QTest::addColumn<QString>("tuning");
     QTest::addColumn<QString>("blows");
     QTest::addColumn<QString>("draws");
-    QTest::newRow("richter: reed + 1") << "richter" << "Db4 F4 Ab4 Db5 F5 Ab5 Db6 F6 Ab6 Db7"
+    QTest::newRow("richter: reed + 1") << "richter"
+                                       << "Db4 F4 Ab4 Db5 F5 Ab5 Db6 F6 Ab6 Db7"
                                        << "Eb4 Ab4 C5 Eb5 Gb5 Bb5 C6 Eb6 Gb6 Bb6";
-    QTest::newRow("pop: its own reeds") << "pop" << "Db4 F4 Bb4 Db5 F5 Ab5 Db6 F6 Ab6 B6"
+    QTest::newRow("pop: its own reeds") << "pop"
+                                        << "Db4 F4 Bb4 Db5 F5 Ab5 Db6 F6 Ab6 B6"
                                         << "Eb4 Gb4 Ab4 Eb5 Gb5 Bb5 C6 Eb6 Gb6 Bb6";
 }
 
-void TestDiagram::sliderRows()
-{
+void TestDiagram::sliderRows() {
     QFETCH(QString, tuning);
     QFETCH(QString, blows);
     QFETCH(QString, draws);
@@ -121,14 +124,15 @@ void TestDiagram::sliderRows()
     QCOMPARE(rowText(diagram, 7), draws);
 }
 
-void TestDiagram::tuningTable()
-{
+void TestDiagram::tuningTable() {
     const auto& tunings = harpTunings();
     QCOMPARE(tunings.size(), 16);
     QCOMPARE(&harpTunings(), &tunings); // built once
     int withSlider = 0;
     for (const HarpTuning& tuning : tunings) {
-        const int expectedHoles = tuning.id() == "solo" ? 12 : tuning.id().contains("lucky-13") ? 13 : 10;
+        const int expectedHoles = tuning.id() == "solo"              ? 12
+                                  : tuning.id().contains("lucky-13") ? 13
+                                                                     : 10;
         QCOMPARE(tuning.holes(), expectedHoles);
         QCOMPARE(tuning.drawReeds().size(), tuning.blowReeds().size());
         withSlider += tuning.sliderReeds() ? 1 : 0;
@@ -138,8 +142,7 @@ void TestDiagram::tuningTable()
     QCOMPARE(tunings[7].displayName(), QString::fromUtf8("Solo · 10 отверстий"));
 }
 
-void TestDiagram::bendsByReedDistance()
-{
+void TestDiagram::bendsByReedDistance() {
     // Harmonic minor hole 10: blow C7 over draw Ab6 gives three blow bends and the overdraw.
     const HarpDiagram hm = build("harmonic-minor");
     QCOMPARE(hm.grid()[rowIndex(hm, "blowBend-1")][9]->pitch.midi(), 95);
@@ -178,8 +181,7 @@ void TestDiagram::bendsByReedDistance()
     QCOMPARE(flat.cells().size(), 2);
 }
 
-void TestDiagram::keyShift_data()
-{
+void TestDiagram::keyShift_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("reg");
     QTest::addColumn<int>("shift");
@@ -192,8 +194,7 @@ void TestDiagram::keyShift_data()
     QTest::newRow("low C") << 0 << 0 << -12;
 }
 
-void TestDiagram::keyShift()
-{
+void TestDiagram::keyShift() {
     QFETCH(int, key);
     QFETCH(int, reg);
     QFETCH(int, shift);
@@ -210,8 +211,7 @@ void TestDiagram::keyShift()
     }
 }
 
-void TestDiagram::scaleTones()
-{
+void TestDiagram::scaleTones() {
     const HarpDiagram diagram = build("richter");
     const auto& g4Draw = diagram.grid()[rowIndex(diagram, "draw-0")][1];
     const auto& g4Blow = diagram.grid()[rowIndex(diagram, "blow-0")][2];
@@ -222,8 +222,8 @@ void TestDiagram::scaleTones()
     // Db4 (hole 1 draw bend) is outside C major.
     QVERIFY(!diagram.grid()[rowIndex(diagram, "drawBend-1")][0]->scaleTone);
 
-    const HarpDiagram chromatic = build("richter", 0, HarpRegister::standard, true,
-                                        scaleDefinitions()[16].tones(0));
+    const HarpDiagram chromatic =
+        build("richter", 0, HarpRegister::standard, true, scaleDefinitions()[16].tones(0));
     for (const HarpCell& cell : chromatic.cells()) {
         QVERIFY(cell.scaleTone);
         QCOMPARE(cell.scaleTone->pitchClass(), floorMod(cell.pitch.midi(), 12));
@@ -234,8 +234,7 @@ void TestDiagram::scaleTones()
     QCOMPARE(d2.grid()[rowIndex(d2, "blow-0")][0]->scaleTone->degree, (ScaleDegree{2, -2}));
 }
 
-void TestDiagram::labelsAndIds()
-{
+void TestDiagram::labelsAndIds() {
     const HarpDiagram diagram = build("richter", 0, HarpRegister::standard, true);
     QStringList labels;
     for (const HarpRow& row : diagram.rows()) {
@@ -254,13 +253,13 @@ void TestDiagram::labelsAndIds()
     QCOMPARE(cells.last().id(), QStringLiteral("9-overdraw-0"));
 }
 
-void TestDiagram::allCombinations()
-{
+void TestDiagram::allCombinations() {
     int combinations = 0;
     const QList<ScaleTone> tones = scaleDefinitions()[2].tones(5);
     for (const HarpTuning& tuning : harpTunings()) {
         for (int key = 0; key < 12; ++key) {
-            for (HarpRegister reg : {HarpRegister::low, HarpRegister::standard, HarpRegister::high}) {
+            for (HarpRegister reg :
+                 {HarpRegister::low, HarpRegister::standard, HarpRegister::high}) {
                 for (bool slider : {false, true}) {
                     ++combinations;
                     const HarpDiagram d(key, reg, slider, tones, tuning);
@@ -300,7 +299,8 @@ void TestDiagram::allCombinations()
                     // Per hole: bends only on the higher reed's side, min(3, |diff| - 1) of them,
                     // and exactly one of overblow/overdraw when the reeds differ.
                     for (int h = 0; h < holes; ++h) {
-                        const int diff = d.grid()[draw][h]->pitch.midi() - d.grid()[blow][h]->pitch.midi();
+                        const int diff =
+                            d.grid()[draw][h]->pitch.midi() - d.grid()[blow][h]->pitch.midi();
                         int drawBends = 0;
                         int blowBends = 0;
                         int overs = 0;
@@ -337,8 +337,7 @@ void TestDiagram::allCombinations()
     QCOMPARE(combinations, 1152);
 }
 
-void TestDiagram::tuningErrors()
-{
+void TestDiagram::tuningErrors() {
     struct Case {
         QStringList blows, draws;
         std::optional<SliderReedNames> slider;

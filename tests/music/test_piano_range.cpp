@@ -5,8 +5,7 @@
 using namespace reedwise;
 
 namespace {
-QList<Pitch> span(int lo, int hi)
-{
+QList<Pitch> span(int lo, int hi) {
     QList<Pitch> pitches;
     for (int n = lo; n <= hi; ++n) {
         pitches.append(Pitch(n));
@@ -23,8 +22,7 @@ private slots:
     void coversDiagram();
 };
 
-void TestPianoRange::covering_data()
-{
+void TestPianoRange::covering_data() {
     QTest::addColumn<QList<Pitch>>("pitches");
     QTest::addColumn<int>("low");
     QTest::addColumn<int>("high");
@@ -35,8 +33,7 @@ void TestPianoRange::covering_data()
     QTest::newRow("one note") << QList<Pitch>{Pitch(69)} << 69 << 105 << 22;
 }
 
-void TestPianoRange::covering()
-{
+void TestPianoRange::covering() {
     QFETCH(QList<Pitch>, pitches);
     QFETCH(int, low);
     QFETCH(int, high);
@@ -50,12 +47,12 @@ void TestPianoRange::covering()
     QVERIFY(std::is_sorted(keys.begin(), keys.end()));
 }
 
-void TestPianoRange::coversDiagram()
-{
+void TestPianoRange::coversDiagram() {
     // Every note of every diagram lies on the keyboard, whose ends are white keys.
     for (const HarpTuning& tuning : harpTunings()) {
         for (int key = 0; key < 12; ++key) {
-            const HarpDiagram d(key, HarpRegister::low, true, scaleDefinitions()[0].tones(key), tuning);
+            const HarpDiagram d(key, HarpRegister::low, true, scaleDefinitions()[0].tones(key),
+                                tuning);
             QList<Pitch> pitches;
             for (const HarpCell& cell : d.cells()) {
                 pitches.append(cell.pitch);

@@ -8,8 +8,7 @@ using namespace reedwise;
 
 namespace {
 
-QStringList names(const QList<ScaleTone>& tones)
-{
+QStringList names(const QList<ScaleTone>& tones) {
     QStringList result;
     for (const ScaleTone& tone : tones) {
         result.append(tone.name());
@@ -17,8 +16,7 @@ QStringList names(const QList<ScaleTone>& tones)
     return result;
 }
 
-int scaleIndex(const char* id)
-{
+int scaleIndex(const char* id) {
     const auto& defs = scaleDefinitions();
     for (int i = 0; i < defs.size(); ++i) {
         if (defs[i].id == QLatin1String(id)) {
@@ -28,8 +26,7 @@ int scaleIndex(const char* id)
     return -1;
 }
 
-QList<ScaleTone> tonesOf(const char* id, int root)
-{
+QList<ScaleTone> tonesOf(const char* id, int root) {
     return scaleDefinitions()[scaleIndex(id)].tones(root);
 }
 
@@ -58,8 +55,7 @@ private slots:
     void degreeLabels();
 };
 
-void TestTheory::parse_data()
-{
+void TestTheory::parse_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("midi");
     QTest::newRow("C4") << "C4" << 60;
@@ -73,15 +69,13 @@ void TestTheory::parse_data()
     QTest::newRow("F##2") << "F##2" << 43;
 }
 
-void TestTheory::parse()
-{
+void TestTheory::parse() {
     QFETCH(QString, text);
     QFETCH(int, midi);
     QCOMPARE(Pitch::parse(text).midi(), midi);
 }
 
-void TestTheory::parseErrors_data()
-{
+void TestTheory::parseErrors_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     const QString range = QStringLiteral("Нота вне диапазона MIDI");
@@ -99,8 +93,7 @@ void TestTheory::parseErrors_data()
     QTest::newRow("empty") << "" << format;
 }
 
-void TestTheory::parseErrors()
-{
+void TestTheory::parseErrors() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     try {
@@ -112,15 +105,13 @@ void TestTheory::parseErrors()
     }
 }
 
-void TestTheory::frequency()
-{
+void TestTheory::frequency() {
     QCOMPARE(Pitch(69).frequency(), 440.0);
     QCOMPARE(Pitch(81).frequency(), 880.0);
     QVERIFY(qAbs(Pitch(60).frequency() - 261.6255653005986) < 1e-9);
 }
 
-void TestTheory::transpose()
-{
+void TestTheory::transpose() {
     QCOMPARE(Pitch(60).transpose(12).midi(), 72);
     for (auto [start, step] : {std::pair{127, 1}, std::pair{0, -1}}) {
         try {
@@ -135,30 +126,34 @@ void TestTheory::transpose()
     }
 }
 
-void TestTheory::nameWithOctave_data()
-{
+void TestTheory::nameWithOctave_data() {
     QTest::addColumn<int>("midi");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Cb4") << 59 << "Cb" << "Cb4";
-    QTest::newRow("B#3") << 60 << "B#" << "B#3";
-    QTest::newRow("Db4") << 61 << "Db" << "Db4";
-    QTest::newRow("C-1") << 0 << "C" << "C-1";
-    QTest::newRow("Cb0") << 11 << "Cb" << "Cb0";
-    QTest::newRow("Bbb4") << 69 << "Bbb" << "Bbb4";
-    QTest::newRow("E#5") << 77 << "E#" << "E#5";
+    QTest::newRow("Cb4") << 59 << "Cb"
+                         << "Cb4";
+    QTest::newRow("B#3") << 60 << "B#"
+                         << "B#3";
+    QTest::newRow("Db4") << 61 << "Db"
+                         << "Db4";
+    QTest::newRow("C-1") << 0 << "C"
+                         << "C-1";
+    QTest::newRow("Cb0") << 11 << "Cb"
+                         << "Cb0";
+    QTest::newRow("Bbb4") << 69 << "Bbb"
+                          << "Bbb4";
+    QTest::newRow("E#5") << 77 << "E#"
+                         << "E#5";
 }
 
-void TestTheory::nameWithOctave()
-{
+void TestTheory::nameWithOctave() {
     QFETCH(int, midi);
     QFETCH(QString, name);
     QFETCH(QString, expected);
     QCOMPARE(Pitch(midi).nameWithOctave(name), expected);
 }
 
-void TestTheory::melodyKeyRoundTrip()
-{
+void TestTheory::melodyKeyRoundTrip() {
     for (int key = 0; key < 12; ++key) {
         for (int position = 1; position <= 12; ++position) {
             const KeySelection selection(key, position);
@@ -170,8 +165,7 @@ void TestTheory::melodyKeyRoundTrip()
     }
 }
 
-void TestTheory::melodyKeyExamples()
-{
+void TestTheory::melodyKeyExamples() {
     QCOMPARE(KeySelection(0, 2).melodyKey(), 7);
     QCOMPARE(KeySelection(0, 3).melodyKey(), 2);
     QCOMPARE(KeySelection(0, 12).melodyKey(), 5);
@@ -184,8 +178,7 @@ void TestTheory::melodyKeyExamples()
     QCOMPARE(KeySelection(0, 2).withPosition(3), KeySelection(0, 3));
 }
 
-void TestTheory::scaleTable()
-{
+void TestTheory::scaleTable() {
     const auto& defs = scaleDefinitions();
     QCOMPARE(defs.size(), 17);
     QCOMPARE(defs[14].displayName, QString::fromUtf8("Цыганский · минор ♯4"));
@@ -207,8 +200,7 @@ void TestTheory::scaleTable()
     QCOMPARE(ScaleDegree({3, -2}).label(), QString::fromUtf8("♭♭3"));
 }
 
-void TestTheory::spelling_data()
-{
+void TestTheory::spelling_data() {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<int>("root");
     QTest::addColumn<QString>("expected");
@@ -221,16 +213,14 @@ void TestTheory::spelling_data()
     QTest::newRow("negative root") << "major" << -10 << "D E F# G A B C#";
 }
 
-void TestTheory::spelling()
-{
+void TestTheory::spelling() {
     QFETCH(QString, scale);
     QFETCH(int, root);
     QFETCH(QString, expected);
     QCOMPARE(names(tonesOf(scale.toUtf8().constData(), root)).join(' '), expected);
 }
 
-void TestTheory::roles()
-{
+void TestTheory::roles() {
     const QList<ScaleTone> blues = tonesOf("blues", 0);
     QList<TonalRole> roles;
     for (const ScaleTone& tone : blues) {
@@ -238,13 +228,12 @@ void TestTheory::roles()
     }
     // 1 b3 4 b5 5 b7: the flat fifth is not the dominant.
     QCOMPARE(roles, (QList<TonalRole>{TonalRole::tonic, TonalRole::other, TonalRole::subdominant,
-                                       TonalRole::other, TonalRole::dominant, TonalRole::other}));
+                                      TonalRole::other, TonalRole::dominant, TonalRole::other}));
     QCOMPARE((ScaleTone{0, {8, 0}}.role()), TonalRole::tonic);
     QCOMPARE((ScaleTone{0, {4, 1}}.role()), TonalRole::other);
 }
 
-void TestTheory::pitchNames_data()
-{
+void TestTheory::pitchNames_data() {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<int>("root");
     QTest::addColumn<int>("midi");
@@ -256,8 +245,7 @@ void TestTheory::pitchNames_data()
     QTest::newRow("Db minor scale tone") << "minor" << 1 << 64 << "Fb";
 }
 
-void TestTheory::pitchNames()
-{
+void TestTheory::pitchNames() {
     QFETCH(QString, scale);
     QFETCH(int, root);
     QFETCH(int, midi);
@@ -265,8 +253,7 @@ void TestTheory::pitchNames()
     QCOMPARE(scalePitchName(Pitch(midi), tonesOf(scale.toUtf8().constData(), root)), expected);
 }
 
-void TestTheory::degreeLabels_data()
-{
+void TestTheory::degreeLabels_data() {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<int>("root");
     QTest::addColumn<int>("midi");
@@ -283,8 +270,7 @@ void TestTheory::degreeLabels_data()
     QTest::newRow("C blues Gb") << "blues" << 0 << 66 << "♭5";
 }
 
-void TestTheory::degreeLabels()
-{
+void TestTheory::degreeLabels() {
     QFETCH(QString, scale);
     QFETCH(int, root);
     QFETCH(int, midi);

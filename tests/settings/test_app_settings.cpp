@@ -6,6 +6,7 @@
 using namespace reedwise;
 
 Q_DECLARE_METATYPE(reedwise::AppSettings)
+Q_DECLARE_METATYPE(reedwise::AppSettings::Changes)
 
 namespace {
 
@@ -238,8 +239,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(RangeError, withVolumeAndTempo(0.4, 39));
     }
 };
-
-Q_DECLARE_METATYPE(reedwise::AppSettings::Changes)
 
 QTEST_GUILESS_MAIN(TestAppSettings)
 #include "test_app_settings.moc"

@@ -8,9 +8,9 @@
 #include "host/register_generated_plugins.h"
 #include "settings/app_settings.h"
 #include "settings/preference_settings_store.h"
-#include "ui/app_bar.h"
-#include "ui/launch_splash.h"
-#include "ui/reedwise_screen.h"
+#include "ui/app/launch_splash.h"
+#include "ui/screen/app_bar.h"
+#include "ui/screen/reedwise_screen.h"
 
 #include <QProcess>
 #include <QSignalSpy>

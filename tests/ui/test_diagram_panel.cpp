@@ -1,10 +1,10 @@
-#include "ui/diagram_panel.h"
-#include "ui/hole_number_bar.h"
-#include "ui/note_button.h"
-#include "ui/note_cell_face.h"
-#include "ui/note_label.h"
-#include "ui/poster_theme.h"
-#include "ui/slider_indicator.h"
+#include "ui/diagram/diagram_panel.h"
+#include "ui/diagram/hole_number_bar.h"
+#include "ui/diagram/note_cell_face.h"
+#include "ui/diagram/slider_indicator.h"
+#include "ui/kit/note_button.h"
+#include "ui/kit/note_label.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -1,6 +1,6 @@
 // The launch splash and the shipped resources it and the theme rely on.
-#include "ui/launch_splash.h"
-#include "ui/poster_theme.h"
+#include "ui/app/launch_splash.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QElapsedTimer>
 #include <QFile>

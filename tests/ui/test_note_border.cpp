@@ -1,4 +1,4 @@
-#include "ui/note_border.h"
+#include "ui/kit/note_border.h"
 
 #include <QImage>
 #include <QPainter>

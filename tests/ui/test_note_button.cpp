@@ -1,4 +1,4 @@
-#include "ui/note_button.h"
+#include "ui/kit/note_button.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -1,5 +1,5 @@
-#include "ui/note_label.h"
-#include "ui/poster_theme.h"
+#include "ui/kit/note_label.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QFontInfo>
 #include <QImage>

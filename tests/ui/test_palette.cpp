@@ -1,4 +1,4 @@
-#include "ui/palette.h"
+#include "ui/theme/palette.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The application root: theme, language from the stored settings, rebuild in a new language.
 #include "screen_harness.h"
 
-#include "ui/app.h"
-#include "ui/app_bar.h"
-#include "ui/reedwise_screen.h"
+#include "ui/app/app.h"
+#include "ui/screen/app_bar.h"
+#include "ui/screen/reedwise_screen.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,12 +2,12 @@
 #include "screen_harness.h"
 
 #include "l10n/interface_language.h"
-#include "ui/app_bar.h"
-#include "ui/poster_theme.h"
-#include "ui/progress_spinner.h"
-#include "ui/reedwise_screen.h"
-#include "ui/surface.h"
-#include "ui/transient_message.h"
+#include "ui/screen/app_bar.h"
+#include "ui/screen/progress_spinner.h"
+#include "ui/screen/reedwise_screen.h"
+#include "ui/screen/surface.h"
+#include "ui/screen/transient_message.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

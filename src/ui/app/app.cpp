@@ -1,0 +1,45 @@
+#include "ui/app/app.h"
+
+#include "ui/screen/reedwise_screen.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace reedwise {
+
+ReedwiseApp::ReedwiseApp(PlatformServices services, QWidget* parent)
+    : ReedwiseApp(std::move(services), nullptr, ScreenStateParts{}, parent) {}
+
+ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
+                         ScreenStateParts parts, QWidget* parent)
+    : QWidget(parent)
+    , m_state(preferred ? new ReedwiseAppState(std::move(preferred), this)
+                        : new ReedwiseAppState(this)) {
+    setObjectName(QStringLiteral("reedwise-app"));
+    applyTheme();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_screen = new ReedwiseScreen(
+        std::move(services), m_state->language(),
+        [this](AppLanguage language) { setLanguage(language); }, std::move(parts), this);
+    layout->addWidget(m_screen);
+    // A new language rebuilds every view in it; the controller and its state stay.
+    connect(m_state, &ReedwiseAppState::languageChanged, m_screen,
+            [this] { m_screen->applyLanguage(); });
+}
+
+void ReedwiseApp::applyTheme() {
+    loadPosterFonts();
+    const PosterTheme theme = posterTheme();
+    setPalette(theme.palette());
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::band)); // behind the screen
+    setPalette(pal);
+    setStyleSheet(theme.styleSheet());
+}
+
+} // namespace reedwise

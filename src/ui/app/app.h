@@ -1,0 +1,34 @@
+#pragma once
+
+#include "services/platform_services.h"
+#include "ui/app/reedwise_app_state.h"
+
+#include <QWidget>
+
+namespace reedwise {
+
+class ReedwiseScreen;
+struct ScreenStateParts;
+
+// The application root: applies the poster theme, holds the interface language and shows
+// the one screen, which it rebuilds in the new language when the language changes.
+class ReedwiseApp : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReedwiseApp(PlatformServices services, QWidget* parent = nullptr);
+    // For tests: the operating system's language list and replaced controller parts.
+    ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
+                ScreenStateParts parts, QWidget* parent = nullptr);
+
+    ReedwiseAppState& state() { return *m_state; }
+    ReedwiseScreen* screen() const { return m_screen; }
+    void setLanguage(AppLanguage language) { m_state->setLanguage(language); }
+
+private:
+    void applyTheme();
+
+    ReedwiseAppState* m_state;
+    ReedwiseScreen* m_screen = nullptr;
+};
+
+} // namespace reedwise

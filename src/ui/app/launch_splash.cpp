@@ -1,0 +1,152 @@
+#include "ui/app/launch_splash.h"
+
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QImageReader>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QResizeEvent>
+#include <QTimer>
+
+namespace reedwise {
+
+// The cover: the splash colour filling the window with the icon fitted and centred.
+// The cover: the splash colour filling the window with the icon fitted and centred. Only the
+// icon scaled to the window is kept, not the decoded original.
+class LaunchSplash::Cover : public QWidget {
+public:
+    Cover(LaunchSplash* splash, const QString& iconPath)
+        : QWidget(splash)
+        , m_splash(splash)
+        , m_iconPath(iconPath)
+        , m_iconSize(QImageReader(iconPath).size()) {
+        setObjectName(QStringLiteral("launch-splash"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // Pointer input must not reach the application beneath.
+        setAttribute(Qt::WA_NoMousePropagation);
+        setAccessibleName(QString());
+    }
+
+    bool hasIcon() const { return m_iconSize.isValid() && !m_unreadable; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(palette::splash));
+        if (!hasIcon()) {
+            m_splash->coverPainted(false);
+            return;
+        }
+        const QSize fitted = m_iconSize.scaled(size(), Qt::KeepAspectRatio);
+        if (m_scaled.size() != fitted && !fitted.isEmpty()) {
+            QImageReader reader(m_iconPath);
+            reader.setScaledSize(fitted);
+            const QImage image = reader.read();
+            if (image.isNull()) {
+                m_unreadable = true; // shows the field alone
+                m_splash->coverPainted(false);
+                return;
+            }
+            m_scaled = QPixmap::fromImage(image);
+        }
+        painter.drawPixmap((width() - m_scaled.width()) / 2, (height() - m_scaled.height()) / 2,
+                           m_scaled);
+        m_splash->coverPainted(true);
+    }
+
+    void mousePressEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+
+private:
+    LaunchSplash* m_splash;
+    QString m_iconPath;
+    QSize m_iconSize;
+    QPixmap m_scaled;
+    bool m_unreadable = false;
+};
+
+LaunchSplash::LaunchSplash(QWidget* child, QWidget* parent, const QString& iconPath)
+    : LaunchSplash(ChildFactory(), parent, iconPath) {
+    adopt(child);
+}
+
+LaunchSplash::LaunchSplash(ChildFactory makeChild, QWidget* parent, const QString& iconPath)
+    : QWidget(parent)
+    , m_makeChild(std::move(makeChild)) {
+    initPosterResources();
+    setObjectName(QStringLiteral("launch-splash-root"));
+    m_cover = new Cover(this, iconPath);
+    m_cover->setGeometry(rect());
+    if (!m_cover->hasIcon()) {
+        // Nothing to show: end at the next turn of the event loop.
+        dismissAfter(std::chrono::milliseconds(0));
+    }
+}
+
+void LaunchSplash::adopt(QWidget* child) {
+    m_child = child;
+    if (!m_child) {
+        return;
+    }
+    m_child->setParent(this);
+    m_child->setGeometry(rect());
+    m_child->show();
+    if (m_cover) {
+        m_cover->raise();
+    }
+    emit childCreated(m_child);
+}
+
+void LaunchSplash::ensureChild() {
+    if (!m_makeChild) {
+        return;
+    }
+    const ChildFactory makeChild = std::exchange(m_makeChild, {});
+    adopt(makeChild());
+}
+
+void LaunchSplash::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_child) {
+        m_child->setGeometry(rect());
+    }
+    if (m_cover) {
+        m_cover->setGeometry(rect());
+    }
+}
+
+void LaunchSplash::coverPainted(bool withIcon) {
+    // Without an icon there is nothing to wait for.
+    dismissAfter(withIcon ? shownFor : std::chrono::milliseconds(0));
+    if (m_makeChild && !m_childScheduled) {
+        // After this frame has reached the screen.
+        m_childScheduled = true;
+        QTimer::singleShot(0, this, &LaunchSplash::ensureChild);
+    }
+}
+
+void LaunchSplash::dismissAfter(std::chrono::milliseconds delay) {
+    if (m_dismissTimer) {
+        return; // the first call wins
+    }
+    m_dismissTimer = new QTimer(this);
+    m_dismissTimer->setObjectName(QStringLiteral("splash-dismiss-timer"));
+    m_dismissTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5% early; the icon must stay its full time.
+    m_dismissTimer->setTimerType(Qt::PreciseTimer);
+    m_dismissTimer->setInterval(delay);
+    connect(m_dismissTimer, &QTimer::timeout, this, [this] {
+        ensureChild();
+        m_splashVisible = false;
+        // Removed at once, without a fade; the deletion waits for the paint that asked.
+        m_cover->hide();
+        m_cover->deleteLater();
+        m_cover = nullptr;
+        emit dismissed();
+    });
+    m_dismissTimer->start();
+}
+
+} // namespace reedwise

@@ -1,0 +1,183 @@
+#include "ui/controller/reedwise_screen_state.h"
+
+#include "audio/note_audio.h"
+#include "bendometer/bendometer.h"
+#include "bendometer/microphone_pitch_input.h"
+#include "l10n/app_strings.h"
+#include "l10n/interface_language.h"
+#include "settings/preference_settings_store.h"
+#include "settings/selection_music.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPointer>
+
+namespace reedwise {
+
+const QString ReedwiseScreenState::settingsUnavailableMessage =
+    QStringLiteral("Настройки недоступны. Изменения будут действовать в этом сеансе.");
+const QString ReedwiseScreenState::saveFailedMessage =
+    QStringLiteral("Не удалось сохранить настройки. Текущий выбор продолжит работать.");
+const QString ReedwiseScreenState::playFailedMessage = QStringLiteral(
+    "Не удалось воспроизвести звук. Проверьте устройство вывода звука и попробуйте ещё раз.");
+
+ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
+                                         const InterfaceLanguage& language,
+                                         LanguageCallback onLanguageChanged, Parts parts,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+    , m_language(language)
+    , m_onLanguageChanged(std::move(onLanguageChanged))
+    , m_timers(parts.timers ? std::move(parts.timers) : TimerSource::qt())
+    , m_createAudio(std::move(parts.createAudio)) {
+    // The diagram is never absent, even before initState.
+    refreshMusic();
+}
+
+ReedwiseScreenState::~ReedwiseScreenState() {
+    dispose();
+    // Released here, while every field still exists: their pending tasks may resume at once.
+    m_meter.reset();
+    m_audio.reset();
+    m_store.reset();
+}
+
+QString ReedwiseScreenState::text(const QString& russian) const {
+    return uiText(m_language, russian);
+}
+
+std::unique_ptr<TimerSource::Handle> ReedwiseScreenState::oneShot(std::chrono::milliseconds delay,
+                                                                  std::function<void()> expired) {
+    return m_timers->startOneShot(delay, std::move(expired));
+}
+
+HarmonicaAudio& ReedwiseScreenState::audio() {
+    if (!m_audio) {
+        m_audio = m_createAudio ? m_createAudio()
+                                : std::make_unique<HarmonicaAudio>(m_services.createAudioPlayer);
+    }
+    return *m_audio;
+}
+
+PreferenceSettingsStore& ReedwiseScreenState::store() {
+    if (!m_store) {
+        m_store = std::make_unique<PreferenceSettingsStore>(m_services);
+    }
+    return *m_store;
+}
+
+void ReedwiseScreenState::initState() {
+    if (m_initialized || m_disposed) {
+        return;
+    }
+    m_initialized = true;
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_lifecycleSubscription = connect(app, &QGuiApplication::applicationStateChanged, this,
+                                          &ReedwiseScreenState::applicationStateChanged);
+    }
+    m_meter = std::make_unique<Bendometer>(
+        std::make_unique<MicrophonePitchInput>(m_services.createMicrophoneRecorder), m_timers);
+    m_meterSubscription =
+        connect(m_meter.get(), &Bendometer::changed, this, &ReedwiseScreenState::meterChanged);
+    refreshMusic();
+    load(); // not awaited: the spinner shows until it ends
+}
+
+QCoro::Task<void> ReedwiseScreenState::load() {
+    QPointer<ReedwiseScreenState> self(this);
+    bool failed = false;
+    try {
+        const AppSettings loaded = co_await store().load();
+        if (!self || !self->shown()) {
+            co_return;
+        }
+        m_settings = loaded;
+        refreshMusic();
+        m_loading = false;
+        emit changed();
+        if (m_onLanguageChanged) {
+            m_onLanguageChanged(loaded.language());
+        }
+        if (m_meter) {
+            m_meter->setA4Frequency(loaded.bendometerA4Frequency());
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (!failed || !self || !self->shown()) {
+        co_return;
+    }
+    if (m_loading) {
+        m_loading = false;
+        emit changed();
+    }
+    notify(text(settingsUnavailableMessage));
+}
+
+void ReedwiseScreenState::refreshMusic() {
+    SelectionMusic music = selectionMusic(m_settings);
+    m_tones = std::move(music.tones);
+    m_scaleNotes = std::move(music.scaleNotes);
+    m_diagram.emplace(std::move(music.diagram));
+}
+
+void ReedwiseScreenState::change(const AppSettings& settings) {
+    stop();
+    m_settings = settings;
+    refreshMusic();
+    emit changed();
+    saveSettings(settings);
+}
+
+QCoro::Task<void> ReedwiseScreenState::saveSettings(const AppSettings& settings) {
+    QPointer<ReedwiseScreenState> self(this);
+    bool failed = false;
+    try {
+        co_await store().save(settings);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self && self->shown()) {
+        notify(text(saveFailedMessage));
+    }
+}
+
+void ReedwiseScreenState::notify(const QString& message) {
+    if (!shown()) {
+        return;
+    }
+    emit notified(message);
+}
+
+void ReedwiseScreenState::dispose() {
+    if (m_disposed) {
+        return;
+    }
+    m_disposed = true;
+    disconnect(m_lifecycleSubscription);
+    m_resumeTimer.reset();
+    if (m_meter) {
+        disconnect(m_meterSubscription);
+        m_meter->dispose();
+    }
+    m_highlightTimer.reset();
+    endScalePlayback();
+    m_diagramScroll = 0;
+    if (m_audio) {
+        disposeAudio();
+    }
+}
+
+void ReedwiseScreenState::setViewMetrics(int usableWindowHeight, double textScale) {
+    if (usableWindowHeight == m_usableWindowHeight && textScale == m_textScale) {
+        return;
+    }
+    m_usableWindowHeight = usableWindowHeight;
+    m_textScale = textScale;
+    if (shown()) {
+        emit changed();
+    }
+}
+
+} // namespace reedwise

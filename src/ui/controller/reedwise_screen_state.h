@@ -1,0 +1,189 @@
+#pragma once
+
+#include "async/serial_queue.h"
+#include "async/timer_source.h"
+#include "music/theory.h"
+#include "services/platform_services.h"
+#include "services/version_info.h"
+#include "settings/app_settings.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace reedwise {
+
+class Bendometer;
+class HarmonicaAudio;
+class InterfaceLanguage;
+class PreferenceSettingsStore;
+
+enum class ScalePlaybackDirection { ascending, descending };
+
+// The parts of the controller a test may replace; empty members take the real ones.
+struct ScreenStateParts {
+    std::shared_ptr<TimerSource> timers;
+    std::function<std::unique_ptr<HarmonicaAudio>()> createAudio;
+};
+
+// The main screen's controller: owns the settings, the music data derived from them, the
+// note player, the pitch meter and the preference store. Every control of the screen reads
+// its fields and calls its operations; changed() is emitted once per redraw.
+class ReedwiseScreenState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds highlightDuration{650};
+    static constexpr std::chrono::milliseconds listeningMargin{220};
+
+    static const QString settingsUnavailableMessage;
+    static const QString saveFailedMessage;
+    static const QString playFailedMessage;
+
+    using LanguageCallback = std::function<void(AppLanguage)>;
+    using AudioFactory = std::function<std::unique_ptr<HarmonicaAudio>()>;
+    using Parts = ScreenStateParts;
+
+    // language gives the texts' language; onLanguageChanged is the root's setLanguage.
+    ReedwiseScreenState(PlatformServices services, const InterfaceLanguage& language,
+                        LanguageCallback onLanguageChanged, Parts parts = {},
+                        QObject* parent = nullptr);
+    // Disposes the controller if that has not happened yet.
+    ~ReedwiseScreenState() override;
+
+    // Core operations.
+    void initState();
+    QCoro::Task<void> load();
+    void refreshMusic();
+    void change(const AppSettings& settings);
+    QCoro::Task<void> saveSettings(const AppSettings& settings);
+    void notify(const QString& message);
+    void dispose();
+
+    // The two direct paths: no stop and no recomputation of the music.
+    void changeLanguage(AppLanguage language);
+    // The root has put a new interface language in force: every view redraws in it.
+    void languageApplied();
+    // Sets, stores and applies the meter's A4. False, and nothing changes, for none or a
+    // value outside 45..4000 Hz (a slot must never throw); an A4 equal to the meter's is
+    // accepted without a save.
+    bool changeA4Frequency(std::optional<double> frequency);
+
+    // Sound and microphone coordination.
+    QCoro::Task<void> sound(Pitch pitch, bool sustain = false);
+    void playNote(Pitch pitch, bool sustain = false);
+    void stop();
+    void toggleSound();
+    void resumePitchDetection(std::chrono::milliseconds delay);
+    // Queued behind every earlier start and stop; completes when this step has run.
+    QCoro::Task<void> syncMicrophone(bool retry = false);
+    void applicationStateChanged(Qt::ApplicationState state);
+    void meterChanged();
+
+    // Opens or closes the Bendometer section.
+    void switchSection();
+
+    // Fields.
+    const AppSettings& settings() const { return m_settings; }
+    const QList<ScaleTone>& tones() const { return m_tones; }
+    const QList<ScaleTone>& scaleNotes() const { return m_scaleNotes; }
+    const HarpDiagram& diagram() const { return *m_diagram; }
+    bool loading() const { return m_loading; }
+    bool bendometerOpen() const { return m_bendometerOpen; }
+    bool muted() const { return m_muted; }
+    std::optional<ScalePlaybackDirection> scaleDirection() const { return m_scaleDirection; }
+    int playGeneration() const { return m_playGeneration; }
+    std::optional<int> soundingMidi() const { return m_soundingMidi; }
+    bool appActive() const { return m_appActive; }
+    // Null before initState.
+    Bendometer* meter() const { return m_meter.get(); }
+    // Created on first use.
+    HarmonicaAudio& audio();
+    PreferenceSettingsStore& store();
+    bool hasAudio() const { return m_audio != nullptr; }
+    // True while a microphone start or stop is queued or under way.
+    bool microphoneSyncPending() const { return m_microphoneSteps.pending(); }
+    // Horizontal scroll offset of the diagram grid, kept across rebuilds of its panel.
+    int diagramScroll() const { return m_diagramScroll; }
+    void setDiagramScroll(int offset) { m_diagramScroll = offset; }
+    bool disposed() const { return m_disposed; }
+
+    // The application's version information: requested once, by the first caller (the
+    // settings sheet), and kept; none while pending or when the request failed.
+    void requestPackageInfo();
+    const std::optional<PackageInfo>& packageInfo() const { return m_packageInfo; }
+    // Open the support page or the partner site in the browser; a failure, or nothing
+    // opened, shows the page's message. Complete when the attempt has ended; never throw.
+    QCoro::Task<void> openSupportPage();
+    QCoro::Task<void> openPartnerSite();
+    QCoro::Task<void> openExternalLink(QString address, QString failureMessage);
+
+    // View context for the panels.
+    const InterfaceLanguage& language() const { return m_language; }
+    double textScale() const { return m_textScale; }
+    // The window's height without the system insets (there are none on desktop).
+    int usableWindowHeight() const { return m_usableWindowHeight; }
+    // Set by the screen when the window or the application font changes; redraws on change.
+    void setViewMetrics(int usableWindowHeight, double textScale);
+
+signals:
+    void changed();
+    // A transient message to show at the bottom of the window, already translated.
+    void notified(const QString& message);
+
+private:
+    bool shown() const { return !m_disposed; }
+    std::unique_ptr<TimerSource::Handle> oneShot(std::chrono::milliseconds delay,
+                                                 std::function<void()> expired);
+    // Cancels the beat and forgets the direction of a scale being played.
+    void endScalePlayback();
+    QCoro::Task<void> stopAudio(int generation, bool resumeAfter);
+    QCoro::Task<void> disposeAudio();
+    QCoro::Task<void> fetchPackageInfo();
+    QString text(const QString& russian) const;
+
+    PlatformServices m_services;
+    const InterfaceLanguage& m_language;
+    LanguageCallback m_onLanguageChanged;
+    std::shared_ptr<TimerSource> m_timers;
+    AudioFactory m_createAudio;
+
+    std::unique_ptr<PreferenceSettingsStore> m_store;
+    std::unique_ptr<HarmonicaAudio> m_audio;
+    std::unique_ptr<Bendometer> m_meter;
+    QMetaObject::Connection m_meterSubscription;
+    QMetaObject::Connection m_lifecycleSubscription;
+
+    AppSettings m_settings;
+    QList<ScaleTone> m_tones;
+    QList<ScaleTone> m_scaleNotes;
+    std::optional<HarpDiagram> m_diagram;
+    bool m_loading = true;
+    bool m_bendometerOpen = false;
+    bool m_muted = false;
+    std::optional<ScalePlaybackDirection> m_scaleDirection;
+    int m_playGeneration = 0;
+    std::optional<int> m_soundingMidi;
+    std::unique_ptr<TimerSource::Handle> m_highlightTimer;
+    std::unique_ptr<TimerSource::Handle> m_scaleTimer;
+    std::unique_ptr<TimerSource::Handle> m_resumeTimer;
+    // The microphone's starts and stops, one at a time in call order.
+    QCoro::Task<void> microphoneStep(bool retry);
+    SerialQueue m_microphoneSteps;
+    bool m_appActive = true;
+    int m_diagramScroll = 0;
+    bool m_packageInfoRequested = false;
+    std::optional<PackageInfo> m_packageInfo;
+    bool m_initialized = false;
+    bool m_disposed = false;
+
+    int m_usableWindowHeight = 0;
+    double m_textScale = 1.0;
+};
+
+} // namespace reedwise

@@ -1,0 +1,167 @@
+#include "ui/diagram/diagram_input.h"
+
+#include "l10n/app_strings.h"
+#include "ui/kit/note_label.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reedwise {
+
+namespace {
+
+bool isBendRow(Technique technique) {
+    return technique == Technique::blowBend || technique == Technique::drawBend;
+}
+
+QString roleText(const QLocale& locale, TonalRole role) {
+    switch (role) {
+    case TonalRole::tonic:
+        return uiText(locale, QStringLiteral("Тоника · T"));
+    case TonalRole::subdominant:
+        return uiText(locale, QStringLiteral("Субдоминанта · S"));
+    case TonalRole::dominant:
+        return uiText(locale, QStringLiteral("Доминанта · D"));
+    case TonalRole::other:
+        break;
+    }
+    return uiText(locale, QStringLiteral("Нота лада"));
+}
+
+} // namespace
+
+bool DiagramInput::rowVisible(const HarpRow& row) const {
+    if (bendometerOpen) {
+        return true;
+    }
+    if (isBendRow(row.technique)) {
+        return bends;
+    }
+    if (row.technique == Technique::overblow || row.technique == Technique::overdraw) {
+        return overbends;
+    }
+    return true;
+}
+
+bool DiagramInput::cellVisible(const HarpCell& cell) const {
+    if (bendometerOpen) {
+        return true;
+    }
+    return rowVisible(cell.row) && !(onlyScale && !cell.scaleTone);
+}
+
+QString DiagramInput::harpNoteLabel(const HarpCell& cell) const {
+    if (numbers) {
+        return degreeLabel(cell.pitch);
+    }
+    return cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
+}
+
+QString DiagramInput::degreeLabel(Pitch pitch) const {
+    return scaleDegreeLabel(pitch, tones, keys.melodyKey());
+}
+
+QString DiagramInput::name(Pitch pitch) const {
+    return scalePitchName(pitch, tones);
+}
+
+QString DiagramInput::rowLabel(const HarpRow& row) const {
+    const QString tonesText = QString::number(row.steps / 2.0, 'f', 1);
+    if (row.technique == Technique::blowBend) {
+        return uiText(locale, row.label(),
+                      QStringLiteral("Blow \u2212") + tonesText + QStringLiteral(" tones"));
+    }
+    if (row.technique == Technique::drawBend) {
+        return uiText(locale, row.label(),
+                      QStringLiteral("Draw \u2212") + tonesText + QStringLiteral(" tones"));
+    }
+    return uiText(locale, row.label());
+}
+
+QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
+    const QString separator = QStringLiteral(", ");
+    const QString noteName = cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
+    QString label = QString::number(cell.hole + 1) + separator + rowLabel(cell.row) + separator +
+                    cell.pitch.nameWithOctave(noteName);
+    if (cell.scaleTone) {
+        label += separator + uiText(locale, QStringLiteral("ступень"), QStringLiteral("degree")) +
+                 QLatin1Char(' ') + cell.scaleTone->degree.label() + separator +
+                 roleText(locale, cell.scaleTone->role());
+    } else {
+        label += uiText(locale, QStringLiteral(", вне лада"), QStringLiteral(", outside scale"));
+    }
+    return label;
+}
+
+QString DiagramInput::sliderIndicatorLabel(const HarpRow& row) const {
+    const bool pressed =
+        row.technique == Technique::sliderBlow || row.technique == Technique::sliderDraw;
+    return pressed ? uiText(locale, QStringLiteral("Слайдер нажат"))
+                   : uiText(locale, QStringLiteral("Слайдер отпущен"));
+}
+
+std::optional<int> DiagramInput::highlightMidi() const {
+    return bendometerOpen ? meterMidi : soundingMidi;
+}
+
+QColor DiagramInput::bendColor() const {
+    return pitchAccuracyColor(meterCents);
+}
+
+QStringList DiagramInput::visibleLabels() const {
+    QStringList labels;
+    if (!diagram) {
+        return labels;
+    }
+    QSet<QString> seen;
+    for (const HarpGridRow& gridRow : diagram->grid()) {
+        for (const std::optional<HarpCell>& cell : gridRow) {
+            if (cell && cellVisible(*cell)) {
+                const QString label = harpNoteLabel(*cell);
+                if (!seen.contains(label)) {
+                    seen.insert(label);
+                    labels.append(label);
+                }
+            }
+        }
+    }
+    return labels;
+}
+
+double baseCellHeight(double usableHeight) {
+    if (usableHeight < 620) {
+        return 21;
+    }
+    if (usableHeight < 700) {
+        return 28;
+    }
+    return 36;
+}
+
+double effectiveTextScale(double textScale) {
+    if (!(textScale > 0) || !std::isfinite(textScale)) {
+        return 1.0;
+    }
+    return std::min(textScale, 8.0);
+}
+
+DiagramMetrics diagramMetrics(const DiagramInput& input, double offeredWidth) {
+    DiagramMetrics m;
+    const double scale = effectiveTextScale(input.textScale);
+    m.holes = input.diagram ? input.diagram->tuning().holes() : 0;
+    m.baseCellHeight = baseCellHeight(input.usableHeight);
+    m.cellHeight = m.baseCellHeight * scale;
+    m.sliderColumnWidth = input.slider ? std::max(20.0, 24.0 * scale) : 0.0;
+    m.usableWidth = std::min(std::max(0.0, offeredWidth), double(maxContentWidth));
+    const double minimum = 20.0 * scale;
+    m.cellWidth =
+        m.holes > 0 ? std::max(minimum, (m.usableWidth - m.sliderColumnWidth) / m.holes) : minimum;
+    m.labelSize = noteLabelSize(input.visibleLabels());
+    return m;
+}
+
+} // namespace reedwise

@@ -1,0 +1,186 @@
+#include "ui/diagram/diagram_panel.h"
+
+#include "ui/diagram/diagram_layout.h"
+#include "ui/diagram/hole_number_bar.h"
+#include "ui/diagram/slider_indicator.h"
+#include "ui/kit/note_button.h"
+#include "ui/theme/palette.h"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reedwise {
+
+namespace {
+
+// Widgets sit on whole pixels: each edge is rounded on its own, so neighbours never overlap
+// and never leave a gap.
+QRect snapped(const QRectF& r) {
+    const int left = int(std::lround(r.left()));
+    const int top = int(std::lround(r.top()));
+    const int right = int(std::lround(r.right()));
+    const int bottom = int(std::lround(r.bottom()));
+    return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+} // namespace
+
+DiagramPanel::DiagramPanel(DiagramInput input, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_input(std::move(input))
+    , m_actions(std::move(actions))
+    , m_scroll(new QScrollArea(this))
+    , m_grid(new QWidget)
+    , m_holeBar(new HoleNumberBar(m_grid)) {
+    m_scroll->setObjectName(QStringLiteral("diagram-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidget(m_grid);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_grid->setAutoFillBackground(false);
+    m_holeBar->hide();
+
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &DiagramPanel::scrolled);
+    // A remembered offset is applied once the grid is wide enough to take it.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_pendingScroll && maximum >= *m_pendingScroll) {
+            bar->setValue(*m_pendingScroll);
+            m_pendingScroll.reset();
+        }
+    });
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    rebuild();
+}
+
+DiagramPanel::~DiagramPanel() = default;
+
+void DiagramPanel::setInput(DiagramInput input) {
+    m_input = std::move(input);
+    rebuild();
+}
+
+NoteCell* DiagramPanel::cellView(const QString& cellId) const {
+    NoteCell* cell = m_cells.value(cellId);
+    return cell && !cell->isHidden() ? cell : nullptr;
+}
+
+QList<NoteCell*> DiagramPanel::shownCells() const {
+    QList<NoteCell*> result;
+    for (NoteCell* cell : m_cells) {
+        if (!cell->isHidden()) {
+            result.append(cell);
+        }
+    }
+    return result;
+}
+
+QRectF DiagramPanel::lineRect(int rowIndex) const {
+    return rowIndex >= 0 && rowIndex < m_lineRects.size() ? m_lineRects[rowIndex] : QRectF();
+}
+
+QSize DiagramPanel::sizeHint() const {
+    return {m_gridSize.width(), height()};
+}
+
+QSize DiagramPanel::minimumSizeHint() const {
+    return {0, height()};
+}
+
+void DiagramPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_scroll->setGeometry(rect());
+    if (event->oldSize().width() != event->size().width()) {
+        rebuild();
+    }
+}
+
+void DiagramPanel::rebuild() {
+    // Hiding a held cell releases its note, and the controller answers with a redraw: that
+    // input is taken after this pass instead of changing the grid under it.
+    if (m_rebuilding) {
+        m_rebuildPending = true;
+        return;
+    }
+    m_rebuilding = true;
+    do {
+        m_rebuildPending = false;
+        layoutGrid();
+    } while (m_rebuildPending);
+    m_rebuilding = false;
+}
+
+void DiagramPanel::layoutGrid() {
+    // A copy: a redraw requested from inside this pass replaces m_input.
+    const DiagramInput input = m_input;
+    const DiagramLayout layout = layoutDiagram(input, width());
+    m_metrics = layout.metrics;
+    m_lineRects = layout.lineRects;
+
+    const bool barShown = layout.holeBar.has_value();
+    if (barShown) {
+        m_holeBar->setGeometry(snapped(layout.holeBar->rect));
+        m_holeBar->setColumns(layout.holeBar->holes, layout.holeBar->cellWidth,
+                              layout.holeBar->textScale);
+    }
+    QSet<SliderIndicator*> usedIndicators;
+    for (const DiagramLayout::Indicator& placed : layout.indicators) {
+        const QString key = QStringLiteral("slider-indicator-") + placed.row.id();
+        SliderIndicator*& indicator = m_indicators[key];
+        if (!indicator) {
+            indicator =
+                new SliderIndicator(placed.row, input.sliderIndicatorLabel(placed.row), m_grid);
+        } else {
+            indicator->setAccessibleName(input.sliderIndicatorLabel(placed.row));
+        }
+        indicator->setColumnWidth(m_metrics.sliderColumnWidth);
+        indicator->setGeometry(snapped(placed.rect));
+        indicator->show();
+        usedIndicators.insert(indicator);
+    }
+    QSet<NoteCell*> usedCells;
+    for (const DiagramLayout::Cell& placed : layout.cells) {
+        NoteCell*& view = m_cells[placed.cell.id()];
+        const bool wasShown = view && !view->isHidden();
+        if (!view) {
+            view = new NoteCell(placed.cell, m_actions, m_grid);
+        }
+        view->setCell(placed.cell);
+        view->setLook(placed.look, wasShown);
+        view->setGeometry(snapped(placed.rect));
+        view->show();
+        usedCells.insert(view);
+    }
+    m_holeBar->setVisible(barShown);
+    for (NoteCell* cell : std::as_const(m_cells)) {
+        if (!usedCells.contains(cell) && !cell->isHidden()) {
+            cell->hide();
+        }
+    }
+    for (SliderIndicator* indicator : std::as_const(m_indicators)) {
+        if (!usedIndicators.contains(indicator) && !indicator->isHidden()) {
+            indicator->hide();
+        }
+    }
+
+    m_gridSize = QSize(int(std::ceil(layout.size.width())), int(std::ceil(layout.size.height())));
+    m_grid->setFixedSize(m_gridSize);
+    const bool scrolls = m_gridSize.width() > width();
+    const int barExtent = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;
+    const int panelHeight = m_gridSize.height() + barExtent;
+    if (minimumHeight() != panelHeight || maximumHeight() != panelHeight) {
+        setFixedHeight(panelHeight);
+    }
+    updateGeometry();
+}
+
+} // namespace reedwise

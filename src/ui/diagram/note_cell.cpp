@@ -1,0 +1,121 @@
+#include "ui/diagram/note_cell.h"
+
+#include "ui/diagram/note_cell_face.h"
+#include "ui/kit/note_button.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace reedwise {
+
+namespace {
+constexpr qreal sideSpace = 1.5;
+constexpr qreal cornerRadius = 3.0;
+} // namespace
+
+NoteCell::NoteCell(const HarpCell& cell, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_cell(cell)
+    , m_actions(std::move(actions))
+    , m_face(new NoteCellFace(QStringLiteral("cell-color-") + cell.id())) {
+    // The callbacks read the current cell: the key keeps this view on the same hole and
+    // technique across rebuilds, whose pitch may change.
+    m_button = new NoteButton(
+        [this] {
+            if (m_actions.play) {
+                m_actions.play(m_cell.pitch);
+            }
+        },
+        [this] {
+            if (m_actions.sustain) {
+                m_actions.sustain(m_cell.pitch);
+            }
+        },
+        [this] {
+            if (m_actions.release) {
+                m_actions.release();
+            }
+        },
+        cornerRadius, m_face, QStringLiteral("harp-note-") + cell.id(), this);
+
+    m_fillAnimation.setDuration(fillAnimationMs);
+    connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_shownFill = v.value<QColor>();
+        update(surfaceRect());
+    });
+}
+
+void NoteCell::setCell(const HarpCell& cell) {
+    m_cell = cell;
+}
+
+void NoteCell::setLook(const NoteCellLook& look, bool animate) {
+    const QColor previousFill = m_look.fill;
+    if (look.accessibleLabel != m_look.accessibleLabel) {
+        m_button->setAccessibleName(look.accessibleLabel);
+    }
+    m_look = look;
+    m_face->setLook(look);
+    if (look.fill == previousFill && m_shownFill.isValid()) {
+        return;
+    }
+    if (animate && m_shownFill.isValid()) {
+        m_fillAnimation.stop();
+        m_fillAnimation.setStartValue(m_shownFill);
+        m_fillAnimation.setEndValue(look.fill);
+        m_fillAnimation.start();
+    } else {
+        m_fillAnimation.stop();
+        m_shownFill = look.fill;
+        update(surfaceRect());
+    }
+}
+
+QRect NoteCell::surfaceRect() const {
+    const int left = int(std::lround(sideSpace));
+    const int right = int(std::lround(width() - sideSpace));
+    return QRect(left, 0, std::max(0, right - left), height());
+}
+
+void NoteCell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_button->setGeometry(surfaceRect());
+}
+
+void NoteCell::paintEvent(QPaintEvent*) {
+    const QRect surface = surfaceRect();
+    if (surface.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    paintSurface(painter, QRectF(surface), m_shownFill);
+}
+
+QRectF NoteCell::surfaceOf(const QRectF& box) {
+    return box.adjusted(sideSpace, 0, -sideSpace, 0);
+}
+
+void NoteCell::paintSurface(QPainter& painter, const QRectF& surface, const QColor& fill) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
+    painter.restore();
+}
+
+void NoteCell::paintCell(QPainter& painter, const QRectF& box, const NoteCellLook& look) {
+    const QRectF surface = surfaceOf(box);
+    if (surface.isEmpty()) {
+        return;
+    }
+    paintSurface(painter, surface, look.fill);
+    std::optional<DashedNoteBorder> border;
+    if (look.bend) {
+        border.emplace(look.fill, look.ringColor());
+    }
+    NoteCellFace::paintFace(painter, surface, look, border ? &*border : nullptr);
+}
+
+} // namespace reedwise

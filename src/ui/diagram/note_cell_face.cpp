@@ -1,0 +1,64 @@
+#include "ui/diagram/note_cell_face.h"
+
+#include "ui/kit/note_label.h"
+
+#include <QPainter>
+
+namespace reedwise {
+
+namespace {
+constexpr qreal cornerRadius = 3.0;
+constexpr qreal outlineWidth = 1.5;
+constexpr qreal innerSpace = 1.0;
+} // namespace
+
+NoteCellFace::NoteCellFace(const QString& key, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(key);
+}
+
+void NoteCellFace::setLook(const NoteCellLook& look) {
+    std::optional<DashedNoteBorder> border;
+    if (look.bend) {
+        border.emplace(look.fill, look.ringColor());
+    }
+    const bool borderChanged =
+        border.has_value() != m_border.has_value() || (border && border->shouldRepaint(*m_border));
+    if (look == m_look && !borderChanged) {
+        return;
+    }
+    m_look = look;
+    m_border = border;
+    update();
+}
+
+void NoteCellFace::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr);
+}
+
+void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
+                             const DashedNoteBorder* border) {
+    painter.save();
+    const QColor outline = look.outlineColor();
+    if (outline.alpha() > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(outline, outlineWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal half = outlineWidth / 2;
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), cornerRadius - half,
+                                cornerRadius - half);
+    }
+    // The outline is part of the box even where it is transparent, so labels keep one size.
+    const qreal inset = outlineWidth + innerSpace;
+    fittedNoteLabel(painter, box.adjusted(inset, inset, -inset, -inset), look.label, look.labelSize,
+                    look.labelColor());
+    if (border) {
+        painter.translate(box.topLeft());
+        border->paint(painter, box.size());
+    }
+    painter.restore();
+}
+
+} // namespace reedwise

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/diagram/note_cell_look.h"
+#include "ui/kit/note_border.h"
+
+#include <QWidget>
+
+class QPainter;
+
+#include <optional>
+
+namespace reedwise {
+
+// The inside of a diagram cell's button: the solid outline or, on bend cells, the dashed
+// ring over it, and the fitted note label.
+class NoteCellFace : public QWidget {
+    Q_OBJECT
+public:
+    explicit NoteCellFace(const QString& key, QWidget* parent = nullptr);
+
+    void setLook(const NoteCellLook& look);
+    const NoteCellLook& look() const { return m_look; }
+    // The dashed painter of a bend cell; none on other cells.
+    const std::optional<DashedNoteBorder>& border() const { return m_border; }
+
+    // Paints a face into box: the screen's cells and the printed chart share it.
+    static void paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
+                          const DashedNoteBorder* border);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    NoteCellLook m_look;
+    std::optional<DashedNoteBorder> m_border;
+};
+
+} // namespace reedwise

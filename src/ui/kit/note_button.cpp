@@ -1,0 +1,211 @@
+#include "ui/kit/note_button.h"
+
+#include "ui/theme/palette.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+
+namespace reedwise {
+
+namespace {
+
+// One accessible node: a button with the label, its press action, and no children.
+class NoteButtonAccessible : public QAccessibleWidget {
+public:
+    explicit NoteButtonAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) {
+            return widget()->accessibleName();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction()) {
+            static_cast<QAbstractButton*>(widget())->click();
+            return;
+        }
+        QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface* noteButtonAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("reedwise::NoteButton") && object && object->isWidgetType()) {
+        return new NoteButtonAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+NoteButton::NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, qreal radius,
+                       QWidget* child, const QString& key, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_onPlay(std::move(onPlay))
+    , m_onSustain(std::move(onSustain))
+    , m_onRelease(std::move(onRelease))
+    , m_radius(radius)
+    , m_child(child) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(noteButtonAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    setObjectName(key);
+    setFocusPolicy(Qt::TabFocus);
+    if (m_child) {
+        m_child->setParent(this);
+        m_child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_longPressTimer.setSingleShot(true);
+    connect(&m_longPressTimer, &QTimer::timeout, this, &NoteButton::longPressStarted);
+    // Activation without a pointer (keyboard, accessibility) arrives as a click only.
+    connect(this, &QAbstractButton::clicked, this, &NoteButton::tapRecognised);
+}
+
+int NoteButton::longPressInterval() {
+    return QGuiApplication::styleHints()->mousePressAndHoldInterval();
+}
+
+void NoteButton::paintEvent(QPaintEvent*) {
+    if (!isDown()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(palette::pressOverlay));
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+void NoteButton::resizeEvent(QResizeEvent* event) {
+    QAbstractButton::resizeEvent(event);
+    if (m_child) {
+        m_child->setGeometry(rect());
+    }
+}
+
+void NoteButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    // The note starts at the moment of touch, not at release.
+    m_pointerPressed = true;
+    m_longPressActive = false;
+    m_pressPosition = event->position();
+    m_longPressTimer.start(longPressInterval());
+    QAbstractButton::mousePressEvent(event);
+    if (m_onPlay) {
+        m_onPlay();
+    }
+}
+
+void NoteButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_longPressTimer.stop();
+    if (m_longPressActive) {
+        m_longPressActive = false;
+        m_pointerPressed = false;
+        setDown(false);
+        event->accept();
+        if (m_onRelease) {
+            m_onRelease();
+        }
+        return;
+    }
+    // Released inside: clicked() recognises the tap. Released outside: the tap is cancelled.
+    m_releasingPointer = true;
+    QAbstractButton::mouseReleaseEvent(event);
+    m_releasingPointer = false;
+    m_pointerPressed = false;
+}
+
+void NoteButton::mouseMoveEvent(QMouseEvent* event) {
+    // Moving away before the long press counts cancels the tap and the long press; the
+    // short note started at pointer down plays on.
+    if (m_longPressTimer.isActive() && (event->position() - m_pressPosition).manhattanLength() >
+                                           QGuiApplication::styleHints()->startDragDistance()) {
+        m_longPressTimer.stop();
+        m_pointerPressed = false;
+    }
+    QAbstractButton::mouseMoveEvent(event);
+}
+
+void NoteButton::tapRecognised() {
+    // A pointer's tap played at pointer down (or was cancelled by moving away): only an
+    // activation without a pointer plays here.
+    const bool fromPointer = m_pointerPressed || m_releasingPointer;
+    m_pointerPressed = false;
+    if (!fromPointer && m_onPlay) {
+        m_onPlay();
+    }
+}
+
+void NoteButton::longPressStarted() {
+    if (!m_pointerPressed) {
+        return;
+    }
+    m_longPressActive = true;
+    if (m_onSustain) {
+        m_onSustain();
+    }
+}
+
+void NoteButton::cancelPointer() {
+    const bool wasPressed = m_pointerPressed || m_longPressActive;
+    m_longPressTimer.stop();
+    m_pointerPressed = false;
+    m_longPressActive = false;
+    if (isDown()) {
+        setDown(false);
+    }
+    if (wasPressed && m_onRelease) {
+        m_onRelease();
+    }
+}
+
+void NoteButton::hideEvent(QHideEvent* event) {
+    QAbstractButton::hideEvent(event);
+    cancelPointer();
+}
+
+void NoteButton::changeEvent(QEvent* event) {
+    QAbstractButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        cancelPointer();
+    }
+}
+
+bool NoteButton::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::UngrabMouse:
+    case QEvent::WindowDeactivate:
+    case QEvent::TouchCancel:
+        cancelPointer();
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
+}
+
+} // namespace reedwise

@@ -1,0 +1,113 @@
+#include "ui/screen/app_bar.h"
+
+#include "l10n/app_strings.h"
+#include "ui/screen/app_bar_icons.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+
+namespace reedwise {
+
+namespace {
+
+const QColor barInk = QColor::fromRgba(palette::ink);
+
+} // namespace
+
+AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions)) {
+    setObjectName(QStringLiteral("app-bar"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4 + ruleWidth);
+    layout->setSpacing(0);
+
+    m_back = iconButton("back-to-diagram", m_actions.switchSection);
+    m_back->setIcon(appBarIcon(AppBarIcon::backArrow, barInk));
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("app-bar-title"));
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, barInk);
+    m_title->setPalette(titlePalette);
+
+    m_bendometer = iconButton("open-bendometer", m_actions.switchSection);
+    m_bendometer->setIcon(appBarIcon(AppBarIcon::equalizer, barInk));
+
+    m_sound = iconButton("toggle-sound", m_actions.toggleSound);
+    m_sound->setCheckable(true);
+
+    m_settings = iconButton("open-settings", m_actions.openSettings);
+    m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
+
+    layout->addWidget(m_back);
+    layout->addSpacing(12);
+    layout->addWidget(m_title, 1);
+    layout->addWidget(m_bendometer);
+    layout->addWidget(m_sound);
+    layout->addWidget(m_settings);
+    setInput(input);
+}
+
+QToolButton* AppBar::iconButton(const char* key, const std::function<void()>& action) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QLatin1String(key));
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setMinimumSize(48, 48);
+    button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QToolButton::clicked, this, [action] {
+        if (action) {
+            action();
+        }
+    });
+    return button;
+}
+
+void AppBar::setInput(const AppBarInput& input) {
+    if (m_shown == input) {
+        return;
+    }
+    m_shown = input;
+    const QLocale& locale = input.locale;
+    const bool open = input.bendometerOpen;
+
+    m_title->setFont(posterTheme().appBarTitle(input.textScale));
+    // The product name is not translated.
+    m_title->setText(open ? uiText(locale, QStringLiteral("Бендометр"))
+                          : QStringLiteral("Reedwise"));
+    setMinimumHeight(std::max(56, m_title->sizeHint().height() + 8) + ruleWidth);
+
+    m_back->setVisible(open);
+    m_back->setAccessibleName(uiText(locale, QStringLiteral("Назад"), QStringLiteral("Back")));
+
+    m_bendometer->setVisible(!open);
+    m_bendometer->setEnabled(!input.loading);
+    m_bendometer->setAccessibleName(uiText(locale, QStringLiteral("Бендометр")));
+    m_bendometer->setToolTip(m_bendometer->accessibleName());
+
+    const bool muted = input.muted;
+    m_sound->setEnabled(!input.loading);
+    m_sound->setChecked(!muted); // a toggle that is on while sound is on
+    m_sound->setIcon(appBarIcon(muted ? AppBarIcon::speakerOff : AppBarIcon::speakerOn, barInk));
+    m_sound->setProperty("iconName", muted ? "speaker-off" : "speaker-on");
+    m_sound->setAccessibleName(muted ? uiText(locale, QStringLiteral("Включить звук"))
+                                     : uiText(locale, QStringLiteral("Выключить звук")));
+    m_sound->setToolTip(m_sound->accessibleName());
+
+    m_settings->setEnabled(!input.loading);
+}
+
+void AppBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(palette::appBar));
+    painter.fillRect(QRect(0, height() - ruleWidth, width(), ruleWidth),
+                     QColor::fromRgba(palette::brickRed));
+}
+
+} // namespace reedwise

@@ -1,0 +1,84 @@
+#include "ui/screen/app_bar_icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
+
+namespace reedwise {
+
+namespace {
+
+// Artwork on a 24 x 24 grid, stroked in "currentColor".
+const char* artwork(AppBarIcon icon) {
+    switch (icon) {
+    case AppBarIcon::backArrow:
+        return R"(<path d="M20 12H5M11 5l-7 7 7 7" fill="none" stroke="currentColor"
+                  stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)";
+    case AppBarIcon::equalizer:
+        return R"(<g stroke="currentColor" stroke-width="2.4" stroke-linecap="round">
+                  <line x1="4" y1="10" x2="4" y2="14"/><line x1="8" y1="6" x2="8" y2="18"/>
+                  <line x1="12" y1="3" x2="12" y2="21"/><line x1="16" y1="7" x2="16" y2="17"/>
+                  <line x1="20" y1="10" x2="20" y2="14"/></g>)";
+    case AppBarIcon::speakerOn:
+        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"
+                  stroke-linecap="round"><path d="M3 9h4l5-4v14l-5-4H3z"/>
+                  <path d="M15.5 8.5a5 5 0 0 1 0 7"/><path d="M18.5 5.5a9 9 0 0 1 0 13"/></g>)";
+    case AppBarIcon::speakerOff:
+        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"
+                  stroke-linecap="round"><path d="M3 9h4l5-4v14l-5-4H3z"/>
+                  <line x1="15.5" y1="9" x2="21.5" y2="15"/><line x1="21.5" y1="9" x2="15.5" y2="15"/>
+                  </g>)";
+    case AppBarIcon::tune:
+        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">
+                  <line x1="3" y1="6" x2="21" y2="6"/><line x1="3" y1="12" x2="21" y2="12"/>
+                  <line x1="3" y1="18" x2="21" y2="18"/></g>
+                  <g fill="currentColor"><rect x="13" y="3.5" width="3" height="5" rx="1"/>
+                  <rect x="6" y="9.5" width="3" height="5" rx="1"/>
+                  <rect x="15" y="15.5" width="3" height="5" rx="1"/></g>)";
+    }
+    return "";
+}
+
+// Renders the vector artwork at whatever size and scale the button asks for.
+class SvgIconEngine : public QIconEngine {
+public:
+    explicit SvgIconEngine(QByteArray svg)
+        : m_svg(std::move(svg)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        QSvgRenderer renderer(m_svg);
+        painter->save();
+        if (mode == QIcon::Disabled) {
+            painter->setOpacity(0.38);
+        }
+        renderer.render(painter, rect);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine* clone() const override { return new SvgIconEngine(m_svg); }
+
+private:
+    QByteArray m_svg;
+};
+
+} // namespace
+
+QIcon appBarIcon(AppBarIcon icon, QColor color) {
+    QByteArray svg = QByteArrayLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24">)");
+    svg += QByteArray(artwork(icon)).replace("currentColor", color.name().toLatin1());
+    svg += "</svg>";
+    return QIcon(new SvgIconEngine(svg));
+}
+
+} // namespace reedwise

@@ -1,0 +1,207 @@
+#include "ui/screen/reedwise_screen.h"
+
+#include "l10n/interface_language.h"
+#include "ui/chart/chart_actions.h"
+#include "ui/diagram/diagram_panel.h"
+#include "ui/screen/app_bar.h"
+#include "ui/screen/progress_spinner.h"
+#include "ui/screen/surface.h"
+#include "ui/screen/transient_message.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+#include "ui/theme/text_scale.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace reedwise {
+
+namespace {
+
+const QMargins bandMargins(8, 16, 8, 16);
+
+QWidget* emptyContent(const char* key) {
+    auto* content = new QWidget;
+    content->setObjectName(QLatin1String(key));
+    return content;
+}
+
+} // namespace
+
+ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
+                               ReedwiseScreenState::LanguageCallback onLanguageChanged,
+                               ReedwiseScreenState::Parts parts, QWidget* parent)
+    : QWidget(parent)
+    , m_state(std::make_unique<ReedwiseScreenState>(
+          std::move(services), language, std::move(onLanguageChanged), std::move(parts))) {
+    setObjectName(QStringLiteral("reedwise-screen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::white));
+    setPalette(pal);
+
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_view = std::make_unique<QWidget>(this);
+    m_view->setObjectName(QStringLiteral("screen-view"));
+    frame->addWidget(m_view.get());
+
+    auto* column = new QVBoxLayout(m_view.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_appBar = new AppBar(
+        *m_state, [this] { emit settingsRequested(); }, m_view.get());
+    column->addWidget(m_appBar);
+
+    m_bodyStack = new QStackedLayout;
+    m_spinnerPage = new QWidget(m_view.get());
+    m_spinnerPage->setObjectName(QStringLiteral("loading-page"));
+    auto* spinnerLayout = new QVBoxLayout(m_spinnerPage);
+    m_spinner = new ProgressSpinner(m_spinnerPage);
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_bodyStack->addWidget(m_spinnerPage);
+    column->addLayout(m_bodyStack, 1);
+
+    m_message = new TransientMessage(this);
+    connect(m_state.get(), &ReedwiseScreenState::notified, m_message,
+            &TransientMessage::showMessage);
+    connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
+
+    // Print and export the chart of what the screen shows, from anywhere in the window.
+    m_chartActions = new ChartActions(
+        this, language,
+        [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
+        [this](const QString& message) { m_state->notify(message); });
+    addActions(m_chartActions->actions());
+
+    updateViewMetrics();
+    build();
+    m_state->initState();
+}
+
+ReedwiseScreen::~ReedwiseScreen() = default;
+
+Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMargins& margins,
+                                 QColor backgroundColor) {
+    return new Surface(key, content, margins, backgroundColor);
+}
+
+void ReedwiseScreen::build() {
+    m_chartActions->refreshTexts();
+    for (QAction* action : m_chartActions->actions()) {
+        action->setEnabled(!m_state->loading());
+    }
+    if (m_state->loading()) {
+        m_bodyStack->setCurrentWidget(m_spinnerPage);
+        return;
+    }
+    screenBody();
+}
+
+Surface* ReedwiseScreen::harpSurface() {
+    auto* panel = new DiagramPanel(*m_state);
+    // Right click or the Menu key on the diagram offers print and export.
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    panel->addActions(m_chartActions->actions());
+    return surface(QStringLiteral("harp-surface"), panel, bandMargins,
+                   QColor::fromRgba(palette::white));
+}
+
+Surface* ReedwiseScreen::pianoSurface() {
+    return surface(QStringLiteral("piano-surface"), emptyContent("piano-keyboard-place"),
+                   bandMargins, QColor::fromRgba(palette::band));
+}
+
+QWidget* ReedwiseScreen::footer() {
+    auto* footer = new QWidget;
+    footer->setObjectName(QStringLiteral("footer-surface"));
+    footer->setAutoFillBackground(true);
+    QPalette pal = footer->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::band));
+    footer->setPalette(pal);
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pianoSurface());
+    // The partner-site link goes below the piano band.
+    auto* link = emptyContent("partner-site-place");
+    layout->addWidget(link);
+    return footer;
+}
+
+void ReedwiseScreen::screenBody() {
+    const bool open = m_state->bendometerOpen();
+    if (m_scroll && m_builtSection == open) {
+        m_bodyStack->setCurrentWidget(m_scroll);
+        return;
+    }
+    if (!m_harp) {
+        m_harp = harpSurface();
+    }
+    if (!m_footer) {
+        m_footer = footer();
+    }
+
+    // A new scroll view per section; the harp band and the footer move into it.
+    auto* scroll = new QScrollArea(m_view.get());
+    scroll->setObjectName(open ? QStringLiteral("bendometer-scroll")
+                               : QStringLiteral("main-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("screen-body"));
+    column->setAutoFillBackground(true);
+    QPalette pal = column->palette();
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::white));
+    column->setPalette(pal);
+    auto* blocks = new QVBoxLayout(column);
+    blocks->setContentsMargins(0, 0, 0, 0);
+    blocks->setSpacing(0);
+    Surface* top =
+        open
+            ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
+                      QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
+            : surface(QStringLiteral("selection-surface"), emptyContent("selection-controls-place"),
+                      bandMargins, QColor::fromRgba(palette::band));
+    // Extra height goes between the blocks: the footer sits at the bottom edge.
+    blocks->addWidget(top);
+    blocks->addStretch(1);
+    blocks->addWidget(m_harp);
+    blocks->addStretch(1);
+    blocks->addWidget(m_footer);
+    scroll->setWidget(column);
+
+    QScrollArea* previous = m_scroll;
+    m_scroll = scroll;
+    m_builtSection = open;
+    m_bodyStack->addWidget(scroll);
+    m_bodyStack->setCurrentWidget(scroll);
+    if (previous) {
+        m_bodyStack->removeWidget(previous);
+        delete previous; // the harp band and footer have been moved out of it
+    }
+    m_message->raise();
+}
+
+void ReedwiseScreen::updateViewMetrics() {
+    const QWidget* top = window();
+    m_state->setViewMetrics(top ? top->height() : height(), systemTextScale());
+}
+
+void ReedwiseScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateViewMetrics();
+    m_message->reposition();
+}
+
+bool ReedwiseScreen::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationFontChange) {
+        updateViewMetrics();
+    }
+    return QWidget::event(event);
+}
+
+} // namespace reedwise

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui/controller/reedwise_screen_state.h"
+#include "ui/theme/palette.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QWidget>
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace reedwise {
+
+class AppBar;
+class ChartActions;
+class ProgressSpinner;
+class Surface;
+class TransientMessage;
+
+// The main screen: the app bar over a vertically scrolling body of three blocks (the
+// selection or Bendometer band, the harp band, the footer with the piano band). It owns the
+// controller and rebuilds itself from it on every changed().
+class ReedwiseScreen : public QWidget {
+    Q_OBJECT
+public:
+    ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
+                   ReedwiseScreenState::LanguageCallback onLanguageChanged,
+                   ReedwiseScreenState::Parts parts = {}, QWidget* parent = nullptr);
+    ~ReedwiseScreen() override;
+
+    ReedwiseScreenState& state() { return *m_state; }
+    // The root has put a new interface language in force: every panel redraws in it.
+    void applyLanguage() { m_state->languageApplied(); }
+    AppBar* appBar() const { return m_appBar; }
+    // The scroll view of the body; replaced when the section switches. Null while loading.
+    QScrollArea* scrollView() const { return m_scroll; }
+    ProgressSpinner* spinner() const { return m_spinner; }
+    TransientMessage* transientMessage() const { return m_message; }
+    ChartActions* chartActions() const { return m_chartActions; }
+
+    // A full-width band with the control key, background and content (see Surface).
+    static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
+                            QColor backgroundColor = QColor::fromRgba(palette::white));
+
+signals:
+    // The settings button was pressed; the settings sheet answers it.
+    void settingsRequested();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void build();
+    void screenBody();
+    Surface* harpSurface();
+    Surface* pianoSurface();
+    QWidget* footer();
+    void updateViewMetrics();
+
+    // The controller outlives every panel that reads it: the panels live under m_view,
+    // which is destroyed first (members go in reverse order), whatever the order of children.
+    std::unique_ptr<ReedwiseScreenState> m_state;
+    std::unique_ptr<QWidget> m_view;
+    AppBar* m_appBar = nullptr;
+    QStackedLayout* m_bodyStack = nullptr;
+    QWidget* m_spinnerPage = nullptr;
+    ProgressSpinner* m_spinner = nullptr;
+    QPointer<QScrollArea> m_scroll;
+    // The bands that stay when the section switches; moved into each new scroll view.
+    QPointer<Surface> m_harp;
+    QPointer<QWidget> m_footer;
+    std::optional<bool> m_builtSection;
+    TransientMessage* m_message = nullptr;
+    ChartActions* m_chartActions = nullptr;
+};
+
+} // namespace reedwise
