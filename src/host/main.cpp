@@ -6,8 +6,12 @@
 #include "host/termination_signals.h"
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
+#include "platform/qt_settings_file.h"
+#include "services/temporary_folders.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 
 #include <cstdio>
 
@@ -87,6 +91,11 @@ int main(int argc, char* argv[]) {
     case reedwise::SingleInstance::Role::primary:
         break;
     }
+
+    // What a killed run left behind: its temporary folders, a lock and half-written copies
+    // of the settings file, or a damaged settings file.
+    reedwise::TemporaryFolders::removeAbandoned(QDir::tempPath());
+    reedwise::QtSettingsFile(QSettings().fileName()).prepare();
 
     reedwise::TerminationSignals termination;
     reedwise::MainWindow window;

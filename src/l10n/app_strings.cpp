@@ -104,6 +104,16 @@ QHash<QString, QString> buildTranslations() {
              "Could not start the microphone. Check permissions and your input device.")}, // 73
         {QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз."),
          QStringLiteral("Could not release the microphone. Try again.")}, // 74
+        // Bendometer panel and its dialogs.
+        {QStringLiteral("Гц"), QStringLiteral("Hz")},
+        {QStringLiteral("ц"), QStringLiteral("ct")},
+        {QStringLiteral("A4 (ля) · "), QStringLiteral("A4 · ")},
+        {QStringLiteral("Введите частоту от 45 до 4000 Гц"),
+         QStringLiteral("Enter a frequency from 45 to 4000 Hz")},
+        {QStringLiteral("Нота"), QStringLiteral("Note")},
+        {QStringLiteral("Отклонение"), QStringLiteral("Deviation")},
+        {QStringLiteral("Точность"), QStringLiteral("Accuracy")},
+        {QStringLiteral("Шкала точности"), QStringLiteral("Accuracy scale")},
         // Printed and exported position charts.
         {QStringLiteral("Гармоника %1"), QStringLiteral("%1 harp")},
         {QStringLiteral("%1 позиция"), QStringLiteral("Position %1")},

@@ -25,7 +25,7 @@ public:
 
 private:
     QSettings& settings();
-    void repairDamagedFile();
+    QString filePath() const;
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;

@@ -88,6 +88,21 @@ public:
     // Opens or closes the Bendometer section.
     void switchSection();
 
+    // Bendometer panel and dialogs. The dialogs are given by the screen, which owns the
+    // windows; without them the two handlers do nothing.
+    struct BendometerDialogs {
+        std::function<QCoro::Task<std::optional<double>>(double current)> editA4;
+        std::function<QCoro::Task<std::optional<double>>(Bendometer& meter)> calibrate;
+    };
+    void setBendometerDialogs(BendometerDialogs dialogs) {
+        m_bendometerDialogs = std::move(dialogs);
+    }
+    QCoro::Task<void> editBendometerA4();
+    // Starts the microphone (retrying after an error), then measures A4 from a played C.
+    QCoro::Task<void> calibrateBendometer();
+    // Stores and applies a new A4; nothing for none, an equal value or a gone screen.
+    void applyBendometerA4(std::optional<double> value);
+
     // Fields.
     const AppSettings& settings() const { return m_settings; }
     const QList<ScaleTone>& tones() const { return m_tones; }
@@ -181,6 +196,12 @@ private:
     std::optional<PackageInfo> m_packageInfo;
     bool m_initialized = false;
     bool m_disposed = false;
+
+    BendometerDialogs m_bendometerDialogs;
+    // The meter was listening, and whether the one restart after a capture that ended by
+    // itself has been made since the last user action or reading.
+    bool m_meterStarted = false;
+    bool m_microphoneRestarted = false;
 
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;

@@ -1,6 +1,9 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "bendometer/bendometer.h"
 #include "l10n/interface_language.h"
+#include "ui/bendometer/bendometer_dialogs.h"
+#include "ui/bendometer/bendometer_panel.h"
 #include "ui/chart/chart_actions.h"
 #include "ui/diagram/diagram_panel.h"
 #include "ui/screen/app_bar.h"
@@ -68,6 +71,26 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     connect(m_state.get(), &ReedwiseScreenState::notified, m_message,
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
+
+    // The Bendometer's dialogs open over this screen, in the interface language; they belong to
+    // the view, so they close before the controller goes.
+    QPointer<ReedwiseScreen> self(this);
+    ReedwiseScreenState::BendometerDialogs dialogs;
+    dialogs.editA4 = [self](double current) -> QCoro::Task<std::optional<double>> {
+        if (!self) {
+            return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
+        }
+        return showBendometerA4Editor(self->m_view.get(), self->m_state->language().locale(),
+                                      current);
+    };
+    dialogs.calibrate = [self](Bendometer& meter) -> QCoro::Task<std::optional<double>> {
+        if (!self) {
+            return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
+        }
+        return showBendometerCalibration(self->m_view.get(), self->m_state->language().locale(),
+                                         meter);
+    };
+    m_state->setBendometerDialogs(std::move(dialogs));
 
     // Print and export the chart of what the screen shows, from anywhere in the window.
     m_chartActions = new ChartActions(
@@ -162,7 +185,7 @@ void ReedwiseScreen::screenBody() {
     blocks->setSpacing(0);
     Surface* top =
         open
-            ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
+            ? surface(QStringLiteral("bendometer-surface"), new BendometerPanel(*m_state),
                       QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
             : surface(QStringLiteral("selection-surface"), emptyContent("selection-controls-place"),
                       bandMargins, QColor::fromRgba(palette::band));

@@ -30,6 +30,10 @@ constexpr QRgb outsideScaleFill = 0xFFE5E7E7;
 // Pitch accuracy: in tune and flat (sharp is brickRed, no reading is text).
 constexpr QRgb accuracyGreen = 0xFF237A42;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
+
+// Bendometer panel: the in-tune zone of the accuracy scale (its track is hairline, its centre
+// line ink, the error line brickRed).
+constexpr QRgb accuracyInTuneZone = 0xFFC0D4CD;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
