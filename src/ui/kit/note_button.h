@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/kit/note_press.h"
+
 #include <QAbstractButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -19,8 +20,8 @@ public:
     NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, qreal radius,
                QWidget* child, const QString& key, QWidget* parent = nullptr);
 
-    bool pointerPressed() const { return m_pointerPressed; }
-    bool longPressActive() const { return m_longPressActive; }
+    bool pointerPressed() const { return m_press.pointerPressed(); }
+    bool longPressActive() const { return m_press.longPressActive(); }
     qreal radius() const { return m_radius; }
     QWidget* child() const { return m_child; }
 
@@ -41,19 +42,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void tapRecognised();
-    void longPressStarted();
-
-    Callback m_onPlay;
-    Callback m_onSustain;
-    Callback m_onRelease;
+    NotePress m_press;
     qreal m_radius;
     QWidget* m_child;
-    QTimer m_longPressTimer;
-    QPointF m_pressPosition;
-    bool m_pointerPressed = false;
     bool m_releasingPointer = false;
-    bool m_longPressActive = false;
 };
 
 } // namespace reedwise
