@@ -104,6 +104,11 @@ QHash<QString, QString> buildTranslations() {
              "Could not start the microphone. Check permissions and your input device.")}, // 73
         {QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз."),
          QStringLiteral("Could not release the microphone. Try again.")}, // 74
+        // Piano keyboard, settings sheet and links.
+        {QStringLiteral("Ступень "), QStringLiteral("Degree ")},
+        {QStringLiteral("Язык"), QStringLiteral("Language")},
+        {QStringLiteral("Версия "), QStringLiteral("Version ")},
+        {QStringLiteral("Закрыть"), QStringLiteral("Close")},
     };
 }
 

@@ -1,5 +1,6 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "ui/piano/piano_keyboard.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
@@ -102,8 +103,8 @@ Surface* ReedwiseScreen::harpSurface() {
 }
 
 Surface* ReedwiseScreen::pianoSurface() {
-    return surface(QStringLiteral("piano-surface"), emptyContent("piano-keyboard-place"),
-                   bandMargins, QColor::fromRgba(posterColors::band));
+    return surface(QStringLiteral("piano-surface"), new PianoKeyboard(*m_state), bandMargins,
+                   QColor::fromRgba(posterColors::band));
 }
 
 QWidget* ReedwiseScreen::footer() {

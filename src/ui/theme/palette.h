@@ -23,6 +23,16 @@ constexpr QRgb accuracyInk = 0xFF161C19;
 constexpr QRgb accuracyGreen = 0xFF237A42;
 constexpr QRgb accuracyRed = 0xFFAA3526;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
+
+// Piano keyboard.
+constexpr QRgb pianoWhiteKey = 0xFFFFFFFF;
+constexpr QRgb pianoBlackKey = 0xFF193F4B;
+constexpr QRgb pianoKeyOutline = 0xFF8A9293;
+constexpr QRgb pianoLabel = 0xFF161C19;
+constexpr QRgb pianoLabelOnDark = 0xFFFFFFFF;
+constexpr QRgb pianoSoundingKey = 0xFFAA3526;
+// A key held down.
+constexpr QRgb pianoPressShade = 0x29000000;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
