@@ -24,6 +24,18 @@ constexpr QRgb accuracyGreen = 0xFF237A42;
 constexpr QRgb accuracyRed = 0xFFAA3526;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
 
+// Labelled fields, on/off chips, dropdown menus.
+constexpr QRgb fieldFill = 0xFFFFFFFF;
+constexpr QRgb fieldBorder = 0xFF8A9293;
+constexpr QRgb fieldFocusBorder = 0xFFAA3526;
+constexpr QRgb fieldText = 0xFF161C19;
+constexpr QRgb dividerLine = 0xFF8A9293;
+constexpr QRgb chipFill = 0xFFFFFFFF;
+constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
+constexpr QRgb chipBorder = 0xFF8A9293;
+constexpr QRgb chipText = 0xFF161C19;
+constexpr QRgb pressOverlay = 0x29000000;
+
 // Piano keyboard.
 constexpr QRgb pianoWhiteKey = 0xFFFFFFFF;
 constexpr QRgb pianoBlackKey = 0xFF193F4B;
