@@ -245,7 +245,7 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
             const QPainterPath shape = keyShape(r);
             painter.fillPath(shape, m_shownFills[i]);
             if (m_pressShown && i == m_pressedKey) {
-                painter.fillPath(shape, QColor::fromRgba(palette::pianoPressShade));
+                painter.fillPath(shape, QColor::fromRgba(palette::pressOverlay));
             }
             painter.strokePath(shape, outline);
             if (key.label.isEmpty()) {

@@ -43,8 +43,6 @@ constexpr QRgb pianoKeyOutline = 0xFF8A9293;
 constexpr QRgb pianoLabel = 0xFF161C19;
 constexpr QRgb pianoLabelOnDark = 0xFFFFFFFF;
 constexpr QRgb pianoSoundingKey = 0xFFAA3526;
-// A key held down.
-constexpr QRgb pianoPressShade = 0x29000000;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
