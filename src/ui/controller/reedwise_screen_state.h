@@ -3,6 +3,7 @@
 #include "bendometer/timer_source.h"
 #include "music/theory.h"
 #include "services/platform_services.h"
+#include "services/url_opener.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
 
@@ -116,6 +117,16 @@ public:
     // The registered platform services, for the panels that open links.
     const PlatformServices& services() const { return m_services; }
 
+    // Links and the version line (settings sheet and footer).
+    // Opens an address through the URL opener; a failure, or an answer that nothing was
+    // opened, shows failureMessage. Completes when the attempt has ended.
+    QCoro::Task<void> openExternalLink(QString address, QString failureMessage);
+    QCoro::Task<void> openSupportPage();
+    QCoro::Task<void> openPartnerSite();
+    // "Версия 1.2.0+7" in the interface language; empty while the version information is
+    // pending, when it failed or when its version text is empty.
+    QString versionLine() const;
+
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }
     double textScale() const { return m_textScale; }
@@ -174,6 +185,8 @@ private:
     QHash<quint64, std::coroutine_handle<>> m_microphoneWaiters;
     bool m_appActive = true;
     int m_diagramScroll = 0;
+    // Created on first use; shared with the openings still under way.
+    std::shared_ptr<UrlOpener> m_urlOpener;
     bool m_packageInfoRequested = false;
     std::optional<PackageInfo> m_packageInfo;
     bool m_initialized = false;

@@ -1,10 +1,13 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "ui/kit/bottom_sheet.h"
+#include "ui/links/partner_site_link.h"
 #include "ui/piano/piano_keyboard.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
+#include "ui/settings_sheet/settings_content.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 
@@ -16,6 +19,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace reedwise {
@@ -49,6 +53,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     column->setSpacing(0);
     m_appBar = new AppBar(*m_state, this);
     connect(m_appBar, &AppBar::settingsRequested, this, &ReedwiseScreen::settingsRequested);
+    connect(m_appBar, &AppBar::settingsRequested, this, &ReedwiseScreen::showSettings);
     column->addWidget(m_appBar);
 
     m_bodyStack = new QStackedLayout;
@@ -72,6 +77,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
 
 ReedwiseScreen::~ReedwiseScreen() {
     // The panels read the controller: they go first, then the controller is disposed.
+    delete m_sheet;
     delete m_scroll;
     delete m_harp;
     delete m_footer;
@@ -119,8 +125,7 @@ QWidget* ReedwiseScreen::footer() {
     layout->setSpacing(0);
     layout->addWidget(pianoSurface());
     // The partner-site link goes below the piano band.
-    auto* link = emptyContent("partner-site-place");
-    layout->addWidget(link);
+    layout->addWidget(new PartnerSiteLink(*m_state));
     return footer;
 }
 
@@ -176,6 +181,21 @@ void ReedwiseScreen::screenBody() {
         m_bodyStack->removeWidget(previous);
         delete previous; // the harp band and footer have been moved out of it
     }
+    m_message->raise();
+}
+
+void ReedwiseScreen::showSettings() {
+    if (m_sheet || m_state->loading()) {
+        return;
+    }
+    auto* content = new SettingsContent(*m_state, [this] {
+        if (m_sheet) {
+            m_sheet->close();
+        }
+    });
+    m_sheet = new BottomSheet(content, m_appBar->settingsButton(), this);
+    m_sheet->open();
+    // Messages show over the dimmed screen.
     m_message->raise();
 }
 

@@ -43,6 +43,14 @@ constexpr QRgb pianoKeyOutline = 0xFF8A9293;
 constexpr QRgb pianoLabel = 0xFF161C19;
 constexpr QRgb pianoLabelOnDark = 0xFFFFFFFF;
 constexpr QRgb pianoSoundingKey = 0xFFAA3526;
+
+// Settings sheet and links.
+constexpr QRgb linkText = 0xFF193F4B;
+constexpr QRgb sheetFill = 0xFFFFFFFF;
+constexpr QRgb sheetBorder = 0xFF8A9293;
+constexpr QRgb sheetBackdrop = 0x8A000000;
+constexpr QRgb sheetText = 0xFF161C19;
+constexpr QRgb sheetIcon = 0xFF193F4B;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
