@@ -261,8 +261,8 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
             if (factor <= 0) {
                 continue;
             }
+            // Fitted into the key's width and above its rounded corners: no clip needed.
             painter.save();
-            painter.setClipPath(shape);
             painter.translate(r.center().x(), r.bottom() - labelBelow - metrics.descent() * factor);
             painter.scale(factor, factor);
             painter.setPen(key.text);
