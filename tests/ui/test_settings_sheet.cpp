@@ -307,6 +307,7 @@ private slots:
         QTest::newRow("close button") << 0;
         QTest::newRow("dimmed area") << 1;
         QTest::newRow("Escape") << 2;
+        QTest::newRow("dragged down") << 3;
     }
     void closesByButtonBackdropAndEscapeAndGivesFocusBack() {
         QFETCH(int, how);
@@ -330,8 +331,24 @@ private slots:
             f.content()->closeButton()->click();
         } else if (how == 1) {
             QTest::mouseClick(f.sheet(), Qt::LeftButton, {}, QPoint(10, 10));
-        } else {
+        } else if (how == 2) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            // A short drag puts it back; one past a third of its height lowers it.
+            const QRect panel = f.sheet()->panel()->geometry();
+            const QPoint grip = panel.topLeft() + QPoint(panel.width() / 2, 3);
+            QTest::mousePress(f.sheet(), Qt::LeftButton, {}, grip);
+            QTest::mouseMove(f.sheet(), grip + QPoint(0, panel.height() / 5));
+            QCOMPARE(f.sheet()->panel()->y(), panel.y() + panel.height() / 5);
+            QTest::mouseRelease(f.sheet(), Qt::LeftButton, {},
+                                grip + QPoint(0, panel.height() / 5));
+            QCOMPARE(f.sheet()->panel()->geometry(), panel);
+            QVERIFY(!f.sheet()->closing());
+            QTest::mousePress(f.sheet(), Qt::LeftButton, {}, grip);
+            QTest::mouseMove(f.sheet(), grip + QPoint(0, panel.height() / 2));
+            QTest::mouseRelease(f.sheet(), Qt::LeftButton, {},
+                                grip + QPoint(0, panel.height() / 2));
+            QVERIFY(f.sheet()->closing());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!f.sheet(), wait);
         QCOMPARE(QApplication::focusWidget(), settings);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace reedwise {
 
@@ -128,7 +129,7 @@ QRect BottomSheet::panelTarget() const {
 
 void BottomSheet::placePanel() {
     const QRect target = panelTarget();
-    const int offset = int(std::lround((1.0 - m_rise) * target.height()));
+    const int offset = int(std::lround((1.0 - m_rise) * target.height())) + m_dragOffset;
     const QRect shown = target.translated(0, offset);
     if (shown != m_panel->geometry()) {
         m_panel->setGeometry(shown);
@@ -149,10 +150,45 @@ void BottomSheet::paintEvent(QPaintEvent*) {
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event) {
+    // Presses that the panel's controls leave arrive here: on the panel they start a drag.
     if (!m_panel->geometry().contains(event->position().toPoint())) {
         close();
+    } else if (event->button() == Qt::LeftButton && !m_closing) {
+        m_dragStart = event->position().y();
     }
     event->accept();
+}
+
+void BottomSheet::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragStart) {
+        m_dragOffset = std::max(0, int(std::lround(event->position().y() - *m_dragStart)));
+        placePanel();
+    }
+    event->accept();
+}
+
+void BottomSheet::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (!m_dragStart) {
+        return;
+    }
+    m_dragStart.reset();
+    const int height = std::max(1, panelTarget().height());
+    const int offset = std::exchange(m_dragOffset, 0);
+    if (offset * 3 <= height) {
+        placePanel(); // not far enough: back to rest
+        return;
+    }
+    // Lower on from where the drag left it.
+    m_animation.stop();
+    const qreal rise = std::clamp(1.0 - qreal(offset) / height, 0.0, 1.0);
+    m_rise = rise;
+    placePanel();
+    m_closing = true;
+    m_animation.setDirection(QAbstractAnimation::Backward);
+    m_animation.start();
+    // Where the rise's easing curve gives this height.
+    m_animation.setCurrentTime(int(std::lround((1.0 - std::cbrt(1.0 - rise)) * animationMs)));
 }
 
 void BottomSheet::keyPressEvent(QKeyEvent* event) {

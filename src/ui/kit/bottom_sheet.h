@@ -4,15 +4,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QScrollArea;
 
 namespace reedwise {
 
 // A modal sheet over its parent: the parent is dimmed, and a panel (white, hairline border,
 // top corners rounded) rises from the bottom edge holding the content in a scroll area. While
-// it is open, Tab stays inside the panel. Escape, a click on the dimmed area or close() lowers
-// it again; then focus goes back to the widget given, closed() is emitted and the sheet
-// deletes itself.
+// it is open, Tab stays inside the panel. Escape, a click on the dimmed area, dragging the
+// panel down by more than a third of its height, or close() lowers it again; then focus goes
+// back to the widget given, closed() is emitted and the sheet deletes itself.
 class BottomSheet : public QWidget {
     Q_OBJECT
     Q_PROPERTY(qreal dim READ dim WRITE setDim)
@@ -49,6 +51,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +69,9 @@ private:
     qreal m_dim = 0;
     qreal m_rise = 0;
     bool m_closing = false;
+    // A drag of the panel under way: where it began, and how far down it has moved.
+    std::optional<qreal> m_dragStart;
+    int m_dragOffset = 0;
 };
 
 } // namespace reedwise
