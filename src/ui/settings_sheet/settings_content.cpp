@@ -168,6 +168,7 @@ void SettingsContent::refresh() {
     const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
     m_title->setFont(posterTheme().titleLarge(scale));
     m_title->setText(reedwise::tr(locale, QStringLiteral("Настройки")));
+    setAccessibleName(m_title->text()); // the sheet is announced by its title
     m_close->setAccessibleName(reedwise::tr(locale, QStringLiteral("Закрыть")));
     m_close->setToolTip(m_close->accessibleName());
 
