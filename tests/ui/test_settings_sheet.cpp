@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -353,6 +354,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.sheet(), wait);
         QCOMPARE(QApplication::focusWidget(), settings);
         QVERIFY(f.state().settings().bends()); // nothing changed by closing
+    }
+
+    void narrowWindowWrapsTheSwitchesAndShrinksTheFooterLink() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        auto lines = [&] {
+            QSet<int> tops;
+            for (auto which : {DisplaySwitch::bends, DisplaySwitch::overbends,
+                               DisplaySwitch::numbers, DisplaySwitch::onlyScale}) {
+                tops.insert(f.content()->chip(which)->y());
+            }
+            return tops.size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(lines(), 1, wait);
+        f.app->resize(300, 900);
+        QTRY_VERIFY_WITH_TIMEOUT(lines() > 1, wait);
+        for (auto which : {DisplaySwitch::bends, DisplaySwitch::onlyScale}) {
+            ToggleChip* chip = f.content()->chip(which);
+            QVERIFY(chip->geometry().right() < chip->parentWidget()->width());
+        }
+        // The footer link keeps its size while it fits and shrinks, never cut, when it does not.
+        LinkButton* link = f.screen()->findChild<PartnerSiteLink*>()->link();
+        QCOMPARE(link->textScale(), 1.0);
+        link->setMinimumWidth(0);
+        link->resize(link->sizeHint().width() / 2, link->height());
+        QVERIFY(link->textScale() < 0.55 && link->textScale() > 0.45);
+        QCOMPARE(QAccessible::queryAccessibleInterface(link)->text(QAccessible::Name),
+                 partnerSiteName());
     }
 
     void sheetLooksWhiteWithBorderOverTheDimmedScreen() {
