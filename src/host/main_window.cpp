@@ -3,6 +3,7 @@
 #include "host/register_generated_plugins.h"
 #include "host/window_size.h"
 #include "ui/app/main.h"
+#include "ui/theme/palette.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -14,7 +15,7 @@ namespace reedwise {
 
 namespace {
 
-const QColor windowBackground(0xF8, 0xD2, 0x92);
+const QColor windowBackground = QColor::fromRgba(palette::splash);
 
 QString titleWithVersion() {
     const QString version = QCoreApplication::applicationVersion();

@@ -1,6 +1,6 @@
 #include "platform/qt_audio_player.h"
 
-#include "music/errors.h"
+#include "services/errors.h"
 
 #include <QAudioDevice>
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/audio_player.h"
+#include "services/audio_player.h"
 
 #include <QUrl>
 

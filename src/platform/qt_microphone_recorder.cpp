@@ -1,6 +1,6 @@
 #include "platform/qt_microphone_recorder.h"
 
-#include "music/errors.h"
+#include "services/errors.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bendometer/microphone_recorder.h"
+#include "services/microphone_recorder.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

@@ -1,6 +1,6 @@
 #include "platform/qt_preference_store.h"
 
-#include "music/errors.h"
+#include "services/errors.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/preference_store.h"
+#include "services/preference_store.h"
 
 #include <QSettings>
 

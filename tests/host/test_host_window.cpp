@@ -1,5 +1,7 @@
 // Runs the real reedwise executable on the X display of the test run and checks its window
 // from outside with xdotool: size, position, title, and the size remembered across launches.
+#include "support/run_program.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -10,13 +12,7 @@
 namespace {
 
 QString run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return reedwise::test::runProgram(QStringLiteral("xdotool"), args);
 }
 
 } // namespace

@@ -23,9 +23,9 @@ using namespace reedwise::test;
 namespace {
 
 constexpr int wait = 5000;
-constexpr QRgb black = palette::pianoBlackKey;
-constexpr QRgb white = palette::pianoWhiteKey;
-constexpr QRgb lit = palette::pianoSoundingKey;
+constexpr QRgb black = palette::ink;
+constexpr QRgb white = palette::white;
+constexpr QRgb lit = palette::brickRed;
 
 const QList<ScaleTone> cMajor = scaleDefinitions().at(0).tones(0);
 
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(f.accessible()->focusChild()->text(QAccessible::Name), QStringLiteral("Db4"));
         // The focus ring is drawn around the focused key.
         const QImage image = f.render();
-        QCOMPARE(image.pixel(30, 1), palette::harpNavy);
+        QCOMPARE(image.pixel(30, 1), palette::ink);
     }
 
     void controllerRangeCoversEveryCellOfTheDiagram() {

@@ -396,7 +396,7 @@ private slots:
 
         // The app bar under the backdrop is darker than its own colour.
         QVERIFY(QColor(image.pixel(200, 10)).lightness() <
-                QColor::fromRgba(posterColors::appBar).lightness() - 40);
+                QColor::fromRgba(palette::appBar).lightness() - 40);
         QCOMPARE(image.pixel(panel.center().x(), panel.top() + 2), 0xFFFFFFFFu);
         QCOMPARE(image.pixel(panel.center().x(), panel.top()), 0xFF8A9293u);
         // Rounded top corners: the corner pixel is the backdrop, not the sheet.

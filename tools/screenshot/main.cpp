@@ -1,7 +1,7 @@
 // Renders the main screen offscreen to a PNG: the fresh-start selection (Richter harmonica in
 // C, first position, major scale), with nothing stored and no sound or microphone.
 //   render_screenshot OUT.png [WIDTH HEIGHT] [ru|en]
-#include "settings/preference_store.h"
+#include "services/preference_store.h"
 #include "ui/app/app.h"
 #include "ui/screen/reedwise_screen.h"
 

@@ -3,6 +3,7 @@
 #include "l10n/app_strings.h"
 #include "l10n/deployment_settings.h"
 #include "l10n/interface_language.h"
+#include "services/url_opener.h"
 
 #include <QPointer>
 
@@ -50,44 +51,47 @@ QCoro::Task<void> ReedwiseScreenState::fetchPackageInfo() {
     emit changed();
 }
 
-QCoro::Task<void> ReedwiseScreenState::openExternalLink(QString address, QString failureMessage) {
-    QPointer<ReedwiseScreenState> self(this);
-    if (!m_urlOpener && m_services.createUrlOpener) {
-        m_urlOpener = m_services.createUrlOpener();
-    }
-    // Kept by the coroutine: an answer may come after the controller is gone.
-    const std::shared_ptr<UrlOpener> opener = m_urlOpener;
-    bool opened = false;
-    if (opener) {
-        try {
-            opened = co_await opener->open(address);
-        } catch (...) {
-            opened = false;
-        }
-    }
-    if (!opened && self && self->shown()) {
-        notify(failureMessage);
+void ReedwiseScreenState::languageApplied() {
+    if (shown()) {
+        emit changed();
     }
 }
 
 QCoro::Task<void> ReedwiseScreenState::openSupportPage() {
-    co_await openExternalLink(
-        supportPageAddress(),
-        reedwise::tr(m_language, QStringLiteral("Не удалось открыть страницу поддержки.")));
+    co_await openExternalLink(supportPageAddress(),
+                              text(QStringLiteral("Не удалось открыть страницу поддержки.")));
 }
 
 QCoro::Task<void> ReedwiseScreenState::openPartnerSite() {
-    co_await openExternalLink(partnerSiteAddress(),
-                              reedwise::tr(m_language, QStringLiteral("Не удалось открыть ") +
-                                                           partnerSiteName() +
-                                                           QStringLiteral(".")));
+    co_await openExternalLink(partnerSiteAddress(), text(QStringLiteral("Не удалось открыть ") +
+                                                         partnerSiteName() + QStringLiteral(".")));
+}
+
+QCoro::Task<void> ReedwiseScreenState::openExternalLink(QString address, QString failureMessage) {
+    QPointer<ReedwiseScreenState> self(this);
+    // Kept by the coroutine: the request may outlive the controller.
+    std::shared_ptr<UrlOpener> opener;
+    if (m_services.createUrlOpener) {
+        opener = m_services.createUrlOpener();
+    }
+    bool opened = false;
+    try {
+        if (opener) {
+            opened = co_await opener->open(address);
+        }
+    } catch (...) {
+        // Reported below like a refusal.
+    }
+    if (!opened && self) {
+        notify(failureMessage);
+    }
 }
 
 QString ReedwiseScreenState::versionLine() const {
     if (!m_packageInfo || m_packageInfo->version.isEmpty()) {
         return {};
     }
-    QString line = reedwise::tr(m_language, QStringLiteral("Версия ")) + m_packageInfo->version;
+    QString line = text(QStringLiteral("Версия ")) + m_packageInfo->version;
     if (!m_packageInfo->buildNumber.isEmpty()) {
         line += QLatin1Char('+') + m_packageInfo->buildNumber;
     }

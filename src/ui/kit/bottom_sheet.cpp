@@ -139,14 +139,14 @@ void BottomSheet::placePanel() {
 
 void BottomSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QColor backdrop = QColor::fromRgba(palette::sheetBackdrop);
+    QColor backdrop = QColor::fromRgba(palette::backdrop);
     backdrop.setAlphaF(float(backdrop.alphaF() * m_dim));
     painter.fillRect(rect(), backdrop);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = QRectF(m_panel->geometry()).adjusted(0.5, 0.5, -0.5, 0.5);
     const QPainterPath shape = panelShape(panel, topRadius);
-    painter.fillPath(shape, QColor::fromRgba(palette::sheetFill));
-    painter.strokePath(shape, QPen(QColor::fromRgba(palette::sheetBorder), 1));
+    painter.fillPath(shape, QColor::fromRgba(palette::white));
+    painter.strokePath(shape, QPen(QColor::fromRgba(palette::hairline), 1));
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event) {

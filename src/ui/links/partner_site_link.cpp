@@ -26,8 +26,7 @@ PartnerSiteLink::PartnerSiteLink(ReedwiseScreenState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
     , m_link(new LinkButton(QStringLiteral("partner-site-link"), partnerSiteName(),
-                            partnerFont(state.textScale()), QColor::fromRgba(palette::linkText),
-                            this)) {
+                            partnerFont(state.textScale()), QColor::fromRgba(palette::ink), this)) {
     setObjectName(QStringLiteral("partner-site-row"));
     m_link->setShrinkToFit(true);
     m_link->setAlignment(Qt::AlignCenter);

@@ -26,8 +26,8 @@ QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input) {
         const QString degree = input.degreeOf ? input.degreeOf(pitch) : QString();
         if (!degree.isEmpty()) {
             key.label = degree;
-            key.accessibleLabel =
-                tr(input.locale, QStringLiteral("Ступень ")) + degree + QStringLiteral(", ") + full;
+            key.accessibleLabel = uiText(input.locale, QStringLiteral("Ступень ")) + degree +
+                                  QStringLiteral(", ") + full;
         } else {
             key.label = floorMod(midi, 12) == 0 ? full : name;
             key.accessibleLabel = full;
@@ -35,13 +35,11 @@ QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input) {
         const bool lit = input.highlightedMidi == midi;
         if (lit) {
             key.fill = input.highlightColor.isValid() ? input.highlightColor
-                                                      : QColor::fromRgba(palette::pianoSoundingKey);
+                                                      : QColor::fromRgba(palette::brickRed);
         } else {
-            key.fill =
-                QColor::fromRgba(key.black ? palette::pianoBlackKey : palette::pianoWhiteKey);
+            key.fill = QColor::fromRgba(key.black ? palette::ink : palette::white);
         }
-        key.text =
-            QColor::fromRgba(lit || key.black ? palette::pianoLabelOnDark : palette::pianoLabel);
+        key.text = QColor::fromRgba(lit || key.black ? palette::white : palette::text);
         keys.append(key);
     }
     return keys;

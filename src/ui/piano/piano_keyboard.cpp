@@ -233,7 +233,7 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
     painter.setFont(labelFont());
     const QFontMetricsF& metrics = labelMetrics();
     const double scale = scaleOf(m_input.textScale);
-    const QPen outline(QColor::fromRgba(palette::pianoKeyOutline), outlineWidth);
+    const QPen outline(QColor::fromRgba(palette::hairline), outlineWidth);
     for (int pass = 0; pass < 2; ++pass) {
         const bool black = pass == 1; // black keys lie over the white ones
         for (int i = 0; i < m_keys.size(); ++i) {

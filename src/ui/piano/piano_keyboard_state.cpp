@@ -25,7 +25,7 @@ PianoInput pianoInputOf(const ReedwiseScreenState& state) {
     }
     input.highlightedMidi = diagram->highlightMidi();
     input.highlightColor =
-        state.bendometerOpen() ? diagram->bendColor() : QColor::fromRgba(palette::pianoSoundingKey);
+        state.bendometerOpen() ? diagram->bendColor() : QColor::fromRgba(palette::brickRed);
     input.nameOf = [diagram](Pitch pitch) { return diagram->name(pitch); };
     if (state.settings().numbers()) {
         input.degreeOf = [diagram](Pitch pitch) { return diagram->degreeLabel(pitch); };

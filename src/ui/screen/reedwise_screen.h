@@ -2,6 +2,7 @@
 
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/kit/bottom_sheet.h"
+#include "ui/theme/palette.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -13,6 +14,7 @@ class QVBoxLayout;
 namespace reedwise {
 
 class AppBar;
+class ChartActions;
 class ProgressSpinner;
 class Surface;
 class TransientMessage;
@@ -23,19 +25,20 @@ class TransientMessage;
 class ReedwiseScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int maxContentWidth = 800;
-
     ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
                    ReedwiseScreenState::LanguageCallback onLanguageChanged,
                    ReedwiseScreenState::Parts parts = {}, QWidget* parent = nullptr);
     ~ReedwiseScreen() override;
 
     ReedwiseScreenState& state() { return *m_state; }
+    // The root has put a new interface language in force: every panel redraws in it.
+    void applyLanguage() { m_state->languageApplied(); }
     AppBar* appBar() const { return m_appBar; }
     // The scroll view of the body; replaced when the section switches. Null while loading.
     QScrollArea* scrollView() const { return m_scroll; }
     ProgressSpinner* spinner() const { return m_spinner; }
     TransientMessage* transientMessage() const { return m_message; }
+    ChartActions* chartActions() const { return m_chartActions; }
 
     // Opens the settings sheet over the screen (once: a second request while it is open does
     // nothing); focus returns to the settings button when it closes.
@@ -45,7 +48,7 @@ public:
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
-                            QColor backgroundColor = Qt::white);
+                            QColor backgroundColor = QColor::fromRgba(palette::white));
 
 signals:
     // The settings button was pressed; the settings sheet answers it.
@@ -63,7 +66,10 @@ private:
     QWidget* footer();
     void updateViewMetrics();
 
+    // The controller outlives every panel that reads it: the panels live under m_view,
+    // which is destroyed first (members go in reverse order), whatever the order of children.
     std::unique_ptr<ReedwiseScreenState> m_state;
+    std::unique_ptr<QWidget> m_view;
     AppBar* m_appBar = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_spinnerPage = nullptr;
@@ -74,6 +80,7 @@ private:
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
     TransientMessage* m_message = nullptr;
+    ChartActions* m_chartActions = nullptr;
     QPointer<BottomSheet> m_sheet;
 };
 

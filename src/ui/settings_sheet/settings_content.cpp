@@ -42,7 +42,7 @@ QIcon closeIcon() {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(palette::sheetIcon), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(QColor::fromRgba(palette::ink), 4, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(12, 12), QPointF(36, 36));
     painter.drawLine(QPointF(36, 12), QPointF(12, 36));
     return QIcon(pixmap);
@@ -83,7 +83,7 @@ SettingsContent::SettingsContent(SettingsInput input, SettingsActions actions, Q
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("settings-title"));
     QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(palette::sheetText));
+    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(palette::text));
     m_title->setPalette(titlePalette);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("close-settings"));
@@ -167,16 +167,16 @@ void SettingsContent::refresh() {
     const QLocale& locale = m_input.locale;
     const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
     m_title->setFont(posterTheme().titleLarge(scale));
-    m_title->setText(reedwise::tr(locale, QStringLiteral("Настройки")));
+    m_title->setText(uiText(locale, QStringLiteral("Настройки")));
     setAccessibleName(m_title->text()); // the sheet is announced by its title
-    m_close->setAccessibleName(reedwise::tr(locale, QStringLiteral("Закрыть")));
+    m_close->setAccessibleName(uiText(locale, QStringLiteral("Закрыть")));
     m_close->setToolTip(m_close->accessibleName());
 
     DropdownModel language;
     // The two language names are never translated.
     language.items =
         LabelledDropdown::items({QStringLiteral("Русский"), QStringLiteral("English")});
-    language.label = reedwise::tr(locale, QStringLiteral("Язык"));
+    language.label = uiText(locale, QStringLiteral("Язык"));
     // The language in force, also while the stored choice is "system".
     language.value = isRussian(locale) ? 0 : 1;
     m_language->setModel(language);
@@ -184,22 +184,22 @@ void SettingsContent::refresh() {
     DropdownModel harpRegister;
     harpRegister.items = LabelledDropdown::items(
         {QStringLiteral("Low"), QStringLiteral("Standard"), QStringLiteral("High")});
-    harpRegister.label = reedwise::tr(locale, QStringLiteral("Регистр"));
+    harpRegister.label = uiText(locale, QStringLiteral("Регистр"));
     harpRegister.value =
         int(std::find(std::begin(registers), std::end(registers), m_input.harpRegister) -
             std::begin(registers));
     m_register->setModel(harpRegister);
 
     for (int i = 0; i < 4; ++i) {
-        m_chips[i]->setText(reedwise::tr(locale, QString::fromUtf16(switches[i].label)));
+        m_chips[i]->setText(uiText(locale, QString::fromUtf16(switches[i].label)));
         m_chips[i]->setSelected(selectedOf(m_input, switches[i].which));
     }
 
     const QFont body = sized(font(), 14 * scale);
-    m_support->setTexts(reedwise::tr(locale, QStringLiteral("Просим ")),
-                        reedwise::tr(locale, QStringLiteral("поддержать")),
-                        reedwise::tr(locale, QStringLiteral(" разработчика и сайт ") +
-                                                 partnerSiteName() + QStringLiteral(".")),
+    m_support->setTexts(uiText(locale, QStringLiteral("Просим ")),
+                        uiText(locale, QStringLiteral("поддержать")),
+                        uiText(locale, QStringLiteral(" разработчика и сайт ") + partnerSiteName() +
+                                           QStringLiteral(".")),
                         body);
     m_version->setFont(sized(font(), 12 * scale));
     m_version->setText(m_input.versionLine);

@@ -13,7 +13,7 @@ namespace reedwise {
 SupportMessage::SupportMessage(QWidget* parent)
     : QWidget(parent)
     , m_link(new LinkButton(QStringLiteral("support-link"), QString(), QFont(),
-                            QColor::fromRgba(palette::linkText), this)) {
+                            QColor::fromRgba(palette::ink), this)) {
     setObjectName(QStringLiteral("support-message"));
     m_link->setUnderlined(true);
     m_link->setAlignment(Qt::AlignLeft);
@@ -131,7 +131,7 @@ void SupportMessage::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(m_font);
-    painter.setPen(QColor::fromRgba(palette::sheetText));
+    painter.setPen(QColor::fromRgba(palette::text));
     for (const Word& word : m_words) {
         if (!word.link) {
             painter.drawText(QPointF(word.rect.left(), word.baseline), word.text);

@@ -6,10 +6,10 @@ namespace reedwise {
 
 QColor pitchAccuracyColor(std::optional<double> cents) {
     if (!cents || std::isnan(*cents)) {
-        return QColor::fromRgba(palette::accuracyInk);
+        return QColor::fromRgba(palette::text);
     }
     if (*cents > 5.0) {
-        return QColor::fromRgba(palette::accuracyRed);
+        return QColor::fromRgba(palette::brickRed);
     }
     if (*cents < -5.0) {
         return QColor::fromRgba(palette::accuracyBlue);

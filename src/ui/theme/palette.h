@@ -6,22 +6,29 @@
 
 namespace reedwise {
 
-// Colours that carry meaning on the main screen.
+// The one table of the application's colours (0xAARRGGBB); every view, the host window
+// included, takes its colours from here.
 namespace palette {
+// The poster look.
+constexpr QRgb ink = 0xFF193F4B;      // navy: app-bar ink, harp lines, messages, focus ring
+constexpr QRgb white = 0xFFFFFFFF;    // screen, text on navy, the meter's note, the bend ring
+constexpr QRgb brickRed = 0xFFAA3526; // app-bar rule, the sounding note, a sharp reading
+constexpr QRgb text = 0xFF161C19;     // body text, note names, no reading
+constexpr QRgb hairline = 0xFF8A9293;
+constexpr QRgb splash = 0xFFF8D292; // the splash and the host window behind it
+constexpr QRgb appBar = 0xFFF2DFB5;
+constexpr QRgb band = 0xFFF2F2F2; // the screen's bands and the root behind the screen
+constexpr QRgb pressOverlay = 0x29000000;
+
+// Tonal roles on the diagram.
 constexpr QRgb tonicFill = 0xFF86D46B;
 constexpr QRgb subdominantFill = 0xFFF49C91;
 constexpr QRgb dominantFill = 0xFFFFC640;
 constexpr QRgb otherToneFill = 0xFF80C8F6;
 constexpr QRgb outsideScaleFill = 0xFFE5E7E7;
-constexpr QRgb soundingAccent = 0xFFAA3526;
-constexpr QRgb noteInk = 0xFF161C19;
-constexpr QRgb meterNoteInk = 0xFFFFFFFF;
-constexpr QRgb bendRing = 0xFFFFFFFF;
-constexpr QRgb harpNavy = 0xFF193F4B;
 
-constexpr QRgb accuracyInk = 0xFF161C19;
+// Pitch accuracy: in tune and flat (sharp is brickRed, no reading is text).
 constexpr QRgb accuracyGreen = 0xFF237A42;
-constexpr QRgb accuracyRed = 0xFFAA3526;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
 
 // Labelled fields, on/off chips, dropdown menus.
@@ -34,23 +41,9 @@ constexpr QRgb chipFill = 0xFFFFFFFF;
 constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
 constexpr QRgb chipBorder = 0xFF8A9293;
 constexpr QRgb chipText = 0xFF161C19;
-constexpr QRgb pressOverlay = 0x29000000;
 
-// Piano keyboard.
-constexpr QRgb pianoWhiteKey = 0xFFFFFFFF;
-constexpr QRgb pianoBlackKey = 0xFF193F4B;
-constexpr QRgb pianoKeyOutline = 0xFF8A9293;
-constexpr QRgb pianoLabel = 0xFF161C19;
-constexpr QRgb pianoLabelOnDark = 0xFFFFFFFF;
-constexpr QRgb pianoSoundingKey = 0xFFAA3526;
-
-// Settings sheet and links.
-constexpr QRgb linkText = 0xFF193F4B;
-constexpr QRgb sheetFill = 0xFFFFFFFF;
-constexpr QRgb sheetBorder = 0xFF8A9293;
-constexpr QRgb sheetBackdrop = 0x8A000000;
-constexpr QRgb sheetText = 0xFF161C19;
-constexpr QRgb sheetIcon = 0xFF193F4B;
+// Behind a modal sheet.
+constexpr QRgb backdrop = 0x8A000000;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
