@@ -58,14 +58,12 @@ def test_piano_key_a4_sounds_440_hz():
         app = program.app()
         find(app, name="Бендометр", role="push button", timeout=15)
         a4 = find(app, name="A4", role="push button")
-        # Let the output stream settle, then record the note from the sink's monitor.
-        press(find(app, name="C4", role="push button"))
-        time.sleep(1.5)
+        # Nothing sounds before the key: the first loud sound at the sink is its note.
         recorder = SinkRecorder()
         recorder.wait_until_recording()
         time.sleep(0.2)
         press(a4)
-        time.sleep(1.6)
+        time.sleep(2.0)
         samples = recorder.stop()
         envelope = rms_envelope(samples)
         loud = np.nonzero(envelope > 0.3 * envelope.max())[0]
