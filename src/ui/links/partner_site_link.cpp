@@ -1,12 +1,12 @@
 #include "ui/links/partner_site_link.h"
 
 #include "l10n/deployment_settings.h"
-#include "ui/controller/reedwise_screen_state.h"
 #include "ui/kit/link_button.h"
 #include "ui/theme/palette.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
+
+#include <cmath>
 
 namespace reedwise {
 
@@ -22,11 +22,11 @@ QFont partnerFont(double textScale) {
 
 } // namespace
 
-PartnerSiteLink::PartnerSiteLink(ReedwiseScreenState& state, QWidget* parent)
+PartnerSiteLink::PartnerSiteLink(double textScale, std::function<void()> onOpen, QWidget* parent)
     : QWidget(parent)
-    , m_state(state)
     , m_link(new LinkButton(QStringLiteral("partner-site-link"), partnerSiteName(),
-                            partnerFont(state.textScale()), QColor::fromRgba(palette::ink), this)) {
+                            partnerFont(1.0), QColor::fromRgba(palette::ink), this))
+    , m_onOpen(std::move(onOpen)) {
     setObjectName(QStringLiteral("partner-site-row"));
     m_link->setShrinkToFit(true);
     m_link->setAlignment(Qt::AlignCenter);
@@ -34,18 +34,16 @@ PartnerSiteLink::PartnerSiteLink(ReedwiseScreenState& state, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 8);
     row->addWidget(m_link, 0, Qt::AlignHCenter);
-    QPointer<ReedwiseScreenState> target(&state);
-    connect(m_link, &LinkButton::clicked, this, [target] {
-        if (target) {
-            target->openPartnerSite();
+    connect(m_link, &LinkButton::clicked, this, [this] {
+        if (m_onOpen) {
+            m_onOpen();
         }
     });
-    connect(&state, &ReedwiseScreenState::changed, this, &PartnerSiteLink::refresh);
-    refresh();
+    setTextScale(textScale);
 }
 
-void PartnerSiteLink::refresh() {
-    const double scale = m_state.textScale() > 0 ? m_state.textScale() : 1.0;
+void PartnerSiteLink::setTextScale(double textScale) {
+    const double scale = textScale > 0 && std::isfinite(textScale) ? textScale : 1.0;
     if (scale == m_textScale) {
         return;
     }
