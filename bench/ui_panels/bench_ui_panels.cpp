@@ -80,11 +80,18 @@ BENCHMARK(BM_PianoHighlightRepaint)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
-void BM_SettingsSheetFirstFrame(benchmark::State& state) {
+// From the button's request to the first painted frame; with risen set, to the frame where the
+// sheet comes to rest.
+void BM_SettingsSheetFrame(benchmark::State& state) {
     App& a = application();
     ReedwiseScreen* screen = a.app.screen();
+    const bool risen = state.range(0) != 0;
     for (auto _ : state) {
         screen->showSettings();
+        if (risen) {
+            screen->settingsSheet()->setRise(1.0);
+            screen->settingsSheet()->setDim(1.0);
+        }
         App::settle();
         a.paint();
         state.PauseTiming();
@@ -93,28 +100,10 @@ void BM_SettingsSheetFirstFrame(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SettingsSheetFirstFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
-
-// The sheet built and painted where it comes to rest, as after its rise.
-void BM_SettingsSheetRisenFrame(benchmark::State& state) {
-    App& a = application();
-    ReedwiseScreen* screen = a.app.screen();
-    for (auto _ : state) {
-        screen->showSettings();
-        screen->settingsSheet()->setRise(1.0);
-        screen->settingsSheet()->setDim(1.0);
-        App::settle();
-        a.paint();
-        state.PauseTiming();
-        delete screen->settingsSheet();
-        App::settle();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_SettingsSheetRisenFrame)
+BENCHMARK(BM_SettingsSheetFrame)
+    ->ArgName("risen")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
     ->ReportAggregatesOnly(true);
