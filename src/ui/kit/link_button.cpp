@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -55,7 +54,7 @@ QAccessibleInterface* linkButtonAccessibleFactory(const QString& className, QObj
 
 LinkButton::LinkButton(const QString& key, const QString& text, QFont font, QColor color,
                        QWidget* parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_font(std::move(font))
     , m_color(color) {
     static const bool factoryInstalled = [] {
@@ -139,38 +138,8 @@ void LinkButton::paintEvent(QPaintEvent*) {
     painter.setPen(m_color);
     painter.drawText(QPointF(0, 0), text());
     painter.resetTransform();
-    if (hasFocus() && m_focusRing.visible()) {
+    if (showsFocusRing()) {
         paintFocusRing(painter, QRectF(rect()), 2);
-    }
-}
-
-void LinkButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !event->isAutoRepeat()) {
-        if (m_focusRing.keyUsed()) {
-            update();
-        }
-        click();
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Space && m_focusRing.keyUsed()) {
-        update();
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void LinkButton::focusInEvent(QFocusEvent* event) {
-    QAbstractButton::focusInEvent(event);
-    if (m_focusRing.focusIn(*event)) {
-        update();
-    }
-}
-
-void LinkButton::focusOutEvent(QFocusEvent* event) {
-    QAbstractButton::focusOutEvent(event);
-    if (m_focusRing.focusOut(*event)) {
-        update();
     }
 }
 

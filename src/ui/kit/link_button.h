@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/kit/focus_ring.h"
+#include "ui/kit/focus_ring_button.h"
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 
@@ -11,7 +10,7 @@ namespace reedwise {
 // A text button that is announced as a link: the text in its own font and colour, underlined
 // or not, centred or at the start; it may shrink (never grow) to the width it is given.
 // Pointer, Space, Enter and the accessible press all click it.
-class LinkButton : public QAbstractButton {
+class LinkButton : public FocusRingButton {
     Q_OBJECT
 public:
     LinkButton(const QString& key, const QString& text, QFont font, QColor color,
@@ -33,9 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QFont m_font;
@@ -43,7 +39,6 @@ private:
     bool m_underlined = false;
     bool m_shrink = false;
     Qt::Alignment m_alignment = Qt::AlignCenter;
-    FocusRingState m_focusRing;
 };
 
 } // namespace reedwise
