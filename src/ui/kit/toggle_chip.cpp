@@ -187,8 +187,9 @@ void ToggleChip::paintEvent(QPaintEvent*) {
         painter.setPen(ink);
         painter.setFont(font());
         const qreal room = std::min(labelWidth, width() - x);
-        painter.drawText(QRectF(x, 0, room, height()), Qt::AlignCenter | Qt::TextSingleLine,
-                         QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(room)));
+        painter.drawText(
+            QRectF(x, 0, room, height()), Qt::AlignCenter | Qt::TextSingleLine,
+            QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(std::ceil(room))));
     }
 
     if (showsFocusRing()) {
