@@ -18,6 +18,7 @@
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
@@ -79,16 +80,6 @@ private:
     std::shared_ptr<OpenerScript> m_script;
 };
 
-QList<QAction*> itemActions(QMenu* menu) {
-    QList<QAction*> actions;
-    for (QAction* action : menu->actions()) {
-        if (!action->isSeparator()) {
-            actions.append(action);
-        }
-    }
-    return actions;
-}
-
 // The root on a Russian system, loaded, with the settings sheet opened by its button.
 struct Fixture {
     ScreenHarness& harness;
@@ -118,10 +109,20 @@ struct Fixture {
     SettingsContent* content() const {
         return sheet() ? static_cast<SettingsContent*>(sheet()->content()) : nullptr;
     }
-    void choose(LabelledDropdown* dropdown, int index) {
-        dropdown->openMenu();
+    // Opens the dropdown and picks an item, as a screen reader does.
+    void choose(LabelledDropdown* dropdown, const QString& item) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dropdown);
+        field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_VERIFY_WITH_TIMEOUT(dropdown->menu() && dropdown->menu()->isVisible(), wait);
-        itemActions(dropdown->menu()).at(index)->trigger();
+        QAccessibleInterface* menu = field->child(0);
+        QVERIFY(menu);
+        for (int i = 0; i < menu->childCount(); ++i) {
+            if (menu->child(i)->text(QAccessible::Name) == item) {
+                menu->child(i)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+                break;
+            }
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!dropdown->menu(), wait);
     }
     QString message() const {
@@ -152,7 +153,7 @@ private slots:
         QCOMPARE(language->shownText(), QStringLiteral("Русский"));
         QCOMPARE(QAccessible::queryAccessibleInterface(language)->text(QAccessible::Name),
                  QStringLiteral("Язык"));
-        f.choose(language, 0);
+        f.choose(language, QStringLiteral("Русский"));
         QCOMPARE(f.state().settings().language(), AppLanguage::ru);
         QTRY_COMPARE_WITH_TIMEOUT(harness.store->landed.size(), 1, wait);
         QVERIFY(harness.store->landed.last().contains(QStringLiteral("\"language\":\"ru\"")));
@@ -163,7 +164,7 @@ private slots:
         ScreenHarness harness;
         Fixture f(harness);
         BottomSheet* sheet = f.sheet();
-        f.choose(f.content()->languageDropdown(), 1);
+        f.choose(f.content()->languageDropdown(), QStringLiteral("English"));
         QCOMPARE(f.sheet(), sheet); // rebuilt in place, still open
         QCOMPARE(f.content()->title()->text(), QStringLiteral("Settings"));
         QCOMPARE(f.content()->languageDropdown()->shownText(), QStringLiteral("English"));
@@ -186,7 +187,7 @@ private slots:
         Fixture f(harness);
         const QString hole1Blow = QStringLiteral("1, Выдох, C4");
         QVERIFY(f.diagramLabels().filter(hole1Blow).size() == 1);
-        f.choose(f.content()->registerDropdown(), 2);
+        f.choose(f.content()->registerDropdown(), QStringLiteral("High"));
         QCOMPARE(f.state().settings().harpRegister(), HarpRegister::high);
         QCOMPARE(f.content()->registerDropdown()->shownText(), QStringLiteral("High"));
         QVERIFY(f.diagramLabels().filter(QStringLiteral("1, Выдох, C5")).size() == 1);
@@ -212,7 +213,7 @@ private slots:
         f.state().playNote(Pitch(67), true); // a held note
         QCOMPARE(f.state().soundingMidi(), std::optional<int>(67));
         QTRY_COMPARE_WITH_TIMEOUT(harness.player->plays(), 1, wait);
-        f.choose(f.content()->languageDropdown(), 1);
+        f.choose(f.content()->languageDropdown(), QStringLiteral("English"));
         QCOMPARE(f.state().soundingMidi(), std::optional<int>(67));
         const int stops = int(harness.player->calls.count(QStringLiteral("stop")));
         f.content()->chip(DisplaySwitch::overbends)->click();
