@@ -114,6 +114,12 @@ QHash<QString, QString> buildTranslations() {
         {QStringLiteral("Отклонение"), QStringLiteral("Deviation")},
         {QStringLiteral("Точность"), QStringLiteral("Accuracy")},
         {QStringLiteral("Шкала точности"), QStringLiteral("Accuracy scale")},
+        // Piano keyboard, settings sheet and links.
+        {QStringLiteral("Ступень "), QStringLiteral("Degree ")},
+        {QStringLiteral("Язык"), QStringLiteral("Language")},
+        {QStringLiteral("Версия "), QStringLiteral("Version ")},
+        {QStringLiteral("Закрыть"), QStringLiteral("Close")},
+        {QStringLiteral("Клавиатура фортепиано"), QStringLiteral("Piano keyboard")},
         // Printed and exported position charts.
         {QStringLiteral("Гармоника %1"), QStringLiteral("%1 harp")},
         {QStringLiteral("%1 позиция"), QStringLiteral("Position %1")},

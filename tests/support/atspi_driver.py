@@ -169,6 +169,51 @@ def press(node):
     do_action(node, "Press" if "Press" in action_names(node) else None)
 
 
+class EventWatch:
+    """Collects AT-SPI events of the given types while open, as a screen reader hears them.
+
+    Popup menus are not children of the application in the accessible tree; a screen reader
+    meets them through their events, and so does a test.
+    """
+
+    def __init__(self, *event_types):
+        self.event_types = event_types
+        self.events = []
+
+    def _heard(self, event):
+        self.events.append(event)
+
+    def __enter__(self):
+        pyatspi.Registry.registerEventListener(self._heard, *self.event_types)
+        return self
+
+    def __exit__(self, *exc):
+        pyatspi.Registry.deregisterEventListener(self._heard, *self.event_types)
+
+    def wait_for(self, predicate, timeout=DEFAULT_TIMEOUT, what="an event"):
+        """The source of the first event heard for which predicate(event) holds."""
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+
+        def probe():
+            while context.iteration(False):
+                pass
+            for event in self.events:
+                try:
+                    if predicate(event):
+                        return event.source
+                except Exception:
+                    continue
+            return None
+        return wait_for(probe, timeout, what)
+
+
+def shown_popup_menu(watch, timeout=DEFAULT_TIMEOUT):
+    """The popup menu whose appearance watch (opened on "object:state-changed:showing") heard."""
+    return watch.wait_for(lambda e: e.detail1 == 1 and e.source.getRoleName() == "popup menu",
+                          timeout, "a popup menu to open")
+
+
 class SinkRecorder:
     """Records what the test sink plays, from its monitor, as mono float samples."""
 
@@ -192,6 +237,9 @@ class SinkRecorder:
         start = len(self.so_far())
         wait_for(lambda: len(self.so_far()) > start + self.RATE // 10, timeout,
                  "samples from the sink's monitor")
+    def wait_until_recording(self, timeout=DEFAULT_TIMEOUT):
+        """Returns once the first samples of the monitor have been written."""
+        wait_for(lambda: os.path.getsize(self.path) > 0, timeout, "the sink recorder to start")
 
     def stop(self):
         self.process.terminate()

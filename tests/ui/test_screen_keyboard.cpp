@@ -66,7 +66,7 @@ class TestScreenKeyboard : public QObject {
 private slots:
     void initTestCase() { QVERIFY(loadPosterFonts()); }
 
-    void tabGoesAppBarThenCellsInReadingOrder() {
+    void tabGoesAppBarThenTheBodyInReadingOrder() {
         ScreenHarness harness;
         ScreenFixture f(harness);
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
@@ -75,14 +75,23 @@ private slots:
         QCOMPARE(stops[0]->objectName(), QStringLiteral("open-bendometer"));
         QCOMPARE(stops[1]->objectName(), QStringLiteral("toggle-sound"));
         QCOMPARE(stops[2]->objectName(), QStringLiteral("open-settings"));
-        // Then only cells, top line first, left to right within a line.
+        // Then the body's controls, the cells among them, top line first, left to right
+        // within a line; every stop is named for a screen reader.
         QPoint previous(-1, -1);
+        int cells = 0;
         for (qsizetype i = 3; i < stops.size(); ++i) {
-            QVERIFY2(qobject_cast<NoteButton*>(stops[i]), qPrintable(stops[i]->objectName()));
             const QPoint at = stops[i]->mapTo(&f.screen, QPoint(0, 0));
-            QVERIFY(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()));
+            QVERIFY2(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()),
+                     qPrintable(stops[i]->objectName()));
+            QVERIFY2(!stops[i]->accessibleName().isEmpty() ||
+                         !QAccessible::queryAccessibleInterface(stops[i])
+                              ->text(QAccessible::Name)
+                              .isEmpty(),
+                     qPrintable(stops[i]->objectName()));
+            cells += qobject_cast<NoteButton*>(stops[i]) ? 1 : 0;
             previous = at;
         }
+        QVERIFY(cells > 20);
         // Tab walks exactly those stops and comes round; the body's scroll view is none.
         stops[0]->setFocus(Qt::TabFocusReason);
         for (qsizetype i = 1; i <= stops.size(); ++i) {

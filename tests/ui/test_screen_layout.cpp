@@ -239,7 +239,8 @@ void TestScreenLayout::holdsAtDoubleTextScale() {
     QApplication::setFont(doubled);
     {
         ScreenHarness harness;
-        ScreenFixture f(harness, {1200, 900});
+        // Tall enough for the doubled page (piano band included) to need no vertical scroll bar.
+        ScreenFixture f(harness, {1200, 1800});
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
         QCOMPARE(f.screen.state().textScale(), 2.0);
         QLabel* title = f.screen.appBar()->title();

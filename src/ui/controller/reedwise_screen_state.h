@@ -138,6 +138,10 @@ public:
     QCoro::Task<void> openPartnerSite();
     QCoro::Task<void> openExternalLink(QString address, QString failureMessage);
 
+    // "Версия 1.2.0+7" in the interface language; empty while the version information is
+    // pending, when it failed or when its version text is empty.
+    QString versionLine() const;
+
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }
     double textScale() const { return m_textScale; }

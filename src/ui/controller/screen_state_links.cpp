@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "l10n/deployment_settings.h"
+#include "l10n/interface_language.h"
 #include "services/url_opener.h"
 
 #include <QPointer>
@@ -84,6 +85,17 @@ QCoro::Task<void> ReedwiseScreenState::openExternalLink(QString address, QString
     if (!opened && self) {
         notify(failureMessage);
     }
+}
+
+QString ReedwiseScreenState::versionLine() const {
+    if (!m_packageInfo || m_packageInfo->version.isEmpty()) {
+        return {};
+    }
+    QString line = text(QStringLiteral("Версия ")) + m_packageInfo->version;
+    if (!m_packageInfo->buildNumber.isEmpty()) {
+        line += QLatin1Char('+') + m_packageInfo->buildNumber;
+    }
+    return line;
 }
 
 } // namespace reedwise

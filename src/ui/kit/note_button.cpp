@@ -58,9 +58,7 @@ QAccessibleInterface* noteButtonAccessibleFactory(const QString& className, QObj
 NoteButton::NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, qreal radius,
                        QWidget* child, const QString& key, QWidget* parent)
     : QAbstractButton(parent)
-    , m_onPlay(std::move(onPlay))
-    , m_onSustain(std::move(onSustain))
-    , m_onRelease(std::move(onRelease))
+    , m_press(std::move(onPlay), std::move(onSustain), std::move(onRelease))
     , m_radius(radius)
     , m_child(child) {
     static const bool factoryInstalled = [] {
@@ -75,10 +73,9 @@ NoteButton::NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, 
         m_child->setParent(this);
         m_child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    m_longPressTimer.setSingleShot(true);
-    connect(&m_longPressTimer, &QTimer::timeout, this, &NoteButton::longPressStarted);
     // Activation without a pointer (keyboard, accessibility) arrives as a click only.
-    connect(this, &QAbstractButton::clicked, this, &NoteButton::tapRecognised);
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { m_press.activated(m_releasingPointer); });
 }
 
 int NoteButton::longPressInterval() {
@@ -115,15 +112,8 @@ void NoteButton::mousePressEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    // The note starts at the moment of touch, not at release.
-    m_pointerPressed = true;
-    m_longPressActive = false;
-    m_pressPosition = event->position();
-    m_longPressTimer.start(longPressInterval());
     QAbstractButton::mousePressEvent(event);
-    if (m_onPlay) {
-        m_onPlay();
-    }
+    m_press.pointerDown(event->position(), longPressInterval());
 }
 
 void NoteButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -131,32 +121,19 @@ void NoteButton::mouseReleaseEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
-    m_longPressTimer.stop();
-    if (m_longPressActive) {
-        m_longPressActive = false;
-        m_pointerPressed = false;
+    if (m_press.pointerUp()) {
         setDown(false);
         event->accept();
-        if (m_onRelease) {
-            m_onRelease();
-        }
         return;
     }
     // Released inside: clicked() recognises the tap. Released outside: the tap is cancelled.
     m_releasingPointer = true;
     QAbstractButton::mouseReleaseEvent(event);
     m_releasingPointer = false;
-    m_pointerPressed = false;
 }
 
 void NoteButton::mouseMoveEvent(QMouseEvent* event) {
-    // Moving away before the long press counts cancels the tap and the long press; the
-    // short note started at pointer down plays on.
-    if (m_longPressTimer.isActive() && (event->position() - m_pressPosition).manhattanLength() >
-                                           QGuiApplication::styleHints()->startDragDistance()) {
-        m_longPressTimer.stop();
-        m_pointerPressed = false;
-    }
+    m_press.pointerMoved(event->position());
     QAbstractButton::mouseMoveEvent(event);
 }
 
@@ -192,37 +169,11 @@ void NoteButton::focusRingChanged() {
     }
 }
 
-void NoteButton::tapRecognised() {
-    // A pointer's tap played at pointer down (or was cancelled by moving away): only an
-    // activation without a pointer plays here.
-    const bool fromPointer = m_pointerPressed || m_releasingPointer;
-    m_pointerPressed = false;
-    if (!fromPointer && m_onPlay) {
-        m_onPlay();
-    }
-}
-
-void NoteButton::longPressStarted() {
-    if (!m_pointerPressed) {
-        return;
-    }
-    m_longPressActive = true;
-    if (m_onSustain) {
-        m_onSustain();
-    }
-}
-
 void NoteButton::cancelPointer() {
-    const bool wasPressed = m_pointerPressed || m_longPressActive;
-    m_longPressTimer.stop();
-    m_pointerPressed = false;
-    m_longPressActive = false;
     if (isDown()) {
         setDown(false);
     }
-    if (wasPressed && m_onRelease) {
-        m_onRelease();
-    }
+    m_press.cancel();
 }
 
 void NoteButton::hideEvent(QHideEvent* event) {
@@ -238,14 +189,8 @@ void NoteButton::changeEvent(QEvent* event) {
 }
 
 bool NoteButton::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::UngrabMouse:
-    case QEvent::WindowDeactivate:
-    case QEvent::TouchCancel:
+    if (NotePress::cancelsPointer(event->type())) {
         cancelPointer();
-        break;
-    default:
-        break;
     }
     return QAbstractButton::event(event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ui/kit/focus_ring.h"
+#include "ui/kit/note_press.h"
 
 #include <QAbstractButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -21,8 +21,8 @@ public:
     NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, qreal radius,
                QWidget* child, const QString& key, QWidget* parent = nullptr);
 
-    bool pointerPressed() const { return m_pointerPressed; }
-    bool longPressActive() const { return m_longPressActive; }
+    bool pointerPressed() const { return m_press.pointerPressed(); }
+    bool longPressActive() const { return m_press.longPressActive(); }
     qreal radius() const { return m_radius; }
     QWidget* child() const { return m_child; }
     // The keyboard-focus ring shows; the child, drawn over the button, paints it.
@@ -52,21 +52,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void tapRecognised();
-    void longPressStarted();
     void focusRingChanged();
 
-    Callback m_onPlay;
-    Callback m_onSustain;
-    Callback m_onRelease;
+    NotePress m_press;
+    FocusRingState m_focusRing;
     qreal m_radius;
     QWidget* m_child;
-    FocusRingState m_focusRing;
-    QTimer m_longPressTimer;
-    QPointF m_pressPosition;
-    bool m_pointerPressed = false;
     bool m_releasingPointer = false;
-    bool m_longPressActive = false;
 };
 
 } // namespace reedwise

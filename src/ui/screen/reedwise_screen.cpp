@@ -6,10 +6,14 @@
 #include "ui/bendometer/bendometer_panel.h"
 #include "ui/chart/chart_actions.h"
 #include "ui/diagram/diagram_panel.h"
+#include "ui/kit/bottom_sheet.h"
+#include "ui/links/partner_site_link.h"
+#include "ui/piano/piano_keyboard.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
+#include "ui/settings_sheet/settings_content.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
@@ -18,6 +22,7 @@
 #include <QEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -59,6 +64,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     column->setSpacing(0);
     m_appBar = new AppBar(
         *m_state, [this] { emit settingsRequested(); }, m_view.get());
+    connect(this, &ReedwiseScreen::settingsRequested, this, &ReedwiseScreen::showSettings);
     column->addWidget(m_appBar);
 
     m_bodyStack = new QStackedLayout;
@@ -151,8 +157,8 @@ Surface* ReedwiseScreen::harpSurface() {
 }
 
 Surface* ReedwiseScreen::pianoSurface() {
-    return surface(QStringLiteral("piano-surface"), emptyContent("piano-keyboard-place"),
-                   bandMargins, QColor::fromRgba(palette::band));
+    return surface(QStringLiteral("piano-surface"), new PianoKeyboard(*m_state), bandMargins,
+                   QColor::fromRgba(palette::band));
 }
 
 QWidget* ReedwiseScreen::footer() {
@@ -167,8 +173,7 @@ QWidget* ReedwiseScreen::footer() {
     layout->setSpacing(0);
     layout->addWidget(pianoSurface());
     // The partner-site link goes below the piano band.
-    auto* link = emptyContent("partner-site-place");
-    layout->addWidget(link);
+    layout->addWidget(new PartnerSiteLink(*m_state));
     return footer;
 }
 
@@ -226,6 +231,22 @@ void ReedwiseScreen::screenBody() {
         m_bodyStack->removeWidget(previous);
         delete previous; // the harp band and footer have been moved out of it
     }
+    m_message->raise();
+}
+
+void ReedwiseScreen::showSettings() {
+    if (m_sheet || m_state->loading()) {
+        return;
+    }
+    auto* content = new SettingsContent(*m_state, [this] {
+        if (m_sheet) {
+            m_sheet->close();
+        }
+    });
+    // Under the view, so that it goes before the controller it reads.
+    m_sheet = new BottomSheet(content, m_appBar->settingsButton(), m_view.get());
+    m_sheet->open();
+    // Messages show over the dimmed screen.
     m_message->raise();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controller/reedwise_screen_state.h"
+#include "ui/kit/bottom_sheet.h"
 #include "ui/theme/palette.h"
 
 #include <QPointer>
@@ -38,6 +39,12 @@ public:
     ProgressSpinner* spinner() const { return m_spinner; }
     TransientMessage* transientMessage() const { return m_message; }
     ChartActions* chartActions() const { return m_chartActions; }
+
+    // Opens the settings sheet over the screen (once: a second request while it is open does
+    // nothing); focus returns to the settings button when it closes.
+    void showSettings();
+    // The open settings sheet, or null.
+    BottomSheet* settingsSheet() const { return m_sheet; }
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
@@ -86,6 +93,7 @@ private:
     QPointer<QWidget> m_watchedWindow;
     TransientMessage* m_message = nullptr;
     ChartActions* m_chartActions = nullptr;
+    QPointer<BottomSheet> m_sheet;
 };
 
 } // namespace reedwise

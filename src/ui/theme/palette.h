@@ -34,6 +34,19 @@ constexpr QRgb accuracyBlue = 0xFF235BA0;
 // Bendometer panel: the in-tune zone of the accuracy scale (its track is hairline, its centre
 // line ink, the error line brickRed).
 constexpr QRgb accuracyInTuneZone = 0xFFC0D4CD;
+// Labelled fields, on/off chips, dropdown menus.
+constexpr QRgb fieldFill = 0xFFFFFFFF;
+constexpr QRgb fieldBorder = 0xFF8A9293;
+constexpr QRgb fieldFocusBorder = 0xFFAA3526;
+constexpr QRgb fieldText = 0xFF161C19;
+constexpr QRgb dividerLine = 0xFF8A9293;
+constexpr QRgb chipFill = 0xFFFFFFFF;
+constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
+constexpr QRgb chipBorder = 0xFF8A9293;
+constexpr QRgb chipText = 0xFF161C19;
+
+// Behind a modal sheet.
+constexpr QRgb backdrop = 0x8A000000;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink

@@ -1,0 +1,48 @@
+#include "ui/piano/piano_input.h"
+
+#include "l10n/app_strings.h"
+#include "ui/theme/palette.h"
+
+namespace reedwise {
+
+QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input) {
+    QList<PianoKeyLook> keys;
+    const int low = input.range.low();
+    const int high = input.range.high();
+    if (high < low) {
+        return keys;
+    }
+    keys.reserve(high - low + 1);
+    for (int midi = low; midi <= high; ++midi) {
+        if (midi < 0 || midi > 127) {
+            continue; // no pitch there to name or play
+        }
+        const Pitch pitch(midi);
+        PianoKeyLook key;
+        key.midi = midi;
+        key.black = !PianoRange::isWhite(midi);
+        const QString name = input.nameOf ? input.nameOf(pitch) : pitch.name(false);
+        const QString full = pitch.nameWithOctave(name);
+        const QString degree = input.degreeOf ? input.degreeOf(pitch) : QString();
+        if (!degree.isEmpty()) {
+            key.label = degree;
+            key.accessibleLabel = uiText(input.locale, QStringLiteral("Ступень ")) + degree +
+                                  QStringLiteral(", ") + full;
+        } else {
+            key.label = floorMod(midi, 12) == 0 ? full : name;
+            key.accessibleLabel = full;
+        }
+        const bool lit = input.highlightedMidi == midi;
+        if (lit) {
+            key.fill = input.highlightColor.isValid() ? input.highlightColor
+                                                      : QColor::fromRgba(palette::brickRed);
+        } else {
+            key.fill = QColor::fromRgba(key.black ? palette::ink : palette::white);
+        }
+        key.text = QColor::fromRgba(lit || key.black ? palette::white : palette::text);
+        keys.append(key);
+    }
+    return keys;
+}
+
+} // namespace reedwise

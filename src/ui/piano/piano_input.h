@@ -1,0 +1,49 @@
+#pragma once
+
+#include "music/piano_range.h"
+#include "music/theory.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace reedwise {
+
+// What the piano keyboard shows: the keys of a range, the lit key and its fill, and the texts
+// of each key.
+struct PianoInput {
+    PianoRange range{60, 96};
+    std::optional<int> highlightedMidi;
+    QColor highlightColor;
+    // The note name of a key, spelled for the scale.
+    std::function<QString(Pitch)> nameOf;
+    // The degree label of a key; empty while degree labels are off.
+    std::function<QString(Pitch)> degreeOf;
+    // The interface language's locale, the context of the accessible labels.
+    QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+    double textScale = 1.0;
+};
+
+// What one key shows, derived from a PianoInput.
+struct PianoKeyLook {
+    int midi = 0;
+    bool black = false;
+    QString label;
+    QString accessibleLabel;
+    QColor fill;
+    QColor text;
+    bool operator==(const PianoKeyLook&) const = default;
+};
+
+// The keys of the input in ascending order.
+QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input);
+
+class ReedwiseScreenState;
+// The controller's fields as the piano reads them: the range covers every cell of the
+// diagram, whatever the display settings hide.
+PianoInput pianoInputOf(const ReedwiseScreenState& state);
+
+} // namespace reedwise

@@ -1,0 +1,454 @@
+#include "ui/piano/piano_keyboard.h"
+
+#include "l10n/app_strings.h"
+
+#include "ui/kit/note_button.h"
+#include "ui/piano/piano_key_accessible.h"
+#include "ui/piano/piano_keyboard_accessible.h"
+#include "ui/theme/palette.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace reedwise {
+
+namespace {
+
+constexpr double blackWidth = 0.64;
+constexpr double blackHeight = 0.62;
+constexpr double bottomRadius = 4;
+constexpr double outlineWidth = 0.7;
+constexpr double labelSide = 1;
+constexpr double labelBelow = 5;
+constexpr int labelPixelSize = 11;
+
+QFont labelFont() {
+    QFont font;
+    font.setPixelSize(labelPixelSize);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+const QFontMetricsF& labelMetrics() {
+    static const QFontMetricsF metrics(labelFont());
+    return metrics;
+}
+
+// Square at the top, rounded at the bottom.
+QPainterPath keyShape(const QRectF& r) {
+    const double radius = std::min({bottomRadius, r.width() / 2, r.height() / 2});
+    QPainterPath path;
+    path.moveTo(r.topLeft());
+    path.lineTo(r.topRight());
+    path.lineTo(r.right(), r.bottom() - radius);
+    path.arcTo(QRectF(r.right() - 2 * radius, r.bottom() - 2 * radius, 2 * radius, 2 * radius), 0,
+               -90);
+    path.lineTo(r.left() + radius, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
+    path.closeSubpath();
+    return path;
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+    if (!from.isValid()) {
+        return to;
+    }
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+double scaleOf(double textScale) {
+    return textScale > 0 && std::isfinite(textScale) ? std::min(textScale, 8.0) : 1.0;
+}
+
+QAccessibleInterface* pianoKeyboardAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("reedwise::PianoKeyboard") && object && object->isWidgetType()) {
+        return new PianoKeyboardAccessible(static_cast<PianoKeyboard*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
+
+PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+    , m_press(
+          [this] {
+              if (const auto pitch = pressedPitch(); pitch && m_actions.onPlay) {
+                  m_actions.onPlay(*pitch, false);
+              }
+          },
+          [this] {
+              if (const auto pitch = pressedPitch(); pitch && m_actions.onSustain) {
+                  m_actions.onSustain(*pitch);
+              }
+          },
+          [this] {
+              if (m_actions.onRelease) {
+                  m_actions.onRelease();
+              }
+          }) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pianoKeyboardAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+
+    setObjectName(QStringLiteral("piano-keyboard"));
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_fillAnimation.setDuration(fillAnimationMs);
+    m_fillAnimation.setStartValue(0.0);
+    m_fillAnimation.setEndValue(1.0);
+    connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        const double t = v.toDouble();
+        for (int i = 0; i < m_keys.size(); ++i) {
+            if (m_fromFills[i] != m_keys[i].fill) {
+                m_shownFills[i] = mixed(m_fromFills[i], m_keys[i].fill, t);
+                update(keyRect(i).toAlignedRect());
+            }
+        }
+    });
+    setInput(std::move(input));
+}
+
+PianoKeyboard::~PianoKeyboard() {
+    releaseKeyInterfaces();
+}
+
+void PianoKeyboard::setInput(PianoInput input) {
+    const bool rangeChanged = !(input.range == m_input.range) || m_keys.isEmpty();
+    const bool scaleChanged = input.textScale != m_input.textScale;
+    m_input = std::move(input);
+    // The keyboard itself is a focus stop: a screen reader names it before the focused key.
+    setAccessibleName(uiText(m_input.locale, QStringLiteral("Клавиатура фортепиано")));
+    QList<PianoKeyLook> keys = pianoKeyLooks(m_input);
+    const int height = int(std::lround(baseHeight * scaleOf(m_input.textScale)));
+    if (minimumHeight() != height || maximumHeight() != height) {
+        setFixedHeight(height);
+    }
+    if (rangeChanged || keys.size() != m_keys.size()) {
+        cancelPointer();
+        releaseKeyInterfaces();
+        m_keys = std::move(keys);
+        m_shownFills.clear();
+        for (const PianoKeyLook& key : m_keys) {
+            m_shownFills.append(key.fill);
+        }
+        m_fromFills = m_shownFills;
+        m_fillAnimation.stop();
+        m_focusedKey = std::clamp(m_focusedKey, 0, std::max(0, int(m_keys.size()) - 1));
+        rebuildGeometry();
+        update();
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(this, QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&event);
+        }
+        return;
+    }
+    bool fillChanged = false;
+    for (int i = 0; i < keys.size(); ++i) {
+        const PianoKeyLook& was = m_keys[i];
+        const PianoKeyLook& now = keys[i];
+        if (was == now) {
+            continue;
+        }
+        if (was.fill != now.fill) {
+            fillChanged = true;
+        }
+        update(keyRect(i).toAlignedRect());
+        if (was.accessibleLabel != now.accessibleLabel && i < m_keyIds.size() &&
+            QAccessible::isActive()) {
+            QAccessibleEvent event(keyInterface(i), QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+    m_keys = std::move(keys);
+    if (fillChanged) {
+        // Every key goes on from the colour it shows now.
+        m_fromFills = m_shownFills;
+        m_fillAnimation.stop();
+        m_fillAnimation.start();
+    }
+    if (scaleChanged) {
+        update();
+    }
+}
+
+void PianoKeyboard::rebuildGeometry() {
+    m_slots.clear();
+    m_whiteCount = 0;
+    for (const PianoKeyLook& key : m_keys) {
+        if (key.black) {
+            m_slots.append(m_whiteCount); // the white key to its right
+        } else {
+            m_slots.append(m_whiteCount++);
+        }
+    }
+}
+
+QRectF PianoKeyboard::keyRect(int index) const {
+    if (index < 0 || index >= m_keys.size() || m_whiteCount == 0) {
+        return {};
+    }
+    const double w = double(width()) / m_whiteCount;
+    const double h = height();
+    const int slot = m_slots[index];
+    if (!m_keys[index].black) {
+        return QRectF(slot * w, 0, w, h);
+    }
+    return QRectF(slot * w - blackWidth / 2 * w, 0, blackWidth * w, blackHeight * h);
+}
+
+int PianoKeyboard::keyAt(QPointF point) const {
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool black = pass == 0;
+        for (int i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i].black == black && keyRect(i).contains(point)) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+QSize PianoKeyboard::sizeHint() const {
+    return QSize(std::max(1, m_whiteCount) * 24,
+                 int(std::lround(baseHeight * scaleOf(m_input.textScale))));
+}
+
+QSize PianoKeyboard::minimumSizeHint() const {
+    return QSize(m_whiteCount, sizeHint().height());
+}
+
+void PianoKeyboard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(labelFont());
+    const QFontMetricsF& metrics = labelMetrics();
+    const double scale = scaleOf(m_input.textScale);
+    const QPen outline(QColor::fromRgba(palette::hairline), outlineWidth);
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool black = pass == 1; // black keys lie over the white ones
+        for (int i = 0; i < m_keys.size(); ++i) {
+            const PianoKeyLook& key = m_keys[i];
+            if (key.black != black) {
+                continue;
+            }
+            const QRectF r = keyRect(i);
+            const QPainterPath shape = keyShape(r);
+            painter.fillPath(shape, m_shownFills[i]);
+            if (m_pressShown && i == m_pressedKey) {
+                painter.fillPath(shape, QColor::fromRgba(palette::pressOverlay));
+            }
+            painter.strokePath(shape, outline);
+            if (key.label.isEmpty()) {
+                continue;
+            }
+            // One piece of text, shrunk (never enlarged) to the key's width.
+            const double advance = metrics.horizontalAdvance(key.label);
+            const double room = std::max(0.0, r.width() - 2 * labelSide);
+            double factor = scale;
+            if (advance * factor > room) {
+                factor = advance > 0 ? room / advance : 0;
+            }
+            if (factor <= 0) {
+                continue;
+            }
+            // Fitted into the key's width and above its rounded corners: no clip needed.
+            painter.save();
+            painter.translate(r.center().x(), r.bottom() - labelBelow - metrics.descent() * factor);
+            painter.scale(factor, factor);
+            painter.setPen(key.text);
+            painter.drawText(QPointF(-advance / 2, 0), key.label);
+            painter.restore();
+        }
+    }
+    if (hasFocus() && m_focusRing.visible()) {
+        paintFocusRing(painter, keyRect(m_focusedKey));
+    }
+}
+
+std::optional<Pitch> PianoKeyboard::pressedPitch() const {
+    if (m_pressedKey < 0 || m_pressedKey >= m_keys.size()) {
+        return std::nullopt;
+    }
+    return Pitch(m_keys[m_pressedKey].midi);
+}
+
+void PianoKeyboard::mousePressEvent(QMouseEvent* event) {
+    const int index = event->button() == Qt::LeftButton ? keyAt(event->position()) : -1;
+    if (index < 0) {
+        event->ignore();
+        return;
+    }
+    m_pressedKey = index;
+    m_pressShown = true;
+    update(keyRect(index).toAlignedRect());
+    m_press.pointerDown(event->position(), NoteButton::longPressInterval());
+}
+
+void PianoKeyboard::mouseMoveEvent(QMouseEvent* event) {
+    m_press.pointerMoved(event->position());
+    const bool inside = keyAt(event->position()) == m_pressedKey;
+    if (m_pressedKey >= 0 && inside != m_pressShown && (event->buttons() & Qt::LeftButton)) {
+        m_pressShown = inside;
+        update(keyRect(m_pressedKey).toAlignedRect());
+    }
+}
+
+void PianoKeyboard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_pressedKey < 0) {
+        event->ignore();
+        return;
+    }
+    m_press.pointerUp();
+    m_pressShown = false;
+    update(keyRect(m_pressedKey).toAlignedRect());
+}
+
+void PianoKeyboard::activateKey(int index) {
+    if (index < 0 || index >= m_keys.size()) {
+        return;
+    }
+    m_pressedKey = index;
+    m_press.activated(false);
+}
+
+void PianoKeyboard::keyPressEvent(QKeyEvent* event) {
+    if (m_keys.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int last = int(m_keys.size()) - 1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveFocus(std::max(0, m_focusedKey - 1));
+        break;
+    case Qt::Key_Right:
+        moveFocus(std::min(last, m_focusedKey + 1));
+        break;
+    case Qt::Key_Home:
+        moveFocus(0);
+        break;
+    case Qt::Key_End:
+        moveFocus(last);
+        break;
+    case Qt::Key_Space:
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        if (event->isAutoRepeat()) {
+            break;
+        }
+        if (m_focusRing.keyUsed()) {
+            update();
+        }
+        activateKey(m_focusedKey);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void PianoKeyboard::moveFocus(int index) {
+    const bool ringShown = m_focusRing.keyUsed();
+    if (index == m_focusedKey && !ringShown) {
+        return;
+    }
+    update(keyRect(m_focusedKey).toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_focusedKey = index;
+    update(keyRect(m_focusedKey).toAlignedRect().adjusted(-1, -1, 1, 1));
+    announceFocus();
+}
+
+void PianoKeyboard::announceFocus() {
+    if (!QAccessible::isActive() || !hasFocus() || m_keys.isEmpty()) {
+        return;
+    }
+    QAccessibleEvent event(keyInterface(m_focusedKey), QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PianoKeyboard::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    m_focusRing.focusIn(*event);
+    update();
+    announceFocus();
+}
+
+void PianoKeyboard::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    m_focusRing.focusOut(*event);
+    update();
+}
+
+void PianoKeyboard::cancelPointer() {
+    if (m_pressShown && m_pressedKey >= 0) {
+        update(keyRect(m_pressedKey).toAlignedRect());
+    }
+    m_pressShown = false;
+    m_press.cancel();
+}
+
+void PianoKeyboard::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    cancelPointer();
+}
+
+void PianoKeyboard::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        cancelPointer();
+    }
+}
+
+bool PianoKeyboard::event(QEvent* event) {
+    if (NotePress::cancelsPointer(event->type())) {
+        cancelPointer();
+    }
+    return QWidget::event(event);
+}
+
+QAccessibleInterface* PianoKeyboard::keyInterface(int index) {
+    if (index < 0 || index >= m_keys.size()) {
+        return nullptr;
+    }
+    if (m_keyIds.size() != m_keys.size()) {
+        releaseKeyInterfaces();
+        for (int i = 0; i < m_keys.size(); ++i) {
+            m_keyIds.append(
+                QAccessible::registerAccessibleInterface(new PianoKeyAccessible(this, i)));
+        }
+    }
+    return QAccessible::accessibleInterface(m_keyIds[index]);
+}
+
+int PianoKeyboard::indexOfKeyInterface(const QAccessibleInterface* key) const {
+    const auto* piano = dynamic_cast<const PianoKeyAccessible*>(key);
+    if (!piano || piano->keyboard() != this || piano->index() >= m_keyIds.size()) {
+        return -1;
+    }
+    return piano->index();
+}
+
+void PianoKeyboard::releaseKeyInterfaces() {
+    // The cache owns registered interfaces: deleting through it also tells the clients.
+    const QList<QAccessible::Id> ids = std::exchange(m_keyIds, {});
+    for (const QAccessible::Id id : ids) {
+        QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+} // namespace reedwise

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ui/kit/focus_ring.h"
+#include "ui/kit/note_press.h"
+#include "ui/piano/piano_input.h"
+
+#include <QAccessible>
+#include <QList>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace reedwise {
+
+class ReedwiseScreenState;
+
+// The piano keyboard: one painted widget that draws every key of its range (white keys side
+// by side, black keys over their common edges), lights one key, and plays a key's note with
+// the press, long-press and release behaviour of the diagram's note buttons. Each key is an
+// accessible button of its own. With keyboard focus the arrows move between the keys and
+// Space or Enter plays the focused one.
+class PianoKeyboard : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void(Pitch, bool sustain)> onPlay;
+        std::function<void(Pitch)> onSustain;
+        std::function<void()> onRelease;
+    };
+
+    static constexpr double baseHeight = 80;
+    static constexpr int fillAnimationMs = 200;
+
+    // Follows the controller: rebuilt on every changed(); keys play through playNote and stop.
+    explicit PianoKeyboard(ReedwiseScreenState& state, QWidget* parent = nullptr);
+    PianoKeyboard(PianoInput input, Actions actions, QWidget* parent = nullptr);
+    ~PianoKeyboard() override;
+
+    void setInput(PianoInput input);
+    const PianoInput& input() const { return m_input; }
+
+    int keyCount() const { return int(m_keys.size()); }
+    const PianoKeyLook& key(int index) const { return m_keys.at(index); }
+    int whiteCount() const { return m_whiteCount; }
+    // The key's shape in widget coordinates.
+    QRectF keyRect(int index) const;
+    // The key under a point, black keys first; -1 for none.
+    int keyAt(QPointF point) const;
+    // The fill shown now, part way through an animation.
+    QColor shownFill(int index) const { return m_shownFills.at(index); }
+    int focusedKey() const { return m_focusedKey; }
+
+    // Plays a key's short note, as a tap or the accessibility service's press does.
+    void activateKey(int index);
+    // The accessible button of a key (owned by the accessibility cache).
+    QAccessibleInterface* keyInterface(int index);
+    int indexOfKeyInterface(const QAccessibleInterface* key) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void rebuildGeometry();
+    void releaseKeyInterfaces();
+    void moveFocus(int index);
+    void announceFocus();
+    void cancelPointer();
+    std::optional<Pitch> pressedPitch() const;
+
+    PianoInput m_input;
+    Actions m_actions;
+    QList<PianoKeyLook> m_keys;
+    int m_whiteCount = 0;
+    // Per key: its position among the white keys, or for a black key that of the white key to
+    // its right.
+    QList<int> m_slots;
+    QList<QColor> m_shownFills;
+    QList<QColor> m_fromFills;
+    QVariantAnimation m_fillAnimation;
+    QList<QAccessible::Id> m_keyIds;
+    NotePress m_press;
+    int m_pressedKey = -1;
+    bool m_pressShown = false;
+    int m_focusedKey = 0;
+    FocusRingState m_focusRing;
+};
+
+} // namespace reedwise

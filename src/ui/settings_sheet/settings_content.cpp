@@ -1,0 +1,209 @@
+#include "ui/settings_sheet/settings_content.h"
+
+#include "l10n/app_strings.h"
+#include "l10n/deployment_settings.h"
+#include "ui/kit/labelled_dropdown.h"
+#include "ui/kit/link_button.h"
+#include "ui/kit/toggle_chip.h"
+#include "ui/kit/wrap_layout.h"
+#include "ui/settings_sheet/support_message.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace reedwise {
+
+namespace {
+
+constexpr HarpRegister registers[] = {HarpRegister::low, HarpRegister::standard,
+                                      HarpRegister::high};
+
+struct SwitchText {
+    DisplaySwitch which;
+    const char* key;
+    const char16_t* label;
+};
+constexpr SwitchText switches[] = {
+    {DisplaySwitch::bends, "show-bends", u"Бенды"},
+    {DisplaySwitch::overbends, "show-overbends", u"Овербенды"},
+    {DisplaySwitch::numbers, "show-numbers", u"Ступени"},
+    {DisplaySwitch::onlyScale, "only-scale", u"Только ноты лада"},
+};
+
+QIcon closeIcon() {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor::fromRgba(palette::ink), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(12, 12), QPointF(36, 36));
+    painter.drawLine(QPointF(36, 12), QPointF(12, 36));
+    return QIcon(pixmap);
+}
+
+QFont sized(QFont font, double pixels) {
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    return font;
+}
+
+bool selectedOf(const SettingsInput& input, DisplaySwitch which) {
+    switch (which) {
+    case DisplaySwitch::bends:
+        return input.bends;
+    case DisplaySwitch::overbends:
+        return input.overbends;
+    case DisplaySwitch::numbers:
+        return input.numbers;
+    case DisplaySwitch::onlyScale:
+        break;
+    }
+    return input.onlyScale;
+}
+
+} // namespace
+
+SettingsContent::SettingsContent(SettingsInput input, SettingsActions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_input(std::move(input))
+    , m_actions(std::move(actions)) {
+    setObjectName(QStringLiteral("settings-sheet"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 0, 16, 24);
+    column->setSpacing(0);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("settings-title"));
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(palette::text));
+    m_title->setPalette(titlePalette);
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("close-settings"));
+    m_close->setAutoRaise(true);
+    m_close->setIcon(closeIcon());
+    m_close->setIconSize(QSize(24, 24));
+    m_close->setMinimumSize(48, 48);
+    m_close->setFocusPolicy(Qt::TabFocus);
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (m_actions.close) {
+            m_actions.close();
+        }
+    });
+    titleRow->addWidget(m_title, 1);
+    titleRow->addWidget(m_close);
+    column->addLayout(titleRow);
+    column->addSpacing(12);
+
+    m_language = new LabelledDropdown(QStringLiteral("app-language"), {}, [this](int index) {
+        if (m_actions.chooseLanguage) {
+            m_actions.chooseLanguage(index == 0 ? AppLanguage::ru : AppLanguage::en);
+        }
+    });
+    column->addWidget(m_language);
+    column->addSpacing(12);
+
+    m_register = new LabelledDropdown(QStringLiteral("harp-register"), {}, [this](int index) {
+        if (m_actions.chooseRegister && index >= 0 && index < 3) {
+            m_actions.chooseRegister(registers[index]);
+        }
+    });
+    column->addWidget(m_register);
+    column->addSpacing(12);
+
+    auto* chipRow = new QWidget(this);
+    chipRow->setObjectName(QStringLiteral("display-switches"));
+    auto* wrap = new WrapLayout(8, 4, chipRow);
+    for (int i = 0; i < 4; ++i) {
+        const SwitchText& s = switches[i];
+        m_chips[i] = new ToggleChip(QLatin1String(s.key), chipRow);
+        wrap->addWidget(m_chips[i]);
+        const DisplaySwitch which = s.which;
+        connect(m_chips[i], &ToggleChip::toggledByUser, this, [this, which](bool selected) {
+            if (m_actions.toggle) {
+                m_actions.toggle(which, selected);
+            }
+        });
+    }
+    QSizePolicy chipPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    chipPolicy.setHeightForWidth(true);
+    chipRow->setSizePolicy(chipPolicy);
+    column->addWidget(chipRow);
+    column->addSpacing(20);
+
+    m_support = new SupportMessage(this);
+    connect(m_support->link(), &LinkButton::clicked, this, [this] {
+        if (m_actions.openSupportPage) {
+            m_actions.openSupportPage();
+        }
+    });
+    column->addWidget(m_support);
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("app-version"));
+    m_version->setContentsMargins(0, 12, 0, 0);
+    m_version->setPalette(titlePalette);
+    column->addWidget(m_version);
+    column->addStretch(1);
+    refresh();
+}
+
+ToggleChip* SettingsContent::chip(DisplaySwitch which) const {
+    return m_chips[int(which)];
+}
+
+void SettingsContent::setInput(SettingsInput input) {
+    m_input = std::move(input);
+    refresh();
+}
+
+void SettingsContent::refresh() {
+    const QLocale& locale = m_input.locale;
+    const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
+    m_title->setFont(posterTheme().titleLarge(scale));
+    m_title->setText(uiText(locale, QStringLiteral("Настройки")));
+    setAccessibleName(m_title->text()); // the sheet is announced by its title
+    m_close->setAccessibleName(uiText(locale, QStringLiteral("Закрыть")));
+    m_close->setToolTip(m_close->accessibleName());
+
+    DropdownModel language;
+    // The two language names are never translated.
+    language.items =
+        LabelledDropdown::items({QStringLiteral("Русский"), QStringLiteral("English")});
+    language.label = uiText(locale, QStringLiteral("Язык"));
+    // The language in force, also while the stored choice is "system".
+    language.value = isRussian(locale) ? 0 : 1;
+    m_language->setModel(language);
+
+    DropdownModel harpRegister;
+    harpRegister.items = LabelledDropdown::items(
+        {QStringLiteral("Low"), QStringLiteral("Standard"), QStringLiteral("High")});
+    harpRegister.label = uiText(locale, QStringLiteral("Регистр"));
+    harpRegister.value =
+        int(std::find(std::begin(registers), std::end(registers), m_input.harpRegister) -
+            std::begin(registers));
+    m_register->setModel(harpRegister);
+
+    for (int i = 0; i < 4; ++i) {
+        m_chips[i]->setText(uiText(locale, QString::fromUtf16(switches[i].label)));
+        m_chips[i]->setSelected(selectedOf(m_input, switches[i].which));
+    }
+
+    const QFont body = sized(font(), 14 * scale);
+    m_support->setTexts(uiText(locale, QStringLiteral("Просим ")),
+                        uiText(locale, QStringLiteral("поддержать")),
+                        uiText(locale, QStringLiteral(" разработчика и сайт ") + partnerSiteName() +
+                                           QStringLiteral(".")),
+                        body);
+    m_version->setFont(sized(font(), 12 * scale));
+    m_version->setText(m_input.versionLine);
+    m_version->setVisible(!m_input.versionLine.isEmpty());
+}
+
+} // namespace reedwise
