@@ -182,6 +182,38 @@ private slots:
                     .contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
     }
 
+    // The keyboard spans the diagram, C keys with their octaves, below the legend.
+    void pianoJoinsOnRequest() {
+        const ChartInput plain = chartInputFor(AppSettings(), russian, false);
+        const ChartInput withPiano = chartInputFor(AppSettings(), russian, true);
+        QVERIFY(!plain.piano);
+        // Every cell of the diagram, whatever the display settings hide.
+        QList<Pitch> pitches;
+        for (const HarpCell& cell : withPiano.diagram.diagram->cells()) {
+            pitches.append(cell.pitch);
+        }
+        QCOMPARE(*withPiano.piano, PianoRange::covering(pitches));
+        QVERIFY(ChartRenderer(withPiano).naturalSize().height() >=
+                ChartRenderer(plain).naturalSize().height() + 80);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("piano.pdf"));
+        QString error;
+        QVERIFY2(writeCharts({{withPiano, {}}}, path, ChartFormat::pdf, russian, &error),
+                 qPrintable(error));
+        const QList<QStringList> lines = pdfLines(path);
+        QVERIFY(!lines.isEmpty());
+        QStringList octaves;
+        for (int midi : withPiano.piano->whites()) {
+            if (midi % 12 == 0) {
+                octaves.append(Pitch(midi).nameWithOctave(QStringLiteral("C")));
+            }
+        }
+        QVERIFY(octaves.size() >= 3);
+        QCOMPARE(lines.last().filter(QRegularExpression(QStringLiteral("^C-?\\d+$"))), octaves);
+        // One label per white key on the last line; the black keys' labels stand above.
+        QCOMPARE(lines.last().size(), withPiano.piano->whites().size());
+    }
+
     void svgIsWellFormed() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("chart.svg"));

@@ -5,6 +5,7 @@
 #include "ui/diagram/note_cell.h"
 #include "ui/diagram/slider_indicator.h"
 #include "ui/kit/note_label.h"
+#include "ui/piano/piano_keyboard.h"
 #include "ui/theme/palette.h"
 
 #include <QFontMetricsF>
@@ -31,6 +32,7 @@ constexpr qreal legendPixelSize = 13;
 constexpr qreal swatchSize = 14;
 constexpr qreal swatchTextGap = 6;
 constexpr qreal legendItemGap = 20;
+constexpr qreal pianoGap = 18;
 
 QFont chartFont(qreal pixelSize, QFont::Weight weight) {
     QFont font(QStringLiteral("Roboto"));
@@ -96,7 +98,25 @@ ChartRenderer::ChartRenderer(ChartInput input)
     y += cardHeight + legendGap;
     const qreal legendW = legendWidth(legendItems(m_input.diagram.locale));
     m_legendRect = QRectF(centred(legendW), y, legendW, legendHeight);
-    y += legendHeight + margin;
+    y += legendHeight;
+    if (m_input.piano) {
+        // The keyboard as the screen shows it at rest: nothing lit, names or degrees as the
+        // diagram labels its cells.
+        const DiagramInput& diagram = m_input.diagram;
+        PianoInput piano;
+        piano.range = *m_input.piano;
+        piano.nameOf = [diagram](Pitch pitch) { return diagram.name(pitch); };
+        if (diagram.numbers) {
+            piano.degreeOf = [diagram](Pitch pitch) { return diagram.degreeLabel(pitch); };
+        }
+        piano.locale = diagram.locale;
+        m_pianoKeys = pianoKeyLooks(piano);
+        y += pianoGap;
+        m_pianoRect = QRectF(centred(m_layout.size.width()), y, m_layout.size.width(),
+                             PianoKeyboard::baseHeight);
+        y += m_pianoRect.height();
+    }
+    y += margin;
     m_size = QSizeF(width, y);
 }
 
@@ -124,6 +144,7 @@ void ChartRenderer::paint(QPainter& painter, const QRectF& target) const {
     paintDiagram(painter);
     paintScaleStrip(painter);
     paintLegend(painter);
+    paintPiano(painter);
     painter.restore();
 }
 
@@ -165,6 +186,12 @@ void ChartRenderer::paintScaleStrip(QPainter& painter) const {
                         m_stripLabels[i], m_stripLabelSize, QColor::fromRgba(palette::text));
     }
     painter.restore();
+}
+
+void ChartRenderer::paintPiano(QPainter& painter) const {
+    if (!m_pianoKeys.isEmpty()) {
+        PianoKeyboard::paintKeys(painter, m_pianoRect, m_pianoKeys, {}, 1.0);
+    }
 }
 
 void ChartRenderer::paintLegend(QPainter& painter) const {

@@ -2,6 +2,7 @@
 
 #include "ui/chart/chart_input.h"
 #include "ui/diagram/diagram_layout.h"
+#include "ui/piano/piano_input.h"
 
 #include <QRectF>
 #include <QSizeF>
@@ -31,6 +32,7 @@ private:
     void paintDiagram(QPainter& painter) const;
     void paintScaleStrip(QPainter& painter) const;
     void paintLegend(QPainter& painter) const;
+    void paintPiano(QPainter& painter) const;
 
     ChartInput m_input;
     DiagramLayout m_layout;
@@ -41,6 +43,8 @@ private:
     QPointF m_diagramOrigin;
     QRectF m_stripRect;
     QRectF m_legendRect;
+    QList<PianoKeyLook> m_pianoKeys;
+    QRectF m_pianoRect;
 };
 
 } // namespace reedwise

@@ -201,13 +201,20 @@ QRectF PianoKeyboard::keyRect(int index) const {
     if (index < 0 || index >= m_keys.size() || m_whiteCount == 0) {
         return {};
     }
-    const double w = double(width()) / m_whiteCount;
-    const double h = height();
-    const int slot = m_slots[index];
-    if (!m_keys[index].black) {
-        return QRectF(slot * w, 0, w, h);
+    return keyGeometry(m_slots[index], m_keys[index].black, m_whiteCount, QRectF(rect()));
+}
+
+QRectF PianoKeyboard::keyGeometry(int slot, bool black, int whiteCount, const QRectF& box) {
+    if (whiteCount <= 0) {
+        return {};
     }
-    return QRectF(slot * w - blackWidth / 2 * w, 0, blackWidth * w, blackHeight * h);
+    const double w = box.width() / whiteCount;
+    const double h = box.height();
+    if (!black) {
+        return QRectF(box.left() + slot * w, box.top(), w, h);
+    }
+    return QRectF(box.left() + slot * w - blackWidth / 2 * w, box.top(), blackWidth * w,
+                  blackHeight * h);
 }
 
 int PianoKeyboard::keyAt(QPointF point) const {
@@ -233,22 +240,37 @@ QSize PianoKeyboard::minimumSizeHint() const {
 
 void PianoKeyboard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintKeys(painter, QRectF(rect()), m_keys, m_shownFills, m_input.textScale,
+              m_pressShown ? m_pressedKey : -1);
+    if (hasFocus() && m_focusRing.visible()) {
+        paintFocusRing(painter, keyRect(m_focusedKey));
+    }
+}
+
+void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
+                              const QList<QColor>& fills, double textScale, int pressedKey) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());
     const QFontMetricsF& metrics = labelMetrics();
-    const double scale = scaleOf(m_input.textScale);
+    const double scale = scaleOf(textScale);
     const QPen outline(QColor::fromRgba(palette::hairline), outlineWidth);
+    QList<int> keySlots;
+    int whiteCount = 0;
+    for (const PianoKeyLook& key : keys) {
+        keySlots.append(key.black ? whiteCount : whiteCount++);
+    }
     for (int pass = 0; pass < 2; ++pass) {
         const bool black = pass == 1; // black keys lie over the white ones
-        for (int i = 0; i < m_keys.size(); ++i) {
-            const PianoKeyLook& key = m_keys[i];
+        for (int i = 0; i < keys.size(); ++i) {
+            const PianoKeyLook& key = keys[i];
             if (key.black != black) {
                 continue;
             }
-            const QRectF r = keyRect(i);
+            const QRectF r = keyGeometry(keySlots[i], key.black, whiteCount, box);
             const QPainterPath shape = keyShape(r);
-            painter.fillPath(shape, m_shownFills[i]);
-            if (m_pressShown && i == m_pressedKey) {
+            painter.fillPath(shape, i < fills.size() ? fills[i] : key.fill);
+            if (i == pressedKey) {
                 painter.fillPath(shape, QColor::fromRgba(palette::pressOverlay));
             }
             painter.strokePath(shape, outline);
@@ -274,9 +296,7 @@ void PianoKeyboard::paintEvent(QPaintEvent*) {
             painter.restore();
         }
     }
-    if (hasFocus() && m_focusRing.visible()) {
-        paintFocusRing(painter, keyRect(m_focusedKey));
-    }
+    painter.restore();
 }
 
 std::optional<Pitch> PianoKeyboard::pressedPitch() const {

@@ -46,6 +46,13 @@ public:
     int whiteCount() const { return m_whiteCount; }
     // The key's shape in widget coordinates.
     QRectF keyRect(int index) const;
+    // Where a key stands in box: white keys side by side, a black key over the edge at the
+    // left of the white key in slot.
+    static QRectF keyGeometry(int slot, bool black, int whiteCount, const QRectF& box);
+    // Paints the keys into box as the screen shows them; fills per key, or each key's own
+    // fill where none is given. The screen and the printed chart share it.
+    static void paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
+                          const QList<QColor>& fills, double textScale, int pressedKey = -1);
     // The key under a point, black keys first; -1 for none.
     int keyAt(QPointF point) const;
     // The fill shown now, part way through an animation.
