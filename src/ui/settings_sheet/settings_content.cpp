@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "l10n/deployment_settings.h"
+#include "ui/kit/icon_button.h"
 #include "ui/kit/labelled_dropdown.h"
 #include "ui/kit/link_button.h"
 #include "ui/kit/toggle_chip.h"
@@ -85,8 +86,8 @@ SettingsContent::SettingsContent(SettingsInput input, SettingsActions actions, Q
     QPalette titlePalette = m_title->palette();
     titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(palette::text));
     m_title->setPalette(titlePalette);
-    m_close = new QToolButton(this);
-    m_close->setObjectName(QStringLiteral("close-settings"));
+    // The app bar's icon button: focus ring and Enter as everywhere else.
+    m_close = new IconButton(QStringLiteral("close-settings"), this);
     m_close->setAutoRaise(true);
     m_close->setIcon(closeIcon());
     m_close->setIconSize(QSize(24, 24));
