@@ -23,6 +23,18 @@ constexpr QRgb accuracyInk = 0xFF161C19;
 constexpr QRgb accuracyGreen = 0xFF237A42;
 constexpr QRgb accuracyRed = 0xFFAA3526;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
+
+// Labelled fields, on/off chips, dropdown menus.
+constexpr QRgb fieldFill = 0xFFFFFFFF;
+constexpr QRgb fieldBorder = 0xFF8A9293;
+constexpr QRgb fieldFocusBorder = 0xFFAA3526;
+constexpr QRgb fieldText = 0xFF161C19;
+constexpr QRgb dividerLine = 0xFF8A9293;
+constexpr QRgb chipFill = 0xFFFFFFFF;
+constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
+constexpr QRgb chipBorder = 0xFF8A9293;
+constexpr QRgb chipText = 0xFF161C19;
+constexpr QRgb pressOverlay = 0x29000000;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink

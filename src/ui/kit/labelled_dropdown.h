@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ui/kit/focus_ring.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace reedwise {
+
+// One entry of a dropdown's menu.
+struct DropdownItem {
+    int value = 0;
+    QString text;
+    // Cut with an ellipsis to the menu's width; otherwise the menu grows to show it whole.
+    bool singleLine = true;
+    // A 1-high divider along the item's bottom edge, separating it from the next group.
+    bool dividerBelow = false;
+
+    bool operator==(const DropdownItem&) const = default;
+};
+
+// What a dropdown shows; rebuilt by its owner on every change.
+struct DropdownModel {
+    QList<DropdownItem> items;
+    QString label;
+    int value = 0;
+    // Width of the opened menu; absent: as wide as the field.
+    std::optional<int> menuWidth;
+    // One text per item, in item order: the closed field shows the selected item's entry.
+    std::optional<QStringList> selectedLabels;
+};
+
+// A labelled field (outlined, the label floating on its top edge) holding a dense dropdown
+// button. Pressing it (pointer, Space, Enter, or the accessible press) opens a menu of the
+// items; a choice calls onChanged, even for the item already selected; dismissing the menu
+// calls nothing. It is announced by its label, with the selected text as its value.
+class LabelledDropdown : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Callback = std::function<void(int)>;
+
+    // Space between the field's border and its content on every side.
+    static constexpr int contentPadding = 10;
+
+    LabelledDropdown(const QString& key, DropdownModel model, Callback onChanged,
+                     QWidget* parent = nullptr);
+    ~LabelledDropdown() override;
+
+    // One item per text, in order: item i has value i and shows its text on one line.
+    static QList<DropdownItem> items(const QStringList& labels);
+
+    void setModel(DropdownModel model);
+    const DropdownModel& model() const { return m_model; }
+    void setOnChanged(Callback onChanged) { m_onChanged = std::move(onChanged); }
+
+    // The text the closed field shows: the selected item's selectedLabels entry, else its text.
+    QString shownText() const;
+    // Index of the selected item, or -1 when no item has the value.
+    int selectedIndex() const;
+
+    // Opens the menu below the field (it does not block).
+    void openMenu();
+    // The open menu, or null.
+    QMenu* menu() const { return m_menu; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    QRectF fieldRect() const;
+    int labelHeight() const;
+    void choose(int value);
+
+    DropdownModel m_model;
+    Callback m_onChanged;
+    QPointer<QMenu> m_menu;
+    FocusRingState m_focusRing;
+};
+
+} // namespace reedwise

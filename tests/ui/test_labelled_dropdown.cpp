@@ -1,0 +1,241 @@
+#include "ui/kit/labelled_dropdown.h"
+#include "ui/theme/palette.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace reedwise;
+
+namespace {
+
+DropdownModel threeItems(int value = 1) {
+    DropdownModel model;
+    model.items = LabelledDropdown::items(
+        {QStringLiteral("Один"), QStringLiteral("Два"), QStringLiteral("Три")});
+    model.label = QStringLiteral("Метка");
+    model.value = value;
+    return model;
+}
+
+QList<QAction*> itemActions(QMenu* menu) {
+    QList<QAction*> actions;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            actions.append(action);
+        }
+    }
+    return actions;
+}
+
+} // namespace
+
+class LabelledDropdownTest : public QObject {
+    Q_OBJECT
+private slots:
+    void itemsNumberTheirTexts() {
+        const QList<DropdownItem> items =
+            LabelledDropdown::items({QStringLiteral("a"), QStringLiteral("b")});
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items[0], (DropdownItem{0, QStringLiteral("a"), true, false}));
+        QCOMPARE(items[1], (DropdownItem{1, QStringLiteral("b"), true, false}));
+    }
+
+    void closedFieldShowsSelectedLabel_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("withLabels");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("item text") << 2 << false << QStringLiteral("Три");
+        QTest::newRow("selected label") << 2 << true << QStringLiteral("3");
+        QTest::newRow("no such value") << 7 << true << QString();
+    }
+    void closedFieldShowsSelectedLabel() {
+        QFETCH(int, value);
+        QFETCH(bool, withLabels);
+        QFETCH(QString, shown);
+        DropdownModel model = threeItems(value);
+        if (withLabels) {
+            model.selectedLabels = QStringList{"1", "2", "3"};
+        }
+        LabelledDropdown dropdown(QStringLiteral("key"), model, {});
+        QCOMPARE(dropdown.shownText(), shown);
+        QCOMPARE(dropdown.objectName(), QStringLiteral("key"));
+    }
+
+    // Every way of opening the menu, then a choice of the item already selected: the
+    // callback still runs, with that value.
+    void choosingTheSelectedItemStillCalls_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pointer") << QStringLiteral("pointer");
+        QTest::newRow("space") << QStringLiteral("space");
+        QTest::newRow("enter") << QStringLiteral("enter");
+        QTest::newRow("accessible press") << QStringLiteral("press");
+        QTest::newRow("accessible show menu") << QStringLiteral("menu");
+    }
+    void choosingTheSelectedItemStillCalls() {
+        QFETCH(QString, how);
+        QList<int> chosen;
+        QWidget window;
+        auto* dropdown = new LabelledDropdown(
+            QStringLiteral("key"), threeItems(1), [&](int v) { chosen.append(v); }, &window);
+        dropdown->setGeometry(10, 10, 120, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dropdown->setFocus();
+        if (how == QLatin1String("pointer")) {
+            QTest::mouseClick(dropdown, Qt::LeftButton);
+        } else if (how == QLatin1String("space")) {
+            QTest::keyClick(dropdown, Qt::Key_Space);
+        } else if (how == QLatin1String("enter")) {
+            QTest::keyClick(dropdown, Qt::Key_Return);
+        } else {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(dropdown);
+            QAccessibleActionInterface* actions = node->actionInterface();
+            QVERIFY(actions);
+            actions->doAction(how == QLatin1String("press")
+                                  ? QAccessibleActionInterface::pressAction()
+                                  : QAccessibleActionInterface::showMenuAction());
+        }
+        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QMenu* menu = dropdown->menu();
+        QCOMPARE(menu->activeAction(), itemActions(menu)[1]);
+        QVERIFY(itemActions(menu)[1]->isChecked());
+        // The menu item's own accessible press, as a screen reader chooses it.
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(itemActions(menu)[1]);
+        if (!item) {
+            QAccessibleInterface* menuNode = QAccessible::queryAccessibleInterface(menu);
+            item = menuNode->child(1);
+        }
+        QVERIFY(item);
+        QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Два"));
+        item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(chosen, QList<int>{1});
+        QTRY_VERIFY(!dropdown->menu());
+    }
+
+    void dismissingCallsNothing() {
+        int calls = 0;
+        QWidget window;
+        auto* dropdown = new LabelledDropdown(
+            QStringLiteral("key"), threeItems(0), [&](int) { ++calls; }, &window);
+        dropdown->setGeometry(10, 10, 120, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dropdown->openMenu();
+        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QTest::keyClick(dropdown->menu(), Qt::Key_Escape);
+        QTRY_VERIFY(!dropdown->menu());
+        QCOMPARE(calls, 0);
+    }
+
+    void keyboardChoosesAnotherItem() {
+        QList<int> chosen;
+        QWidget window;
+        auto* dropdown = new LabelledDropdown(
+            QStringLiteral("key"), threeItems(0), [&](int v) { chosen.append(v); }, &window);
+        dropdown->setGeometry(10, 10, 120, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dropdown->openMenu();
+        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QTest::keyClick(dropdown->menu(), Qt::Key_Down);
+        QTest::keyClick(dropdown->menu(), Qt::Key_Return);
+        QTRY_COMPARE(chosen, QList<int>{1});
+    }
+
+    void accessibleByLabelWithSelectedTextAsValue() {
+        DropdownModel model = threeItems(2);
+        model.selectedLabels = QStringList{"1", "2", "3"};
+        LabelledDropdown dropdown(QStringLiteral("key"), model, {});
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(&dropdown);
+        QCOMPARE(node->role(), QAccessible::ComboBox);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Метка"));
+        QCOMPARE(node->text(QAccessible::Value), QStringLiteral("3"));
+        QVERIFY(node->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        model.value = 0;
+        model.label = QStringLiteral("Другая");
+        dropdown.setModel(model);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Другая"));
+        QCOMPARE(node->text(QAccessible::Value), QStringLiteral("1"));
+    }
+
+    void menuWidthAndDividers() {
+        DropdownModel model = threeItems(0);
+        model.items[0].dividerBelow = true;
+        model.items[1].dividerBelow = true;
+        model.menuWidth = 200;
+        QWidget window;
+        auto* dropdown = new LabelledDropdown(QStringLiteral("key"), model, {}, &window);
+        dropdown->setGeometry(10, 10, 90, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dropdown->openMenu();
+        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QCOMPARE(dropdown->menu()->width(), 200);
+        QStringList shape;
+        for (QAction* action : dropdown->menu()->actions()) {
+            shape.append(action->isSeparator() ? QStringLiteral("--") : action->text());
+        }
+        QCOMPARE(shape, (QStringList{"Один", "--", "Два", "--", "Три"}));
+        dropdown->menu()->close();
+        QTRY_VERIFY(!dropdown->menu());
+
+        // Without a menu width the menu is at least as wide as the field.
+        model.menuWidth.reset();
+        dropdown->setModel(model);
+        dropdown->openMenu();
+        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QVERIFY(dropdown->menu()->width() >= 90);
+    }
+
+    void longSingleLineItemsAreCutToTheMenu() {
+        DropdownModel model;
+        model.items = LabelledDropdown::items({QString(200, QLatin1Char('x'))});
+        model.menuWidth = 150;
+        QWidget window;
+        auto* dropdown = new LabelledDropdown(QStringLiteral("key"), model, {}, &window);
+        dropdown->setGeometry(10, 10, 90, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        dropdown->openMenu();
+        QTRY_VERIFY(dropdown->menu());
+        const QString shown = dropdown->menu()->actions().first()->text();
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(dropdown->menu()->font()).horizontalAdvance(shown) < 150);
+    }
+
+    // The ring in the dark colour shows for keyboard focus only; the focused border is
+    // brick red either way.
+    void focusRingOnlyFromKeyboard() {
+        QWidget window;
+        auto* first = new QPushButton(QStringLiteral("x"), &window);
+        first->setGeometry(0, 0, 20, 20);
+        auto* dropdown = new LabelledDropdown(QStringLiteral("key"), threeItems(0), {}, &window);
+        dropdown->setGeometry(10, 30, 120, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto ringPixel = [&] {
+            const QImage image = dropdown->grab().toImage();
+            const int y = dropdown->height() / 2;
+            return image.pixel(3, y) == palette::harpNavy;
+        };
+        first->setFocus(Qt::TabFocusReason);
+        dropdown->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!ringPixel());
+        first->setFocus(Qt::TabFocusReason);
+        dropdown->setFocus(Qt::TabFocusReason);
+        QVERIFY(ringPixel());
+    }
+};
+
+QTEST_MAIN(LabelledDropdownTest)
+#include "test_labelled_dropdown.moc"
