@@ -104,6 +104,8 @@ QHash<QString, QString> buildTranslations() {
              "Could not start the microphone. Check permissions and your input device.")}, // 73
         {QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз."),
          QStringLiteral("Could not release the microphone. Try again.")}, // 74
+        // Scale panel.
+        {QStringLiteral("ступень"), QStringLiteral("degree")},
     };
 }
 

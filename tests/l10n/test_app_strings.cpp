@@ -19,7 +19,8 @@ class TestAppStrings : public QObject {
 private slots:
     void tableHoldsEveryText() {
         const auto& table = translations();
-        QCOMPARE(table.size(), 74);
+        QCOMPARE(table.size(), 75);
+        QCOMPARE(table.value(QStringLiteral("ступень")), QStringLiteral("degree"));
         QCOMPARE(table.value(QStringLiteral("Гарм.")), QStringLiteral("Harp"));
         QCOMPARE(table.value(QStringLiteral("Просим ")), QStringLiteral("Please "));
         QCOMPARE(table.value(QStringLiteral("Цыганский · минор ♯4")),

@@ -4,6 +4,7 @@
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
+#include "ui/selection/selection_controls.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 
@@ -153,11 +154,10 @@ void ReedwiseScreen::screenBody() {
     blocks->setContentsMargins(0, 0, 0, 0);
     blocks->setSpacing(0);
     Surface* top =
-        open
-            ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
-                      QMargins(8, 8, 8, 8), QColor::fromRgba(posterColors::band))
-            : surface(QStringLiteral("selection-surface"), emptyContent("selection-controls-place"),
-                      bandMargins, QColor::fromRgba(posterColors::band));
+        open ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
+                       QMargins(8, 8, 8, 8), QColor::fromRgba(posterColors::band))
+             : surface(QStringLiteral("selection-surface"), new SelectionControls(*m_state),
+                       bandMargins, QColor::fromRgba(posterColors::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
     blocks->addStretch(1);

@@ -35,6 +35,11 @@ constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
 constexpr QRgb chipBorder = 0xFF8A9293;
 constexpr QRgb chipText = 0xFF161C19;
 constexpr QRgb pressOverlay = 0x29000000;
+
+// Scale panel: a sounding card is the ink at this opacity over its role colour.
+constexpr QRgb scaleCardHighlight = 0xFF193F4B;
+constexpr double scaleCardHighlightOpacity = 0.18;
+constexpr QRgb scalePlayButtonInk = 0xFF193F4B;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
