@@ -47,9 +47,17 @@ public:
 
     LabelledDropdown* dropdown() const { return static_cast<LabelledDropdown*>(widget()); }
 
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // The open menu is the field's child: popups are no children of the application's node,
+    // so a screen reader walking the tree finds the items here.
+    int childCount() const override { return dropdown()->menu() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        QMenu* menu = dropdown()->menu();
+        return index == 0 && menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* node) const override {
+        QMenu* menu = dropdown()->menu();
+        return node && menu && node->object() == menu ? 0 : -1;
+    }
 
     QString text(QAccessible::Text t) const override {
         switch (t) {
