@@ -182,6 +182,13 @@ class SinkRecorder:
             ["parec", "-d", f"{self.sink}.monitor", "--format=s16le", f"--rate={self.RATE}",
              "--channels=1", "--latency-msec=5"], stdout=self.file)
 
+    def wait_started(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until the monitor's first samples have arrived, so nothing played after this
+        is missed."""
+        wait_for(lambda: os.path.getsize(self.path) > 0 or self.process.poll() is not None,
+                 timeout, "the sink monitor to start recording")
+        check(self.process.poll() is None, "parec ended before it recorded anything")
+
     def stop(self):
         self.process.terminate()
         self.process.wait()
