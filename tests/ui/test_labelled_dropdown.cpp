@@ -103,17 +103,19 @@ private slots:
         QMenu* menu = dropdown->menu();
         QCOMPARE(menu->activeAction(), itemActions(menu)[1]);
         QVERIFY(itemActions(menu)[1]->isChecked());
-        // The menu item's own accessible press, as a screen reader chooses it.
-        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(itemActions(menu)[1]);
-        if (!item) {
-            QAccessibleInterface* menuNode = QAccessible::queryAccessibleInterface(menu);
-            item = menuNode->child(1);
-        }
+        // The open menu is the field's accessible child; its item's own press is how a
+        // screen reader chooses it.
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dropdown);
+        QCOMPARE(field->childCount(), 1);
+        QCOMPARE(field->child(0)->object(), menu);
+        QCOMPARE(field->indexOfChild(field->child(0)), 0);
+        QAccessibleInterface* item = field->child(0)->child(1);
         QVERIFY(item);
         QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Два"));
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(chosen, QList<int>{1});
         QTRY_VERIFY(!dropdown->menu());
+        QCOMPARE(field->childCount(), 0);
     }
 
     void dismissingCallsNothing() {
