@@ -112,7 +112,7 @@ QString menuText(const QString& text) {
 
 LabelledDropdown::LabelledDropdown(const QString& key, DropdownModel model, Callback onChanged,
                                    QWidget* parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_model(std::move(model))
     , m_onChanged(std::move(onChanged)) {
     static const bool factoryInstalled = [] {
@@ -122,7 +122,6 @@ LabelledDropdown::LabelledDropdown(const QString& key, DropdownModel model, Call
     Q_UNUSED(factoryInstalled);
 
     setObjectName(key);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &LabelledDropdown::openMenu);
 }
@@ -266,44 +265,19 @@ void LabelledDropdown::paintEvent(QPaintEvent*) {
     painter.setBrush(colorOf(palette::fieldText));
     painter.drawPath(arrow);
 
-    if (hasFocus() && m_focusRing.visible()) {
+    if (showsFocusRing()) {
         paintFocusRing(painter, field.adjusted(2, 2, -2, -2), cornerRadius);
     }
 }
 
 void LabelledDropdown::keyPressEvent(QKeyEvent* event) {
-    if (m_focusRing.keyUsed()) {
-        update();
-    }
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    // Alt+Down opens the menu as a combo box does; Space, Enter and Return click.
+    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
         event->accept();
         openMenu();
         return;
-    case Qt::Key_Down:
-        if (event->modifiers() & Qt::AltModifier) {
-            event->accept();
-            openMenu();
-            return;
-        }
-        break;
-    default:
-        break;
     }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void LabelledDropdown::focusInEvent(QFocusEvent* event) {
-    m_focusRing.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void LabelledDropdown::focusOutEvent(QFocusEvent* event) {
-    m_focusRing.focusOut(*event);
-    QAbstractButton::focusOutEvent(event);
-    update();
+    FocusRingButton::keyPressEvent(event);
 }
 
 void LabelledDropdown::openMenu() {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ui/kit/focus_ring.h"
+#include "ui/kit/focus_ring_button.h"
 
-#include <QAbstractButton>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -41,7 +40,7 @@ struct DropdownModel {
 // button. Pressing it (pointer, Space, Enter, or the accessible press) opens a menu of the
 // items; a choice calls onChanged, even for the item already selected; dismissing the menu
 // calls nothing. It is announced by its label, with the selected text as its value.
-class LabelledDropdown : public QAbstractButton {
+class LabelledDropdown : public FocusRingButton {
     Q_OBJECT
 public:
     using Callback = std::function<void(int)>;
@@ -76,8 +75,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QRectF fieldRect() const;
@@ -87,7 +84,6 @@ private:
     DropdownModel m_model;
     Callback m_onChanged;
     QPointer<QMenu> m_menu;
-    FocusRingState m_focusRing;
 };
 
 } // namespace reedwise

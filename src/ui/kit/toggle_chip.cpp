@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -84,7 +83,7 @@ void paintCheckmark(QPainter& painter, const QRectF& box, QColor color) {
 } // namespace
 
 ToggleChip::ToggleChip(const QString& key, QWidget* parent)
-    : QAbstractButton(parent) {
+    : FocusRingButton(parent) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(chipAccessibleFactory);
         return true;
@@ -93,7 +92,6 @@ ToggleChip::ToggleChip(const QString& key, QWidget* parent)
 
     setObjectName(key);
     setCheckable(true);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // click() from the pointer, Space and Enter arrives here; nextCheckState leaves the flip
     // to activate().
@@ -193,33 +191,9 @@ void ToggleChip::paintEvent(QPaintEvent*) {
                          QFontMetrics(font()).elidedText(text(), Qt::ElideRight, int(room)));
     }
 
-    if (hasFocus() && m_focusRing.visible()) {
+    if (showsFocusRing()) {
         paintFocusRing(painter, QRectF(rect()), cornerRadius);
     }
-}
-
-void ToggleChip::keyPressEvent(QKeyEvent* event) {
-    if (m_focusRing.keyUsed()) {
-        update();
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ToggleChip::focusInEvent(QFocusEvent* event) {
-    m_focusRing.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void ToggleChip::focusOutEvent(QFocusEvent* event) {
-    m_focusRing.focusOut(*event);
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 } // namespace reedwise

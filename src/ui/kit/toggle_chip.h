@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ui/kit/focus_ring.h"
-
-#include <QAbstractButton>
+#include "ui/kit/focus_ring_button.h"
 
 #include <functional>
 
@@ -12,7 +10,7 @@ namespace reedwise {
 // holding a text or a painted symbol, with or without a check mark before it. Every way of
 // using it (pointer, Space, Enter, the accessible press or toggle) goes through activate():
 // the chip flips and emits toggledByUser once. setSelected() changes the look only.
-class ToggleChip : public QAbstractButton {
+class ToggleChip : public FocusRingButton {
     Q_OBJECT
 public:
     // Paints the chip's symbol centred in the given rectangle.
@@ -45,9 +43,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void nextCheckState() override;
 
 private:
@@ -57,7 +52,6 @@ private:
     QSizeF m_symbolSize;
     bool m_showsCheckmark = true;
     bool m_padded = true;
-    FocusRingState m_focusRing;
 };
 
 } // namespace reedwise
