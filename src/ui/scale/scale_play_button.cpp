@@ -2,7 +2,6 @@
 
 #include "ui/theme/palette.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,12 +10,11 @@
 namespace reedwise {
 
 ScalePlayButton::ScalePlayButton(ScalePlaybackDirection direction, QWidget* parent)
-    : QAbstractButton(parent)
+    : FocusRingButton(parent)
     , m_direction(direction) {
     setObjectName(direction == ScalePlaybackDirection::descending
                       ? QStringLiteral("play-scale-reverse")
                       : QStringLiteral("play-scale"));
-    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ScalePlayButton::setRunning(bool running, const QString& accessibleLabel) {
@@ -58,33 +56,9 @@ void ScalePlayButton::paintEvent(QPaintEvent*) {
         triangle.closeSubpath();
         painter.drawPath(triangle);
     }
-    if (hasFocus() && m_focusRing.visible()) {
+    if (showsFocusRing()) {
         paintFocusRing(painter, box, 3);
     }
-}
-
-void ScalePlayButton::keyPressEvent(QKeyEvent* event) {
-    if (m_focusRing.keyUsed()) {
-        update();
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
-}
-
-void ScalePlayButton::focusInEvent(QFocusEvent* event) {
-    m_focusRing.focusIn(*event);
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void ScalePlayButton::focusOutEvent(QFocusEvent* event) {
-    m_focusRing.focusOut(*event);
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 } // namespace reedwise
