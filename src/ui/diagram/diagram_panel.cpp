@@ -41,20 +41,6 @@ bool hasSliderMarker(Technique t) {
            t == Technique::sliderDraw;
 }
 
-QColor roleFill(TonalRole role) {
-    switch (role) {
-    case TonalRole::tonic:
-        return QColor::fromRgba(palette::tonicFill);
-    case TonalRole::subdominant:
-        return QColor::fromRgba(palette::subdominantFill);
-    case TonalRole::dominant:
-        return QColor::fromRgba(palette::dominantFill);
-    case TonalRole::other:
-        break;
-    }
-    return QColor::fromRgba(palette::otherToneFill);
-}
-
 } // namespace
 
 DiagramPanel::DiagramPanel(DiagramInput input, Actions actions, QWidget* parent)
@@ -156,7 +142,7 @@ NoteCellLook DiagramPanel::lookOf(const DiagramInput& in, const HarpCell& cell) 
     } else if (!cell.scaleTone) {
         look.fill = QColor::fromRgba(palette::outsideScaleFill);
     } else {
-        look.fill = roleFill(cell.scaleTone->role());
+        look.fill = tonalRoleFill(cell.scaleTone->role());
     }
     if (highlighted) {
         look.accent =

@@ -10,20 +10,6 @@ namespace reedwise {
 
 namespace {
 
-QColor roleFill(TonalRole role) {
-    switch (role) {
-    case TonalRole::tonic:
-        return QColor::fromRgba(palette::tonicFill);
-    case TonalRole::subdominant:
-        return QColor::fromRgba(palette::subdominantFill);
-    case TonalRole::dominant:
-        return QColor::fromRgba(palette::dominantFill);
-    case TonalRole::other:
-        break;
-    }
-    return QColor::fromRgba(palette::otherToneFill);
-}
-
 QColor blended(QColor base, QColor over, double opacity) {
     return QColor::fromRgbF(float(base.redF() * (1 - opacity) + over.redF() * opacity),
                             float(base.greenF() * (1 - opacity) + over.greenF() * opacity),
@@ -53,7 +39,7 @@ QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
                                    ? card.pitch && card.pitch->midi() == *input.highlightMidi
                                    : floorMod(*input.highlightMidi, 12) == tone.pitchClass();
         }
-        const QColor fill = roleFill(tone.role());
+        const QColor fill = tonalRoleFill(tone.role());
         card.fill = card.highlighted ? blended(fill, QColor::fromRgba(palette::scaleCardHighlight),
                                                palette::scaleCardHighlightOpacity)
                                      : fill;

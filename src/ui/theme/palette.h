@@ -1,5 +1,7 @@
 #pragma once
 
+#include "music/theory.h"
+
 #include <QColor>
 
 #include <optional>
@@ -45,5 +47,8 @@ constexpr QRgb scalePlayButtonInk = 0xFF193F4B;
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
 // without a reading (also for a value that is no number).
 QColor pitchAccuracyColor(std::optional<double> cents);
+
+// The fill of a note of the scale by its tonal role, on the diagram and the scale cards.
+QColor tonalRoleFill(TonalRole role);
 
 } // namespace reedwise
