@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/spin_until.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -21,6 +23,7 @@
 
 using namespace reedwise;
 using namespace reedwise::test;
+using reedwise::bench::spinUntil;
 
 namespace {
 
@@ -29,19 +32,6 @@ MonitorRecorder* recorder = nullptr;
 
 double now() {
     return clock_.nsecsElapsed() / 1e6;
-}
-
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const double deadline = now() + timeoutMs;
-    while (!condition()) {
-        if (now() > deadline) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // Onsets (sample indices) in [from, to): audible after at least 5 ms of silence.
