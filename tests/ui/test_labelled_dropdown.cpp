@@ -30,6 +30,28 @@ QList<QAction*> itemActions(QMenu* menu) {
     return actions;
 }
 
+// A shown window holding one dropdown of the given width, recording its choices.
+struct Shown {
+    explicit Shown(DropdownModel model, int width = 120) {
+        dropdown = new LabelledDropdown(
+            QStringLiteral("key"), std::move(model), [this](int v) { chosen.append(v); }, &window);
+        dropdown->setGeometry(10, 30, width, dropdown->sizeHint().height());
+        window.resize(300, 200);
+        window.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&window); }
+    // Opens the menu and waits until it shows.
+    bool open() {
+        dropdown->openMenu();
+        return QTest::qWaitFor(
+            [this] { return dropdown->menu() && dropdown->menu()->isVisible(); });
+    }
+
+    QWidget window;
+    LabelledDropdown* dropdown = nullptr;
+    QList<int> chosen;
+};
+
 } // namespace
 
 class LabelledDropdownTest : public QObject {
@@ -76,14 +98,9 @@ private slots:
     }
     void choosingTheSelectedItemStillCalls() {
         QFETCH(QString, how);
-        QList<int> chosen;
-        QWidget window;
-        auto* dropdown = new LabelledDropdown(
-            QStringLiteral("key"), threeItems(1), [&](int v) { chosen.append(v); }, &window);
-        dropdown->setGeometry(10, 10, 120, dropdown->sizeHint().height());
-        window.resize(300, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Shown shown(threeItems(1));
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
         dropdown->setFocus();
         if (how == QLatin1String("pointer")) {
             QTest::mouseClick(dropdown, Qt::LeftButton);
@@ -113,41 +130,29 @@ private slots:
         QVERIFY(item);
         QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Два"));
         item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(chosen, QList<int>{1});
+        QTRY_COMPARE(shown.chosen, QList<int>{1});
         QTRY_VERIFY(!dropdown->menu());
         QCOMPARE(field->childCount(), 0);
     }
 
     void dismissingCallsNothing() {
-        int calls = 0;
-        QWidget window;
-        auto* dropdown = new LabelledDropdown(
-            QStringLiteral("key"), threeItems(0), [&](int) { ++calls; }, &window);
-        dropdown->setGeometry(10, 10, 120, dropdown->sizeHint().height());
-        window.resize(300, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        dropdown->openMenu();
-        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        Shown shown(threeItems(0));
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
+        QVERIFY(shown.open());
         QTest::keyClick(dropdown->menu(), Qt::Key_Escape);
         QTRY_VERIFY(!dropdown->menu());
-        QCOMPARE(calls, 0);
+        QVERIFY(shown.chosen.isEmpty());
     }
 
     void keyboardChoosesAnotherItem() {
-        QList<int> chosen;
-        QWidget window;
-        auto* dropdown = new LabelledDropdown(
-            QStringLiteral("key"), threeItems(0), [&](int v) { chosen.append(v); }, &window);
-        dropdown->setGeometry(10, 10, 120, dropdown->sizeHint().height());
-        window.resize(300, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        dropdown->openMenu();
-        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        Shown shown(threeItems(0));
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
+        QVERIFY(shown.open());
         QTest::keyClick(dropdown->menu(), Qt::Key_Down);
         QTest::keyClick(dropdown->menu(), Qt::Key_Return);
-        QTRY_COMPARE(chosen, QList<int>{1});
+        QTRY_COMPARE(shown.chosen, QList<int>{1});
     }
 
     void accessibleByLabelWithSelectedTextAsValue() {
@@ -172,14 +177,10 @@ private slots:
         model.items[0].dividerBelow = true;
         model.items[1].dividerBelow = true;
         model.menuWidth = 200;
-        QWidget window;
-        auto* dropdown = new LabelledDropdown(QStringLiteral("key"), model, {}, &window);
-        dropdown->setGeometry(10, 10, 90, dropdown->sizeHint().height());
-        window.resize(300, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        dropdown->openMenu();
-        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        Shown shown(model, 90);
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
+        QVERIFY(shown.open());
         QCOMPARE(dropdown->menu()->width(), 200);
         QStringList shape;
         for (QAction* action : dropdown->menu()->actions()) {
@@ -192,8 +193,7 @@ private slots:
         // Without a menu width the menu is at least as wide as the field.
         model.menuWidth.reset();
         dropdown->setModel(model);
-        dropdown->openMenu();
-        QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+        QVERIFY(shown.open());
         QVERIFY(dropdown->menu()->width() >= 90);
     }
 
@@ -201,17 +201,13 @@ private slots:
         DropdownModel model;
         model.items = LabelledDropdown::items({QString(200, QLatin1Char('x'))});
         model.menuWidth = 150;
-        QWidget window;
-        auto* dropdown = new LabelledDropdown(QStringLiteral("key"), model, {}, &window);
-        dropdown->setGeometry(10, 10, 90, dropdown->sizeHint().height());
-        window.resize(300, 200);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        dropdown->openMenu();
-        QTRY_VERIFY(dropdown->menu());
-        const QString shown = dropdown->menu()->actions().first()->text();
-        QVERIFY(shown.endsWith(QChar(0x2026)));
-        QVERIFY(QFontMetrics(dropdown->menu()->font()).horizontalAdvance(shown) < 150);
+        Shown shown(model, 90);
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
+        QVERIFY(shown.open());
+        const QString text = dropdown->menu()->actions().first()->text();
+        QVERIFY(text.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetrics(dropdown->menu()->font()).horizontalAdvance(text) < 150);
     }
 
     // The ring in the dark colour shows for keyboard focus only; the focused border is
