@@ -180,6 +180,26 @@ private slots:
         QVERIFY(chip->selected());
     }
 
+    // Tab walks the band in reading order, the scale panel last although it was made first.
+    void tabWalksTheBandInReadingOrder() {
+        QWidget window;
+        auto* scale = new ScalePanel(ScalePanelInput{}, {});
+        auto* controls = new SelectionControls(inputWith(AppSettings()), {}, scale, &window);
+        window.resize(800, 300);
+        controls->setGeometry(0, 0, 800, controls->sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        controls->dropdown(QStringLiteral("harp-key"))->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        for (int i = 0; i < 8; ++i) {
+            order.append(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order,
+                 (QStringList{"harp-key", "harp-tuning", "harp-position", "melody-key",
+                              "melody-scale", "show-slider", "play-scale-reverse", "scale-cards"}));
+    }
+
     void englishLabels() {
         Panel p(inputWith(AppSettings(), 1.0, QLocale(QLocale::English, QLocale::UnitedStates)));
         QStringList labels;

@@ -89,6 +89,21 @@ SelectionControls::SelectionControls(SelectionInput input, SelectionActions acti
     setTabOrder(m_position, m_melodyKey);
     setTabOrder(m_melodyKey, m_scale);
     setTabOrder(m_scale, m_slider);
+    if (m_scalePanel) {
+        // The panel may have been made first: its controls follow the chip, in their order.
+        QList<QWidget*> inPanel;
+        for (QWidget* w = m_scalePanel->nextInFocusChain(); w != m_scalePanel;
+             w = w->nextInFocusChain()) {
+            if (m_scalePanel->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                inPanel.append(w);
+            }
+        }
+        QWidget* previous = m_slider;
+        for (QWidget* w : inPanel) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    }
     rebuild();
 }
 
