@@ -305,7 +305,8 @@ void LabelledDropdown::openMenu() {
         const bool cut = item.singleLine && metrics.horizontalAdvance(item.text) > textRoom;
         QAction* action = menu->addAction(
             menuText(cut ? metrics.elidedText(item.text, Qt::ElideRight, textRoom) : item.text));
-        action->setCheckable(true);
+        // Only the selected item carries a check mark (and says so to a screen reader).
+        action->setCheckable(i == selected);
         action->setChecked(i == selected);
         if (cut) {
             action->setToolTip(item.text);
