@@ -6,6 +6,7 @@
 // reading. The sound server's own buffering before the chunk reaches the program is not
 // counted.
 #include "bendometer/bendometer.h"
+#include "capture_onsets.h"
 #include "loopback_audio.h"
 #include "platform/qt_microphone_recorder.h"
 
@@ -18,23 +19,13 @@
 
 using namespace reedwise;
 using namespace reedwise::test;
+using namespace reedwise::bench;
 
 namespace {
 
 constexpr int bursts = 30;
 constexpr double toneSeconds = 0.4;
 constexpr double gapSeconds = 0.6;
-
-struct Chunk {
-    qint64 arrivedNs;
-    qsizetype endSample; // samples captured up to and including this chunk
-};
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size() - 1) + 0.5));
-    return v[i];
-}
 
 } // namespace
 
@@ -54,15 +45,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    QByteArray captured;
-    std::vector<Chunk> chunks;
+    CaptureClock capture(clock);
     std::vector<qint64> readingsNs; // times at which a reading appeared after none
     bool shown = false;
     QObject::connect(meter.input().recorder(), &MicrophoneRecorder::pcmReceived, &meter,
-                     [&](const QByteArray& chunk) {
-                         captured += chunk;
-                         chunks.push_back({clock.nsecsElapsed(), captured.size() / 2});
-                     });
+                     [&](const QByteArray& chunk) { capture.add(chunk); });
     QObject::connect(&meter, &Bendometer::changed, &meter, [&] {
         const bool now = meter.reading().has_value();
         if (now && !shown)
@@ -81,38 +68,13 @@ int main(int argc, char** argv) {
     audio.waitForEnd(120000);
     waitTask(meter.stop());
 
-    // Onsets: the first loud sample after at least 0.3 s of quiet.
-    const int rate = 24000;
-    const auto* s = reinterpret_cast<const qint16*>(captured.constData());
-    const qsizetype count = captured.size() / 2;
     std::vector<double> latencies;
-    std::size_t nextReading = 0;
-    qsizetype quiet = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (std::abs(s[i]) < 328) { // 0.01 of full scale
-            ++quiet;
-            continue;
-        }
-        if (quiet >= qsizetype(0.3 * rate)) {
-            const auto chunk = std::lower_bound(
-                chunks.begin(), chunks.end(), i + 1,
-                [](const Chunk& c, qsizetype sample) { return c.endSample < sample; });
-            const double onsetNs =
-                double(chunk->arrivedNs) - double(chunk->endSample - 1 - i) * 1e9 / rate;
-            while (nextReading < readingsNs.size() && double(readingsNs[nextReading]) < onsetNs)
-                ++nextReading;
-            if (nextReading < readingsNs.size())
-                latencies.push_back((double(readingsNs[nextReading]) - onsetNs) / 1e6);
-        }
-        quiet = 0;
+    for (const double onsetNs : capture.onsetsNs()) {
+        if (const std::optional<double> reading = firstAfter(readingsNs, onsetNs))
+            latencies.push_back((*reading - onsetNs) / 1e6);
     }
-    std::vector<qsizetype> sizes;
-    for (std::size_t i = 1; i < chunks.size(); ++i)
-        sizes.push_back(chunks[i].endSample - chunks[i - 1].endSample);
-    std::sort(sizes.begin(), sizes.end());
     std::printf("bursts played %d, onsets found %zu, chunks %zu (median %lld samples)\n", bursts,
-                latencies.size(), chunks.size(),
-                sizes.empty() ? 0LL : qlonglong(sizes[sizes.size() / 2]));
+                latencies.size(), capture.chunkCount(), qlonglong(capture.medianChunk()));
     if (latencies.empty())
         return 1;
     std::printf("onset-to-reading latency: median %.1f ms, p95 %.1f ms, min %.1f ms, max %.1f ms\n",

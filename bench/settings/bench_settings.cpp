@@ -32,7 +32,7 @@ static void BM_TranslateLongestText(benchmark::State& state) {
     const QString text = QStringLiteral(
         "Нет доступа к микрофону. Разрешите его в настройках приложения и попробуйте снова.");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(reedwise::tr(english, text));
+        benchmark::DoNotOptimize(uiText(english, text));
     }
 }
 BENCHMARK(BM_TranslateLongestText)->Unit(benchmark::kNanosecond);

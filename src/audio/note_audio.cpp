@@ -1,16 +1,15 @@
 #include "audio/note_audio.h"
 
+#include "async/serial_queue.h"
+#include "async/shared_task.h"
 #include "audio/harmonica_samples.h"
-#include "audio/shared_task.h"
 #include "audio/wave_sources_native.h"
 #include "music/errors.h"
 
-#include <QCoreApplication>
 #include <QCoroTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <coroutine>
 #include <map>
 #include <utility>
 #include <vector>
@@ -29,8 +28,7 @@ struct HarmonicaAudio::State {
     std::map<AudioPlayer*, double> volumes;
     std::map<AudioPlayer*, SharedTask<void>> fades;
     std::vector<SharedTask<void>> fadeTasks;
-    // Tail of the serial chain; never holds a failure.
-    SharedTask<void> queue;
+    SerialQueue tasks;
     int generation = 0;
     bool disposed = false;
     SharedTask<void> disposal;
@@ -43,58 +41,6 @@ using StatePtr = std::shared_ptr<State>;
 
 QCoro::Task<void> completed() {
     co_return;
-}
-
-QCoro::Task<void> swallow(SharedTask<void> task) {
-    try {
-        co_await task;
-    } catch (...) {
-    }
-}
-
-// Resumes a coroutine once; if the event that should do it is dropped unrun (the
-// application goes away first), it resumes it then, so the chain still ends and frees itself.
-class Resumer {
-public:
-    explicit Resumer(std::coroutine_handle<> waiter)
-        : m_waiter(waiter) {}
-    Resumer(const Resumer&) = delete;
-    Resumer& operator=(const Resumer&) = delete;
-    ~Resumer() { resume(); }
-    void resume() {
-        if (const auto waiter = std::exchange(m_waiter, {})) {
-            waiter.resume();
-        }
-    }
-
-private:
-    std::coroutine_handle<> m_waiter;
-};
-
-// Resumes the awaiting coroutine on a later turn of the event loop (at once without one).
-struct LaterTurn {
-    bool await_ready() const noexcept { return QCoreApplication::instance() == nullptr; }
-    void await_suspend(std::coroutine_handle<> waiter) const {
-        auto resumer = std::make_shared<Resumer>(waiter);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [resumer] { resumer->resume(); }, Qt::QueuedConnection);
-    }
-    void await_resume() const noexcept {}
-};
-
-QCoro::Task<void> runAfter(SharedTask<void> previous, std::function<QCoro::Task<void>()> task) {
-    co_await previous; // the stored tail never fails
-    // Never inside the caller's turn: requests made together (the controller's stop, then
-    // play) have all advanced the generation before the first of their tasks looks at it.
-    co_await LaterTurn{};
-    co_await task();
-}
-
-// Chains a task behind the current tail; the caller gets its outcome, failure included.
-SharedTask<void> enqueue(const StatePtr& s, std::function<QCoro::Task<void>()> task) {
-    SharedTask<void> next(runAfter(s->queue, std::move(task)));
-    s->queue = SharedTask<void>(swallow(next));
-    return next;
 }
 
 const QByteArray* cachedWave(const State& s, const QString& key) {
@@ -198,7 +144,12 @@ QCoro::Task<void> stopTask(StatePtr s, int g) {
 }
 
 QCoro::Task<void> disposeState(StatePtr s) {
-    co_await s->queue;
+    // Behind every queued task: they end early, the state being disposed.
+    if (s->tasks.pending()) {
+        // (Queued outside the co_await: g++ 12 destroys temporaries of its operand twice.)
+        QCoro::Task<void> queued = s->tasks.run([] { return completed(); });
+        co_await queued;
+    }
     const auto fades = s->fadeTasks;
     for (const auto& fade : fades) {
         co_await fade; // fades swallow their failures
@@ -235,7 +186,6 @@ HarmonicaAudio::HarmonicaAudio(PlayerFactory createPlayer, Parts parts)
     m_state->pause =
         parts.pause ? std::move(parts.pause)
                     : Pause([](std::chrono::milliseconds pause) { return QCoro::sleepFor(pause); });
-    m_state->queue = SharedTask<void>(completed());
 }
 
 HarmonicaAudio::~HarmonicaAudio() {
@@ -258,15 +208,17 @@ QCoro::Task<void> HarmonicaAudio::play(Pitch pitch, bool sustain, double volume)
         co_return;
     }
     const int g = ++s->generation;
-    const SharedTask<void> task = enqueue(
-        s, [s, pitch, sustain, volume, g] { return playTask(s, pitch, sustain, volume, g); });
+    // Queued tasks start on a later turn: a stop and a play called together have both
+    // advanced the generation before the first of them looks at it.
+    QCoro::Task<void> task = s->tasks.run(
+        [s, pitch, sustain, volume, g] { return playTask(s, pitch, sustain, volume, g); });
     co_await task;
 }
 
 QCoro::Task<void> HarmonicaAudio::stop() {
     const StatePtr s = m_state;
     const int g = ++s->generation;
-    const SharedTask<void> task = enqueue(s, [s, g] { return stopTask(s, g); });
+    QCoro::Task<void> task = s->tasks.run([s, g] { return stopTask(s, g); });
     try {
         co_await task;
     } catch (...) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/audio_player.h"
 #include "music/theory.h"
+#include "services/audio_player.h"
 
 #include <QByteArray>
 #include <QCoroTask>

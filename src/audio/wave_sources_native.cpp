@@ -1,6 +1,7 @@
 #include "audio/wave_sources_native.h"
 
 #include "music/errors.h"
+#include "services/temporary_folders.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,7 +13,8 @@ WaveSources::WaveSources(QString baseDirectory)
     : m_baseDirectory(std::move(baseDirectory)) {}
 
 QCoro::Task<QString> WaveSources::createDirectory() {
-    QTemporaryDir directory(m_baseDirectory + QStringLiteral("/reedwise-audio-XXXXXX"));
+    QTemporaryDir directory(
+        TemporaryFolders::pattern(m_baseDirectory, TemporaryFolders::audioPrefix));
     if (!directory.isValid()) {
         throw OperationError(
             QStringLiteral("Не удалось создать временную папку для звука в «%1»: %2.")
@@ -39,6 +41,14 @@ QCoro::Task<QString> WaveSources::source(QString key, QByteArray bytes) {
         throw;
     }
 
+    // Removed meanwhile (by a cleaner of the temporary area): a new one is made. Not the same
+    // name again: someone else may have taken it in the shared temporary area.
+    if (!QFileInfo(directory).isDir()) {
+        if (m_directory == pending) {
+            m_directory = {};
+        }
+        co_return co_await source(std::move(key), std::move(bytes));
+    }
     const QString path = directory + QLatin1Char('/') + key + QStringLiteral(".wav");
     // A tone's bytes depend only on its key, so an existing file is reused as it is.
     if (!QFileInfo::exists(path)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/shared_task.h"
+#include "async/shared_task.h"
 
 #include <QByteArray>
 #include <QCoroTask>

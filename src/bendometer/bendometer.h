@@ -1,8 +1,8 @@
 #pragma once
 
+#include "async/timer_source.h"
 #include "bendometer/microphone_pitch_input.h"
 #include "bendometer/pitch_detection.h"
-#include "bendometer/timer_source.h"
 
 #include <QCoroTask>
 #include <QFuture>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bendometer/microphone_recorder.h"
 #include "bendometer/pitch_detection.h"
 #include "bendometer/pitch_result_stream.h"
 #include "music/errors.h"
+#include "services/microphone_recorder.h"
 
 #include <QCoroTask>
 #include <QFutureWatcher>

@@ -1,18 +1,106 @@
+#include "host/application_icon.h"
+#include "host/chart_batch.h"
+#include "host/command_line.h"
 #include "host/main_window.h"
+#include "host/single_instance.h"
 #include "host/termination_signals.h"
+#include "l10n/app_strings.h"
+#include "l10n/interface_language.h"
+#include "platform/qt_settings_file.h"
+#include "services/temporary_folders.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+#include <cstdio>
+
+namespace {
+
+void setApplicationIdentity() {
     QCoreApplication::setOrganizationName(QStringLiteral("Reedwise"));
     QCoreApplication::setApplicationName(QStringLiteral("Reedwise"));
     QCoreApplication::setApplicationVersion(QStringLiteral(REEDWISE_VERSION));
+}
+
+// Help, version and bad options: no display connection, no window, no guard.
+int runWithoutWindow(int argc, char* argv[]) {
+    // An application object only for the executable's name and Qt's translated texts.
+    QCoreApplication app(argc, argv);
+    const reedwise::InterfaceLanguage language;
+    const reedwise::CommandLineOptions options =
+        reedwise::parseCommandLine(QCoreApplication::arguments(), language.locale());
+    std::fputs(options.output.toLocal8Bit().constData(), stdout);
+    std::fputs(options.error.toLocal8Bit().constData(), stderr);
+    return options.exitCode;
+}
+
+void bringToFront(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    setApplicationIdentity();
+    const reedwise::CommandLineOptions parsed =
+        reedwise::parseCommandLine(reedwise::commandLineArguments(argc, argv), QLocale::c());
+    if (parsed.action == reedwise::CommandLineOptions::Action::exportCharts) {
+        return reedwise::runChartBatch(argc, argv);
+    }
+    if (!parsed.needsWindow()) {
+        return runWithoutWindow(argc, argv);
+    }
+
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral(REEDWISE_APP_ID));
+    QApplication::setWindowIcon(reedwise::applicationIcon());
     // Closing the only window quits.
     QApplication::setQuitOnLastWindowClosed(true);
 
+    reedwise::SingleInstance instance(reedwise::SingleInstance::runtimeDirectoryFromEnvironment(),
+                                      QStringLiteral(REEDWISE_APP_ID));
+    const QLocale systemLocale =
+        reedwise::resolveLocale(reedwise::AppLanguage::system, QLocale::system().uiLanguages());
+    switch (instance.role()) {
+    case reedwise::SingleInstance::Role::secondary:
+        if (instance.activatePrimary(2000)) {
+            return 0;
+        }
+        std::fputs(reedwise::uiText(
+                       systemLocale, QStringLiteral("Reedwise уже запущен, но не отвечает.\n"),
+                       QStringLiteral("Reedwise is already running but does not answer.\n"))
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        return 1;
+    case reedwise::SingleInstance::Role::unguarded:
+        std::fputs((reedwise::uiText(systemLocale,
+                                     QStringLiteral("Reedwise: работает без защиты от второго "
+                                                    "запуска (%1)\n"),
+                                     QStringLiteral("Reedwise: running without the single-instance "
+                                                    "guard (%1)\n"))
+                        .arg(instance.problem()))
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        break;
+    case reedwise::SingleInstance::Role::primary:
+        break;
+    }
+
+    // What a killed run left behind: its temporary folders, a lock and half-written copies
+    // of the settings file, or a damaged settings file.
+    reedwise::TemporaryFolders::removeAbandoned(QDir::tempPath());
+    reedwise::QtSettingsFile(QSettings().fileName()).prepare();
+
     reedwise::TerminationSignals termination;
     reedwise::MainWindow window;
+    QObject::connect(&instance, &reedwise::SingleInstance::activationRequested, &window,
+                     [&window] { bringToFront(window); });
     window.show();
     return QApplication::exec();
 }

@@ -2,11 +2,14 @@
 
 #include "host/register_generated_plugins.h"
 #include "host/window_size.h"
+#include "platform/qt_settings_file.h"
 #include "ui/app/main.h"
+#include "ui/theme/palette.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSettings>
 
@@ -14,7 +17,7 @@ namespace reedwise {
 
 namespace {
 
-const QColor windowBackground(0xF8, 0xD2, 0x92);
+const QColor windowBackground = QColor::fromRgba(palette::splash);
 
 QString titleWithVersion() {
     const QString version = QCoreApplication::applicationVersion();
@@ -31,21 +34,32 @@ MainWindow::MainWindow(QWidget* parent)
     setAutoFillBackground(true);
     setWindowTitle(titleWithVersion());
 
+    RegisterGeneratedPlugins(m_services);
+    setCentralWidget(createReedwiseMain(m_services, this));
+
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRectF bounds = screen ? QRectF(screen->availableGeometry()) : QRectF(frameGeometry());
     const QRectF frame = initialWindowFrame(bounds, QSettings().value(QLatin1String(sizeKey)));
-    const QSize size = frame.size().toSize();
-    resize(size);
-    move(frame.topLeft().toPoint());
-
-    RegisterGeneratedPlugins(m_services);
-    setCentralWidget(createReedwiseMain(m_services, this));
+    // The layout's minimum applies now, so size() below is the size the window really takes:
+    // a saved size of a fraction of a pixel opens the smallest window, still centred.
+    layout()->activate();
+    resize(frame.size().toSize().expandedTo(QSize(1, 1)));
+    move((bounds.center() - QPointF(width() / 2.0, height() / 2.0)).toPoint());
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveWindowSize);
 }
 
 void MainWindow::saveWindowSize() {
     const QSize size = frameGeometry().size();
+    if (size.width() < 1 || size.height() < 1) {
+        return;
+    }
+    const QtSettingsFile file(QSettings().fileName());
+    file.removeStaleLock();
+    // Never over a damaged file, and never waiting on another writer without a limit.
+    if (!file.repairDamage() || !file.lockFree()) {
+        return;
+    }
     QSettings settings;
     settings.setValue(QLatin1String(sizeKey),
                       QVariantList{double(size.width()), double(size.height())});

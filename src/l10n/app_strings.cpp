@@ -104,6 +104,64 @@ QHash<QString, QString> buildTranslations() {
              "Could not start the microphone. Check permissions and your input device.")}, // 73
         {QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз."),
          QStringLiteral("Could not release the microphone. Try again.")}, // 74
+        // Bendometer panel and its dialogs.
+        {QStringLiteral("Гц"), QStringLiteral("Hz")},
+        {QStringLiteral("ц"), QStringLiteral("ct")},
+        {QStringLiteral("A4 (ля) · "), QStringLiteral("A4 · ")},
+        {QStringLiteral("Введите частоту от 45 до 4000 Гц"),
+         QStringLiteral("Enter a frequency from 45 to 4000 Hz")},
+        {QStringLiteral("Нота"), QStringLiteral("Note")},
+        {QStringLiteral("Отклонение"), QStringLiteral("Deviation")},
+        {QStringLiteral("Точность"), QStringLiteral("Accuracy")},
+        {QStringLiteral("Шкала точности"), QStringLiteral("Accuracy scale")},
+        // Printed and exported position charts.
+        {QStringLiteral("Гармоника %1"), QStringLiteral("%1 harp")},
+        {QStringLiteral("%1 позиция"), QStringLiteral("Position %1")},
+        {QStringLiteral("Не удалось сохранить схему %1: %2"),
+         QStringLiteral("Could not save the chart %1: %2")},
+        {QStringLiteral("нечего сохранять"), QStringLiteral("nothing to save")},
+        {QStringLiteral("ошибка записи"), QStringLiteral("write error")},
+        {QStringLiteral("Недопустимое значение --%1: «%2». Допустимые: %3."),
+         QStringLiteral("Invalid value for --%1: \"%2\". Valid: %3.")},
+        {QStringLiteral("Не указан файл для --export."),
+         QStringLiteral("No file given for --export.")},
+        {QStringLiteral("Неизвестный формат файла «%1»: нужен .pdf, .svg или .png."),
+         QStringLiteral("Unknown file format \"%1\": use .pdf, .svg or .png.")},
+        {QStringLiteral("Папки «%1» нет."), QStringLiteral("The folder \"%1\" does not exist.")},
+        {QStringLiteral("--position, --positions и --tonic исключают друг друга."),
+         QStringLiteral("--position, --positions and --tonic exclude each other.")},
+        {QStringLiteral("Сохранить схему позиции в файл (PDF, SVG или PNG) без окна."),
+         QStringLiteral("Save a position chart to a file (PDF, SVG or PNG) without a window.")},
+        {QStringLiteral("Тональность гармоники для схемы."),
+         QStringLiteral("Harp key of the chart.")},
+        {QStringLiteral("Строй гармоники (идентификатор)."),
+         QStringLiteral("Harp tuning (its id).")},
+        {QStringLiteral("Регистр гармоники."), QStringLiteral("Harp register.")},
+        {QStringLiteral("Позиция, 1–12."), QStringLiteral("Position, 1–12.")},
+        {QStringLiteral("Несколько позиций: по странице PDF или по файлу на каждую."),
+         QStringLiteral("Several positions: one PDF page or one file each.")},
+        {QStringLiteral("Тоника лада; позиция следует из неё."),
+         QStringLiteral("Tonic of the scale; the position follows from it.")},
+        {QStringLiteral("Лад (идентификатор)."), QStringLiteral("Scale (its id).")},
+        {QStringLiteral("Показать слайдер."), QStringLiteral("Show the slider.")},
+        {QStringLiteral("Ступени вместо названий нот."),
+         QStringLiteral("Scale degrees instead of note names.")},
+        {QStringLiteral("Без бендов."), QStringLiteral("Without bends.")},
+        {QStringLiteral("С овербендами."), QStringLiteral("With overbends.")},
+        {QStringLiteral("Только ноты лада."), QStringLiteral("Scale notes only.")},
+        {QStringLiteral("Добавить клавиатуру фортепиано."),
+         QStringLiteral("Add the piano keyboard.")},
+        {QStringLiteral("Язык текстов схемы."), QStringLiteral("Language of the chart's texts.")},
+        {QStringLiteral("Печать схемы…"), QStringLiteral("Print chart…")},
+        {QStringLiteral("Экспорт схемы…"), QStringLiteral("Export chart…")},
+        {QStringLiteral("Экспорт схемы"), QStringLiteral("Export chart")},
+        {QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("PDF document (*.pdf)")},
+        {QStringLiteral("Рисунок SVG (*.svg)"), QStringLiteral("SVG image (*.svg)")},
+        {QStringLiteral("Рисунок PNG (*.png)"), QStringLiteral("PNG image (*.png)")},
+        {QStringLiteral("--%1 действует только вместе с --export."),
+         QStringLiteral("--%1 works only together with --export.")},
+        {QStringLiteral("Сохранённые настройки недоступны, схема строится по умолчанию: %1"),
+         QStringLiteral("Stored settings are unavailable; the chart uses the defaults: %1")},
         // Scale panel.
         {QStringLiteral("ступень"), QStringLiteral("degree")},
     };
@@ -133,7 +191,8 @@ bool isRussian(const InterfaceLanguage& context) {
     return isRussian(context.locale());
 }
 
-QString tr(const QLocale& context, const QString& russian, const std::optional<QString>& english) {
+QString uiText(const QLocale& context, const QString& russian,
+               const std::optional<QString>& english) {
     if (isRussian(context)) {
         return russian;
     }
@@ -143,9 +202,9 @@ QString tr(const QLocale& context, const QString& russian, const std::optional<Q
     return translations().value(russian, russian);
 }
 
-QString tr(const InterfaceLanguage& context, const QString& russian,
-           const std::optional<QString>& english) {
-    return tr(context.locale(), russian, english);
+QString uiText(const InterfaceLanguage& context, const QString& russian,
+               const std::optional<QString>& english) {
+    return uiText(context.locale(), russian, english);
 }
 
 QLocale resolveLocale(AppLanguage language, const QStringList& preferredLanguages) {

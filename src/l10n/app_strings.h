@@ -23,11 +23,12 @@ bool isRussian(const InterfaceLanguage& context);
 
 // The interface text for a Russian base text: the Russian text itself when the interface is
 // Russian; otherwise english when given, else the table's English text, else the Russian text.
-// Inside a QObject subclass, call it as reedwise::tr: QObject::tr hides it there.
-QString tr(const QLocale& context, const QString& russian,
-           const std::optional<QString>& english = std::nullopt);
-QString tr(const InterfaceLanguage& context, const QString& russian,
-           const std::optional<QString>& english = std::nullopt);
+// Texts composed at run time pass english; constant texts are in the table only. Not named tr:
+// inside a QObject subclass QObject::tr would hide it and give the Russian text untranslated.
+QString uiText(const QLocale& context, const QString& russian,
+               const std::optional<QString>& english = std::nullopt);
+QString uiText(const InterfaceLanguage& context, const QString& russian,
+               const std::optional<QString>& english = std::nullopt);
 
 // The locale in force for a language choice. system follows the first of the operating
 // system's preferred languages (QLocale::system().uiLanguages()): Russian when its language

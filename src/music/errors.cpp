@@ -2,10 +2,6 @@
 
 namespace reedwise {
 
-ReedwiseError::ReedwiseError(const QString& message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message) {}
-
 FormatError::FormatError(const QString& message, const QString& source)
     : ReedwiseError(message)
     , m_source(source) {}

@@ -1,20 +1,10 @@
 #pragma once
 
+#include "services/errors.h"
+
 #include <QString>
 
-#include <stdexcept>
-
 namespace reedwise {
-
-// Base of every error the core raises: a message in the base language (Russian).
-class ReedwiseError : public std::runtime_error {
-public:
-    explicit ReedwiseError(const QString& message);
-    const QString& message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // Text that does not have the expected form; carries the offending input.
 class FormatError : public ReedwiseError {
@@ -44,12 +34,6 @@ private:
 
 // A call whose arguments break the callee's contract.
 class ArgumentError : public ReedwiseError {
-public:
-    using ReedwiseError::ReedwiseError;
-};
-
-// A platform or I/O operation that did not succeed (store, player, microphone).
-class OperationError : public ReedwiseError {
 public:
     using ReedwiseError::ReedwiseError;
 };

@@ -1,6 +1,8 @@
 #include "platform/qt_audio_player.h"
 
-#include "music/errors.h"
+#include "platform/sound_server_devices.h"
+#include "services/errors.h"
+#include "services/temporary_folders.h"
 
 #include <QAudioDevice>
 #include <QCoroSignal>
@@ -21,6 +23,7 @@ namespace reedwise {
 namespace {
 
 const QString noOutput = QStringLiteral("Нет устройства вывода звука.");
+const QString disposedMessage = QStringLiteral("Проигрыватель звука уже закрыт.");
 
 constexpr int headerSize = 44;
 
@@ -65,9 +68,13 @@ QtAudioPlayer::QtAudioPlayer() = default;
 QtAudioPlayer::~QtAudioPlayer() = default;
 
 QString QtAudioPlayer::onceSource(const QString& filePath) {
+    // A folder removed meanwhile (by a cleaner of the temporary area) is made again.
+    if (m_paddedFiles && m_paddedFiles->isValid() && !QFileInfo(m_paddedFiles->path()).isDir()) {
+        m_paddedFiles.reset();
+    }
     if (!m_paddedFiles) {
-        m_paddedFiles = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                        QStringLiteral("/reedwise-player-XXXXXX"));
+        m_paddedFiles = std::make_unique<QTemporaryDir>(
+            TemporaryFolders::pattern(QDir::tempPath(), TemporaryFolders::playerPrefix));
     }
     if (!m_paddedFiles->isValid()) {
         return filePath;
@@ -89,16 +96,10 @@ QString QtAudioPlayer::onceSource(const QString& filePath) {
     return padded;
 }
 
-QSoundEffect& QtAudioPlayer::effect() {
-    if (m_disposed) {
-        throw OperationError(QStringLiteral("Проигрыватель звука уже закрыт."));
-    }
-    if (!m_effect) {
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            throw OperationError(noOutput);
-        }
+QSoundEffect& QtAudioPlayer::effectOn(const QAudioDevice& device) {
+    if (!m_effect || m_effectDevice != device.id()) {
         m_effect = std::make_unique<QSoundEffect>(device);
+        m_effectDevice = device.id();
     }
     return *m_effect;
 }
@@ -112,9 +113,8 @@ QCoro::Task<void> QtAudioPlayer::setReleaseMode(ReleaseMode mode) {
 }
 
 QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
-    // Without a device the effect would accept the note and stay silent.
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        throw OperationError(noOutput);
+    if (m_disposed) {
+        throw OperationError(disposedMessage);
     }
     if (!QFileInfo(filePath).isFile()) {
         throw OperationError(QStringLiteral("Нет звукового файла «%1».").arg(filePath));
@@ -124,7 +124,16 @@ QCoro::Task<void> QtAudioPlayer::play(const QString& filePath, double volume) {
         throw OperationError(
             QStringLiteral("Звуковой файл «%1» повреждён.").arg(QFileInfo(filePath).fileName()));
     }
-    QSoundEffect& sound = effect();
+    // The effect follows the default output, and is never started on an output that has gone:
+    // Qt would wait for ever for its stream. Without a device it would stay silent.
+    const QAudioDevice device = co_await SoundServerDevices::currentDevice(QAudioDevice::Output);
+    if (m_disposed) {
+        throw OperationError(disposedMessage);
+    }
+    if (device.isNull()) {
+        throw OperationError(noOutput);
+    }
+    QSoundEffect& sound = effectOn(device);
     sound.setLoopCount(m_mode == ReleaseMode::loop ? QSoundEffect::Infinite : 1);
     sound.setVolume(std::clamp(volume, 0.0, 1.0));
     const QUrl source =

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "audio/audio_player.h"
+#include "services/audio_player.h"
 
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
 
+class QAudioDevice;
 class QSoundEffect;
 class QTemporaryDir;
 
@@ -38,11 +39,13 @@ public:
     QCoro::Task<void> dispose() override;
 
 private:
-    QSoundEffect& effect();
+    // The effect on `device`; a new one when the device differs from the current effect's.
+    QSoundEffect& effectOn(const QAudioDevice& device);
     // The file with trailing silence, or the file itself when no copy can be made.
     QString onceSource(const QString& filePath);
 
     std::unique_ptr<QSoundEffect> m_effect;
+    QByteArray m_effectDevice; // id of the output the effect was made for
     std::unique_ptr<QTemporaryDir> m_paddedFiles;
     ReleaseMode m_mode = ReleaseMode::stop;
     bool m_disposed = false;

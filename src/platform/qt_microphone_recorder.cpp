@@ -1,6 +1,7 @@
 #include "platform/qt_microphone_recorder.h"
 
-#include "music/errors.h"
+#include "platform/sound_server_devices.h"
+#include "services/errors.h"
 
 #include <QtEndian>
 
@@ -117,8 +118,15 @@ QCoro::Task<void> QtMicrophoneRecorder::startStream(MicrophoneConfiguration conf
     if (m_released)
         throw OperationError(releasedMessage);
     closeSource();
+    const int generation = ++m_startGeneration;
+    // Qt would wait for ever on a source the server no longer has.
+    const QAudioDevice device = co_await SoundServerDevices::currentDevice(QAudioDevice::Input);
+    if (m_released)
+        throw OperationError(releasedMessage);
+    if (generation != m_startGeneration)
+        co_return;
     m_configuration = configuration;
-    m_device = QMediaDevices::defaultAudioInput();
+    m_device = device;
     if (m_device.isNull())
         throw OperationError(noDeviceMessage);
     m_format = chooseFormat(m_device, configuration.sampleRate);
@@ -138,7 +146,7 @@ QCoro::Task<void> QtMicrophoneRecorder::startStream(MicrophoneConfiguration conf
         closeSource();
         throw OperationError(openFailedMessage);
     }
-    connect(m_io, &QIODevice::readyRead, this, &QtMicrophoneRecorder::readAvailable);
+    connect(m_io.data(), &QIODevice::readyRead, this, &QtMicrophoneRecorder::readAvailable);
     reportConfiguration();
     co_return;
 }
@@ -205,11 +213,13 @@ void QtMicrophoneRecorder::closeSource(bool deferDelete) {
 }
 
 QCoro::Task<void> QtMicrophoneRecorder::stop() {
+    ++m_startGeneration;
     closeSource();
     co_return;
 }
 
 QCoro::Task<void> QtMicrophoneRecorder::release() {
+    ++m_startGeneration;
     closeSource();
     m_configurationCallback = {};
     m_released = true;

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "bendometer/microphone_recorder.h"
+#include "services/microphone_recorder.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <QPointer>
 
 #include <memory>
 
@@ -45,10 +46,13 @@ private:
     QAudioDevice m_device;
     QAudioFormat m_format;
     std::unique_ptr<QAudioSource> m_source;
-    QIODevice* m_io = nullptr;
+    // Qt deletes the device itself when the sound server goes away, before it reports the
+    // stopped state.
+    QPointer<QIODevice> m_io;
     QByteArray m_partialFrame; // bytes of a device frame split across reads
     QMediaDevices m_devices;
     bool m_released = false;
+    int m_startGeneration = 0; // a stop or a later start overtakes a start still checking
 };
 
 } // namespace reedwise

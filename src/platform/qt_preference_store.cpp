@@ -1,6 +1,7 @@
 #include "platform/qt_preference_store.h"
 
-#include "music/errors.h"
+#include "platform/qt_settings_file.h"
+#include "services/errors.h"
 
 #include <QFile>
 
@@ -19,42 +20,25 @@ QtPreferenceStore::QtPreferenceStore(const QString& filePath)
 
 QtPreferenceStore::~QtPreferenceStore() = default;
 
+QString QtPreferenceStore::filePath() const {
+    return m_filePath.isEmpty() ? QSettings().fileName() : m_filePath;
+}
+
 QCoro::Task<void> QtPreferenceStore::obtain() {
+    m_settings.reset();
+    const QtSettingsFile file(filePath());
+    file.removeStaleLock();
+    // A damaged file would lose values silently or fail every later write: it is set aside
+    // and a clean one written before QSettings reads it here.
+    if (!file.repairDamage())
+        throw OperationError(unavailableMessage);
     // QSettings reads the whole file when it is created and keeps the error in status().
-    m_settings = m_filePath.isEmpty()
-                     ? std::make_unique<QSettings>()
-                     : std::make_unique<QSettings>(m_filePath, QSettings::IniFormat);
-    if (m_settings->status() == QSettings::FormatError) {
-        repairDamagedFile();
-    }
+    m_settings = std::make_unique<QSettings>(file.path(), QSettings::IniFormat);
     if (m_settings->status() != QSettings::NoError) {
         m_settings.reset();
         throw OperationError(unavailableMessage);
     }
     co_return;
-}
-
-void QtPreferenceStore::repairDamagedFile() {
-    // A damaged file would otherwise fail every later write as well, and the settings could
-    // never be saved again. Keep what can still be read, set the damaged file aside for
-    // inspection, and start a clean file with the recovered values.
-    QHash<QString, QVariant> recovered;
-    for (const QString& key : m_settings->allKeys()) {
-        recovered.insert(key, m_settings->value(key));
-    }
-    const QString path = m_settings->fileName();
-    m_settings.reset();
-    const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside)) {
-        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        return; // still damaged: obtain reports the store unavailable
-    }
-    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-    for (auto it = recovered.cbegin(); it != recovered.cend(); ++it) {
-        m_settings->setValue(it.key(), it.value());
-    }
-    m_settings->sync();
 }
 
 QSettings& QtPreferenceStore::settings() {
@@ -78,6 +62,11 @@ std::optional<QString> QtPreferenceStore::readText(const QString& key) {
 
 QCoro::Task<bool> QtPreferenceStore::writeText(const QString& key, const QString& text) {
     QSettings& store = settings();
+    const QtSettingsFile file(store.fileName());
+    file.removeStaleLock();
+    // QSettings would wait for another writer without a limit.
+    if (!file.lockFree())
+        co_return false;
     store.setValue(key, text);
     store.sync();
     co_return store.status() == QSettings::NoError;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/preference_store.h"
+#include "services/preference_store.h"
 
 #include <QSettings>
 
@@ -25,7 +25,7 @@ public:
 
 private:
     QSettings& settings();
-    void repairDamagedFile();
+    QString filePath() const;
 
     QString m_filePath;
     std::unique_ptr<QSettings> m_settings;

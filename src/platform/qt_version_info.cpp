@@ -1,6 +1,6 @@
 #include "platform/qt_version_info.h"
 
-#include "music/errors.h"
+#include "services/errors.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,8 @@
 #include "settings/preference_settings_store.h"
 
+#include "async/serial_queue.h"
 #include "music/errors.h"
 #include "services/platform_services.h"
-#include "settings/write_gate.h"
-
-#include <QScopeGuard>
 
 namespace reedwise {
 
@@ -16,7 +14,8 @@ const QString PreferenceSettingsStore::saveFailedMessage =
 struct PreferenceSettingsStore::State {
     Factory factory;
     std::unique_ptr<PreferenceStore> store;
-    std::shared_ptr<WriteGate> pendingWrite = WriteGate::opened();
+    // Writes never overlap and land in the order of the save calls.
+    SerialQueue writes;
 
     PreferenceStore& platformStore() {
         if (!store && factory) {
@@ -28,6 +27,18 @@ struct PreferenceSettingsStore::State {
         return *store;
     }
 };
+
+namespace {
+
+QCoro::Task<void> writeRecord(std::shared_ptr<PreferenceSettingsStore::State> state, QString text) {
+    PreferenceStore& store = state->platformStore();
+    co_await store.obtain();
+    if (!co_await store.writeText(PreferenceSettingsStore::settingsKey, text)) {
+        throw OperationError(PreferenceSettingsStore::saveFailedMessage);
+    }
+}
+
+} // namespace
 
 PreferenceSettingsStore::PreferenceSettingsStore(const PlatformServices& services)
     : PreferenceSettingsStore(Factory(services.createPreferenceStore)) {}
@@ -59,18 +70,9 @@ QCoro::Task<void> PreferenceSettingsStore::save(AppSettings settings) {
     // Encoded now: later changes of the caller's settings must not alter this write.
     const QString text = QString::fromStdString(settings.toJsonText());
     const std::shared_ptr<State> state = m_state;
-    const std::shared_ptr<WriteGate> previous = state->pendingWrite;
-    const auto done = std::make_shared<WriteGate>();
-    state->pendingWrite = done;
-    // The next write waits for this one and runs whether it failed or not.
-    const auto openNext = qScopeGuard([done] { done->open(); });
-
-    co_await previous->wait();
-    PreferenceStore& store = state->platformStore();
-    co_await store.obtain();
-    if (!co_await store.writeText(settingsKey, text)) {
-        throw OperationError(saveFailedMessage);
-    }
+    // (Queued outside the co_await: g++ 12 destroys temporaries of its operand twice.)
+    QCoro::Task<void> write = state->writes.run([state, text] { return writeRecord(state, text); });
+    co_await write;
 }
 
 } // namespace reedwise

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "services/preference_store.h"
 #include "settings/app_settings.h"
-#include "settings/preference_store.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -42,8 +42,9 @@ public:
     // Safe to leave running after this object is gone.
     QCoro::Task<void> save(AppSettings settings);
 
-private:
     struct State;
+
+private:
     std::shared_ptr<State> m_state;
 };
 

@@ -1,9 +1,9 @@
 #include "audio/harmonica_samples.h"
 #include "audio/note_audio.h"
 #include "audio/wave_sources_native.h"
-#include "fake_audio_player.h"
 #include "gate.h"
 #include "music/errors.h"
+#include "support/fake_audio_player.h"
 
 #include <QDir>
 #include <QFile>

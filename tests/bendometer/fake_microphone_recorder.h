@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bendometer/microphone_recorder.h"
 #include "music/errors.h"
+#include "services/microphone_recorder.h"
 
 #include <QCoroSignal>
 #include <QStringList>

@@ -1,22 +1,19 @@
 // Runs the real reedwise executable on the X display of the test run and checks its window
 // from outside with xdotool: size, position, title, and the size remembered across launches.
+#include "support/run_program.h"
+
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <csignal>
 
 namespace {
 
 QString run(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return reedwise::test::runProgram(QStringLiteral("xdotool"), args);
 }
 
 } // namespace
@@ -29,6 +26,7 @@ private slots:
     void remembersResizedSize();
     void clampsSavedSizeToScreen();
     void ignoresMalformedSavedSize();
+    void tinySavedSizeOpensCentred();
 
 private:
     struct Geometry {
@@ -152,6 +150,24 @@ void TestHostWindow::ignoresMalformedSavedSize() {
     QCOMPARE(g.width, 540);
     QCOMPARE(g.height, 720);
     quit(p);
+}
+
+// Above zero, so taken; the window cannot be that small, and is centred with the size it gets.
+void TestHostWindow::tinySavedSizeOpensCentred() {
+    {
+        QSettings saved(settingsPath(), QSettings::IniFormat);
+        saved.setValue("desktopWindowSize", QVariantList{1e-300, 1e-300});
+    }
+    QProcess p;
+    const Geometry g = launch(p);
+    QVERIFY(g.width > 0 && g.height > 0);
+    QVERIFY2(
+        std::abs(g.x + g.width / 2 - 960) <= 1 && std::abs(g.y + g.height / 2 - 540) <= 1,
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(g.x).arg(g.y).arg(g.width).arg(g.height)));
+    quit(p);
+    QSettings saved(settingsPath(), QSettings::IniFormat);
+    QCOMPARE(saved.value("desktopWindowSize").toStringList(),
+             QStringList({QString::number(g.width), QString::number(g.height)}));
 }
 
 QTEST_GUILESS_MAIN(TestHostWindow)

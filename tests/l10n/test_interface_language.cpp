@@ -26,7 +26,7 @@ private slots:
         InterfaceLanguage russianSystem(systemList({"ru-RU", "en-US"}));
         QCOMPARE(russianSystem.currentLanguage(), AppLanguage::system);
         QVERIFY(russianSystem.isRussian());
-        QCOMPARE(reedwise::tr(russianSystem, QStringLiteral("Лад")), QStringLiteral("Лад"));
+        QCOMPARE(uiText(russianSystem, QStringLiteral("Лад")), QStringLiteral("Лад"));
     }
 
     void englishOnARussianSystemIsEnglishThroughout() {
@@ -37,7 +37,7 @@ private slots:
         QVERIFY(language.setLanguage(AppLanguage::en));
         QVERIFY(!language.isRussian());
         QCOMPARE(QLocale().language(), QLocale::English);
-        QCOMPARE(reedwise::tr(language, QStringLiteral("Лад")), QStringLiteral("Scale"));
+        QCOMPARE(uiText(language, QStringLiteral("Лад")), QStringLiteral("Scale"));
         QVERIFY(!language.qtTranslationsInstalled());
         QCOMPARE(qtCancelText(), QStringLiteral("Cancel"));
 

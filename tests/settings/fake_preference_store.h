@@ -1,7 +1,7 @@
 #pragma once
 
 #include "music/errors.h"
-#include "settings/preference_store.h"
+#include "services/preference_store.h"
 
 #include <QCoroTimer>
 

@@ -1,13 +1,16 @@
 #include "music/errors.h"
 #include "platform/qt_preference_store.h"
+#include "platform/qt_settings_file.h"
 #include "services/platform_services.h"
 #include "settings/preference_settings_store.h"
 #include "support/wait_task.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +156,91 @@ private slots:
         QFile aside(path + QStringLiteral(".damaged"));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), damaged);
+    }
+
+    // As left by a run killed while it saved: QSettings alone would wait 30 s on such a lock.
+    void aLockWhoseOwnerIsGoneIsRemovedAtOnce_data() {
+        QTest::addColumn<QByteArray>("lockText");
+        QProcess ended;
+        ended.start(QStringLiteral("true"), {});
+        ended.waitForFinished(10000);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("ended process") << QByteArray::number(ended.processId()) + "\nreedwise\n" +
+                                              QSysInfo::machineHostName().toUtf8() + "\n";
+    }
+    void aLockWhoseOwnerIsGoneIsRemovedAtOnce() {
+        QFETCH(QByteArray, lockText);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.conf"));
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(lockText);
+        lock.close();
+        QElapsedTimer timer;
+        timer.start();
+        PreferenceSettingsStore store(std::make_unique<QtPreferenceStore>(path));
+        const AppSettings changed = AppSettings().copyWith({.keys = KeySelection(2, 3)});
+        waitTask(store.save(changed));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        PreferenceSettingsStore reopened(std::make_unique<QtPreferenceStore>(path));
+        QCOMPARE(waitTask(reopened.load()), changed);
+    }
+
+    void leftoversOfAnInterruptedSaveGoAtStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Reedwise.conf"));
+        const QStringList left = {QStringLiteral("Reedwise.conf.AbC123"),
+                                  QStringLiteral("Reedwise.conf.lock")};
+        const QStringList kept = {QStringLiteral("Reedwise.conf"),
+                                  QStringLiteral("Reedwise.conf.damaged"),
+                                  QStringLiteral("Reedwise.conf.backup1")};
+        for (const QString& name : left + kept) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QtSettingsFile(path).prepare();
+        for (const QString& name : left)
+            QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+    }
+
+    // What QSettings reads past without a word: each value comes back from its own line.
+    void unreportedDamageIsSetAsideAndEveryValueRecovered() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.conf"));
+        const QByteArray damaged = "[General]\nx=\"unterminated \\\ndesktopWindowSize=500, 600\n"
+                                   "reedwise.settings.v1=plain\n";
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(damaged);
+        }
+        QVERIFY(QtSettingsFile(path).repairDamage());
+        QFile aside(path + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), damaged);
+        QSettings clean(path, QSettings::IniFormat);
+        QCOMPARE(clean.value(PreferenceSettingsStore::settingsKey).toString(),
+                 QStringLiteral("plain"));
+        QCOMPARE(clean.value(QStringLiteral("desktopWindowSize")).toStringList(),
+                 QStringList({QStringLiteral("500"), QStringLiteral("600")}));
+    }
+
+    // QSettings finds such a line only when it writes, and then calls the written file bad.
+    void aLineWithoutEqualsSignDoesNotFailTheFirstSave() {
+        QTemporaryDir configHome;
+        QVERIFY(QDir(configHome.path()).mkpath(QStringLiteral("Reedwise")));
+        {
+            QFile file(configHome.filePath(QStringLiteral("Reedwise/Reedwise.conf")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\ngarbage\n");
+        }
+        const AppSettings changed = AppSettings().copyWith({.keys = KeySelection(5, 1)});
+        QCOMPARE(runChild(configHome.path(), {saveCommand, textOf(changed)}).exitCode, 0);
+        const ChildResult loaded = runChild(configHome.path(), {loadCommand});
+        QCOMPARE(loaded.exitCode, 0);
+        QCOMPARE(loaded.output, textOf(changed));
     }
 
     void aValueOtherThanTextIsAnError() {

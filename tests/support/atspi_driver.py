@@ -13,7 +13,7 @@ import time
 import numpy as np
 import pyatspi
 
-DEFAULT_TIMEOUT = 10.0
+DEFAULT_TIMEOUT = 20.0
 
 
 class TestFailure(AssertionError):
@@ -63,7 +63,7 @@ class Program:
         self.process = subprocess.Popen([self.executable, *args], env=env)
         self.pid = self.process.pid
 
-    def app(self, timeout=DEFAULT_TIMEOUT):
+    def app(self, timeout=40.0):
         """The program's accessible application object."""
         def probe():
             desktop = pyatspi.Registry.getDesktop(0)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bendometer/timer_source.h"
+#include "async/timer_source.h"
 
 #include <QList>
 

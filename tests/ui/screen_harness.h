@@ -2,12 +2,13 @@
 
 #include "bendometer/fake_microphone_recorder.h"
 #include "gated_preference_store.h"
-#include "scripted_audio_player.h"
+#include "support/fake_audio_player.h"
 #include "support/fake_timer_source.h"
 
 #include "audio/note_audio.h"
 #include "music/errors.h"
 #include "services/platform_services.h"
+#include "services/url_opener.h"
 #include "services/version_info.h"
 #include "ui/controller/reedwise_screen_state.h"
 
@@ -29,11 +30,21 @@ private:
     ScreenHarness& m_harness;
 };
 
+class FakeUrlOpener final : public UrlOpener {
+public:
+    explicit FakeUrlOpener(ScreenHarness& harness)
+        : m_harness(harness) {}
+    QCoro::Task<bool> open(const QString& address) override;
+
+private:
+    ScreenHarness& m_harness;
+};
+
 // The fakes behind one controller: store, player, microphone and the clock of its timers.
 struct ScreenHarness {
     std::shared_ptr<FakeStoreState> store = std::make_shared<FakeStoreState>();
     std::shared_ptr<StoreGate> storeGate = std::make_shared<StoreGate>();
-    std::shared_ptr<PlayerScript> player = std::make_shared<PlayerScript>();
+    std::shared_ptr<PlayerLog> player = std::make_shared<PlayerLog>();
     std::shared_ptr<FakeTimerSource> timers = std::make_shared<FakeTimerSource>();
     bool noStore = false;
     // No audio player registered at all: every play fails.
@@ -45,6 +56,10 @@ struct ScreenHarness {
     std::optional<PackageInfo> version =
         PackageInfo{QStringLiteral("Reedwise"), QStringLiteral("1.2.0"), QStringLiteral("7")};
     int versionRequests = 0;
+    // What opening an address gives; none makes it fail. No opener at all when noUrlOpener.
+    std::optional<bool> urlOpened = true;
+    bool noUrlOpener = false;
+    QStringList openedAddresses;
     int recordersMade = 0;
 
     PlatformServices services() {
@@ -56,7 +71,7 @@ struct ScreenHarness {
         }
         if (!noAudioPlayer) {
             services.createAudioPlayer = [this]() -> std::unique_ptr<AudioPlayer> {
-                return std::make_unique<ScriptedAudioPlayer>(player);
+                return std::make_unique<FakeAudioPlayer>(player);
             };
         }
         services.createMicrophoneRecorder = [this]() -> std::unique_ptr<MicrophoneRecorder> {
@@ -71,6 +86,11 @@ struct ScreenHarness {
         services.createVersionInfo = [this]() -> std::unique_ptr<VersionInfo> {
             return std::make_unique<FakeVersionInfo>(*this);
         };
+        if (!noUrlOpener) {
+            services.createUrlOpener = [this]() -> std::unique_ptr<UrlOpener> {
+                return std::make_unique<FakeUrlOpener>(*this);
+            };
+        }
         return services;
     }
 
@@ -89,6 +109,14 @@ inline QCoro::Task<PackageInfo> FakeVersionInfo::request() {
         throw OperationError(QStringLiteral("нет сведений о версии"));
     }
     co_return *m_harness.version;
+}
+
+inline QCoro::Task<bool> FakeUrlOpener::open(const QString& address) {
+    m_harness.openedAddresses.append(address);
+    if (!m_harness.urlOpened) {
+        throw OperationError(QStringLiteral("нет браузера"));
+    }
+    co_return *m_harness.urlOpened;
 }
 
 } // namespace reedwise::test

@@ -77,8 +77,7 @@ private slots:
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(harness.player->plays(), 1, wait);
-        QCOMPARE(harness.player->calls.filter(QStringLiteral("play ")),
-                 QStringList{QStringLiteral("play 74-false.wav")});
+        QCOMPARE(harness.player->played(), QStringList{QStringLiteral("play 74-false.wav")});
         QCOMPARE(f.state.soundingMidi(), std::optional<int>(74));
         // The redraw reached the panel; the long-press interval passing adds nothing.
         QVERIFY(f.cell("3-draw-0")->look().accent);
@@ -96,11 +95,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.state.loading(), wait);
         NoteButton* button = f.button("0-blow-0");
         QTest::mousePress(button, Qt::LeftButton, {}, button->rect().center());
-        QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 60-true.wav")),
-                                 wait);
-        QCOMPARE(
-            harness.player->calls.filter(QStringLiteral("play ")),
-            (QStringList{QStringLiteral("play 60-false.wav"), QStringLiteral("play 60-true.wav")}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            harness.player->played().contains(QStringLiteral("play 60-true.wav")), wait);
+        QCOMPARE(harness.player->played(), (QStringList{QStringLiteral("play 60-false.wav"),
+                                                        QStringLiteral("play 60-true.wav")}));
         QCOMPARE(f.state.soundingMidi(), std::optional<int>(60));
         QTest::mouseRelease(button, Qt::LeftButton, {}, button->rect().center());
         QCOMPARE(f.state.soundingMidi(), std::nullopt);
@@ -130,8 +128,7 @@ private slots:
         NoteButton* button = f.button("2-drawBend-1"); // Bb4
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         QTRY_COMPARE_WITH_TIMEOUT(harness.player->plays(), 1, wait);
-        QCOMPARE(harness.player->calls.filter(QStringLiteral("play ")),
-                 QStringList{QStringLiteral("play 70-false.wav")});
+        QCOMPARE(harness.player->played(), QStringList{QStringLiteral("play 70-false.wav")});
         const QList<QRgb> edge = f.topEdge("2-drawBend-1");
         QVERIFY(edge.contains(red));
         QVERIFY(edge.contains(QRgb(0xFFE5E7E7)));

@@ -16,7 +16,7 @@ private slots:
             QPainter painter(&image);
             paintFocusRing(painter, QRectF(5, 5, 30, 20));
         }
-        const QRgb navy = palette::harpNavy;
+        const QRgb navy = palette::ink;
         // Both pixel rows and columns of the 2 px ring are dark, the pixel outside is not,
         // and neither is the content inside the ring.
         for (const QPoint p : {QPoint(5, 15), QPoint(6, 15), QPoint(34, 15), QPoint(33, 15),

@@ -224,7 +224,7 @@ private slots:
         const auto ringPixel = [&] {
             const QImage image = dropdown->grab().toImage();
             const int y = dropdown->height() / 2;
-            return image.pixel(3, y) == palette::harpNavy;
+            return image.pixel(3, y) == palette::ink;
         };
         first->setFocus(Qt::TabFocusReason);
         dropdown->setFocus(Qt::MouseFocusReason);

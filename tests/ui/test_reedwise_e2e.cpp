@@ -1,6 +1,8 @@
 // Runs the real reedwise executable on the test run's X display and looks at its window from
 // outside (this test is an X client of its own): the splash colour first, then the main screen
 // with its app bar.
+#include "support/run_program.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,16 +17,7 @@
 
 namespace {
 
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+using reedwise::test::runProgram;
 
 // The window's pixels as they are on the screen now, read from the X server.
 QImage capture(const QString& windowId) {
@@ -76,11 +69,11 @@ void TestReedwiseE2e::showsTheSplashThenTheMainScreen() {
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(qEnvironmentVariable("REEDWISE_EXECUTABLE"), {});
     QVERIFY(app.waitForStarted(10000));
-    const QString id =
-        run(QStringLiteral("xdotool"), {"search", "--sync", "--onlyvisible", "--pid",
-                                        QString::number(app.processId()), "--name", "^Reedwise"})
-            .split('\n')
-            .value(0);
+    const QString id = runProgram(QStringLiteral("xdotool"),
+                                  {"search", "--sync", "--onlyvisible", "--pid",
+                                   QString::number(app.processId()), "--name", "^Reedwise"})
+                           .split('\n')
+                           .value(0);
     QVERIFY(!id.isEmpty());
 
     // The first frame that shows anything is the splash; its yellow fills the window.

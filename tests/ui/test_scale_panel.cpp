@@ -170,7 +170,7 @@ private slots:
         // The ring is drawn around the focused card.
         const QImage image = p.strip()->grab().toImage();
         const QRectF third = p.strip()->cardRect(2);
-        QCOMPARE(image.pixel(int(third.center().x()), int(third.top()) + 1), palette::harpNavy);
+        QCOMPARE(image.pixel(int(third.center().x()), int(third.top()) + 1), palette::ink);
         // Tab leaves the strip after the last card.
         for (int i = 2; i < 7; ++i) {
             QTest::keyClick(p.strip(), Qt::Key_Tab);
@@ -225,7 +225,7 @@ private slots:
         input.highlightMidi = 67;
         p.panel->setInput(input);
         const QColor base = QColor::fromRgba(palette::dominantFill);
-        const QColor ink = QColor::fromRgba(palette::harpNavy);
+        const QColor ink = QColor::fromRgba(palette::ink);
         const QColor lit((base.red() * 82 + ink.red() * 18) / 100,
                          (base.green() * 82 + ink.green() * 18) / 100,
                          (base.blue() * 82 + ink.blue() * 18) / 100);

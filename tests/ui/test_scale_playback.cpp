@@ -195,7 +195,7 @@ private slots:
     // A note that fails shows the play message once and ends the playback.
     void failingNoteEndsThePlaybackWithOneMessage() {
         ScreenHarness harness;
-        harness.player->failEveryPlay = true;
+        harness.player->failPlay = true;
         Fixture f(harness);
         QTRY_VERIFY_WITH_TIMEOUT(!f.state->loading(), wait);
         QSignalSpy messages(f.state.get(), &ReedwiseScreenState::notified);

@@ -2,13 +2,18 @@
 #include "screen_harness.h"
 
 #include "bendometer/bendometer.h"
+#include "l10n/deployment_settings.h"
 #include "l10n/interface_language.h"
 #include "settings/app_settings.h"
 #include "settings/preference_settings_store.h"
+#include "support/wait_task.h"
 #include "ui/controller/reedwise_screen_state.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<double>)
 
 using namespace std::chrono_literals;
 using namespace reedwise;
@@ -51,6 +56,10 @@ class TestScreenState : public QObject {
 
 private slots:
     void freshStartGivesTheDefaults();
+    void linkOpening_data();
+    void refusedA4ChangesNothing_data();
+    void refusedA4ChangesNothing();
+    void linkOpening();
     void storedSettingsLoad();
     void unavailableStoreKeepsDefaultsAndSays();
     void failedSaveSays_data();
@@ -255,7 +264,7 @@ void TestScreenState::twoQuickTaps() {
     // Each tap: stop, then sound.
     QCOMPARE(f.state.playGeneration(), start + 4);
     QCOMPARE(f.state.soundingMidi(), std::optional<int>(64));
-    QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 64-false.wav")),
+    QTRY_VERIFY_WITH_TIMEOUT(harness.player->played().contains(QStringLiteral("play 64-false.wav")),
                              wait);
     QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(650ms), 1, wait);
     QCoreApplication::processEvents();
@@ -273,7 +282,7 @@ void TestScreenState::longPressAndRelease() {
     Fixture f(harness);
     load(f);
     f.state.playNote(Pitch(62), true);
-    QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 62-true.wav")),
+    QTRY_VERIFY_WITH_TIMEOUT(harness.player->played().contains(QStringLiteral("play 62-true.wav")),
                              wait);
     QCoreApplication::processEvents();
     QCOMPARE(harness.timers->pendingWithDelay(650ms), 0);
@@ -335,7 +344,7 @@ void TestScreenState::referencePeriodAfterAStop() {
     openBendometer(f);
 
     f.state.playNote(Pitch(69), true);
-    QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("play 69-true.wav")),
+    QTRY_VERIFY_WITH_TIMEOUT(harness.player->played().contains(QStringLiteral("play 69-true.wav")),
                              wait);
     harness.timers->advance(3s);
     QVERIFY(f.state.meter()->referencePlaying());
@@ -476,7 +485,7 @@ void TestScreenState::playFailure() {
     harness.player->release();
     if (overtaken) {
         QTRY_VERIFY_WITH_TIMEOUT(
-            harness.player->calls.contains(QStringLiteral("play 62-false.wav")), wait);
+            harness.player->played().contains(QStringLiteral("play 62-false.wav")), wait);
         QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(650ms), 1, wait);
         QCOMPARE(f.state.soundingMidi(), std::optional<int>(62));
         QCOMPARE(f.messages.count(), 0);
@@ -555,6 +564,71 @@ void TestScreenState::packageInfoIsRequestedOnce() {
     }
     f.state.requestPackageInfo();
     QCOMPARE(harness.versionRequests, 1);
+}
+
+void TestScreenState::linkOpening_data() {
+    QTest::addColumn<bool>("partnerSite");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<std::optional<bool>>("outcome"); // none: the opener fails
+    QTest::addColumn<bool>("noOpener");
+    QTest::addColumn<QString>("message"); // empty: none shown
+    const QString supportRu = QStringLiteral("Не удалось открыть страницу поддержки.");
+    const QString partnerEn = QStringLiteral("Could not open ") + partnerSiteName() + u'.';
+    QTest::newRow("support opened") << false << "ru" << std::optional(true) << false << QString();
+    QTest::newRow("support refused") << false << "ru" << std::optional(false) << false << supportRu;
+    QTest::newRow("support opener fails")
+        << false << "ru" << std::optional<bool>() << false << supportRu;
+    QTest::newRow("no opener registered")
+        << false << "ru" << std::optional(true) << true << supportRu;
+    QTest::newRow("partner site, English, refused")
+        << true << "en-US" << std::optional(false) << false << partnerEn;
+}
+
+void TestScreenState::linkOpening() {
+    QFETCH(bool, partnerSite);
+    QFETCH(QString, language);
+    QFETCH(std::optional<bool>, outcome);
+    QFETCH(bool, noOpener);
+    QFETCH(QString, message);
+    ScreenHarness harness;
+    harness.urlOpened = outcome;
+    harness.noUrlOpener = noOpener;
+    Fixture f(harness, {language});
+    waitTask(partnerSite ? f.state.openPartnerSite() : f.state.openSupportPage());
+    if (!noOpener) {
+        QCOMPARE(harness.openedAddresses,
+                 QStringList{partnerSite ? partnerSiteAddress() : supportPageAddress()});
+    }
+    QCOMPARE(f.messages.count(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QCOMPARE(messageText(f.messages, 0), message);
+    }
+}
+
+void TestScreenState::refusedA4ChangesNothing_data() {
+    QTest::addColumn<std::optional<double>>("frequency");
+    QTest::newRow("none") << std::optional<double>();
+    QTest::newRow("below 45 Hz") << std::optional(44.99);
+    QTest::newRow("above 4000 Hz") << std::optional(4000.01);
+    QTest::newRow("not a number") << std::optional(qQNaN());
+    QTest::newRow("infinite") << std::optional(qInf());
+}
+
+void TestScreenState::refusedA4ChangesNothing() {
+    QFETCH(std::optional<double>, frequency);
+    ScreenHarness harness;
+    Fixture f(harness);
+    f.state.initState();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.state.loading(), wait);
+    const AppSettings before = f.state.settings();
+    QVERIFY(!f.state.changeA4Frequency(frequency));
+    QCOMPARE(f.state.settings().bendometerA4Frequency(), before.bendometerA4Frequency());
+    QCOMPARE(f.state.meter()->a4Frequency(), before.bendometerA4Frequency());
+    // The edges are accepted and stored.
+    QVERIFY(f.state.changeA4Frequency(45.0));
+    QVERIFY(f.state.changeA4Frequency(4000.0));
+    QTRY_COMPARE_WITH_TIMEOUT(harness.store->landed.size(), 2, wait);
+    QCOMPARE(f.state.meter()->a4Frequency(), 4000.0);
 }
 
 QTEST_MAIN(TestScreenState)

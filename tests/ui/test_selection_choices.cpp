@@ -60,7 +60,7 @@ private slots:
         // Values are indices into the tuning table, each once.
         QSet<int> values;
         for (const DropdownItem& item : choices.items) {
-            QCOMPARE(item.text, reedwise::tr(locale, harpTunings()[item.value].displayName()));
+            QCOMPARE(item.text, uiText(locale, harpTunings()[item.value].displayName()));
             values.insert(item.value);
         }
         QCOMPARE(values.size(), harpTunings().size());
@@ -122,7 +122,7 @@ private slots:
         const QList<DropdownItem> items = scaleItems(locale);
         QCOMPARE(textsOf(items), texts);
         for (const DropdownItem& item : items) {
-            QCOMPARE(item.text, reedwise::tr(locale, scaleDefinitions()[item.value].displayName));
+            QCOMPARE(item.text, uiText(locale, scaleDefinitions()[item.value].displayName));
             QVERIFY(item.singleLine);
         }
     }

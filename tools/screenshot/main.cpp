@@ -1,9 +1,18 @@
 // Renders the main screen offscreen to a PNG: the fresh-start selection (Richter harmonica in
-// C, first position, major scale), with nothing stored and no sound or microphone.
-//   render_screenshot OUT.png [WIDTH HEIGHT] [ru|en]
-#include "settings/preference_store.h"
+// C, first position, major scale), with nothing stored and no sound. With --bendometer the
+// Bendometer is open and hears a steady harmonica-like G4 12 cents flat from a stand-in
+// microphone.
+//   render_screenshot [--bendometer] OUT.png [WIDTH HEIGHT] [ru|en]
+#include "bendometer/bendometer.h"
+#include "services/preference_store.h"
 #include "ui/app/app.h"
 #include "ui/screen/reedwise_screen.h"
+
+#include <QTimer>
+#include <QtEndian>
+
+#include <cmath>
+#include <numbers>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,14 +41,67 @@ private:
     QHash<QString, QString> m_values;
 };
 
+// A microphone that hears one steady tone: a fundamental with two overtones, in chunks of
+// 1024 samples at the requested rate.
+class ToneRecorder final : public reedwise::MicrophoneRecorder {
+public:
+    explicit ToneRecorder(double frequency)
+        : m_frequency(frequency) {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { emit pcmReceived(chunk()); });
+    }
+    QCoro::Task<bool> hasPermission() override { co_return true; }
+    QCoro::Task<void> setConfigurationCallback(ConfigurationCallback callback) override {
+        m_callback = std::move(callback);
+        co_return;
+    }
+    QCoro::Task<void> startStream(reedwise::MicrophoneConfiguration configuration) override {
+        m_rate = configuration.sampleRate;
+        if (m_callback) {
+            m_callback(configuration);
+        }
+        m_timer.start();
+        co_return;
+    }
+    QCoro::Task<void> stop() override {
+        m_timer.stop();
+        co_return;
+    }
+    QCoro::Task<void> release() override {
+        m_timer.stop();
+        co_return;
+    }
+
+private:
+    QByteArray chunk() {
+        constexpr int samples = 1024;
+        QByteArray pcm(2 * samples, Qt::Uninitialized);
+        for (int i = 0; i < samples; ++i, ++m_sample) {
+            const double t = double(m_sample) / m_rate;
+            const double w = 2 * std::numbers::pi * m_frequency * t;
+            const double x = 0.45 * std::sin(w) + 0.2 * std::sin(2 * w) + 0.1 * std::sin(3 * w);
+            qToLittleEndian<qint16>(qint16(std::lround(x * 32767 * 0.8)), pcm.data() + 2 * i);
+        }
+        return pcm;
+    }
+
+    double m_frequency;
+    int m_rate = 24000;
+    qint64 m_sample = 0;
+    QTimer m_timer;
+    ConfigurationCallback m_callback;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QStringList args = application.arguments();
+    QStringList args = application.arguments();
+    const bool bendometer = args.removeAll(QStringLiteral("--bendometer")) > 0;
     if (args.size() < 2 || args.size() > 5) {
-        std::fprintf(stderr, "usage: render_screenshot OUT.png [WIDTH HEIGHT] [ru|en]\n");
+        std::fprintf(stderr,
+                     "usage: render_screenshot [--bendometer] OUT.png [WIDTH HEIGHT] [ru|en]\n");
         return 2;
     }
     int width = 900, height = 1000;
@@ -60,6 +122,11 @@ int main(int argc, char* argv[]) {
 
     reedwise::PlatformServices services;
     services.createPreferenceStore = [] { return std::make_unique<MemoryStore>(); };
+    if (bendometer) {
+        // G4 12 cents flat: "Ниже" in blue, the needle left of the in-tune zone.
+        const double g4 = 440.0 * std::pow(2.0, (67 - 69) / 12.0 - 12 / 1200.0);
+        services.createMicrophoneRecorder = [g4] { return std::make_unique<ToneRecorder>(g4); };
+    }
     reedwise::ReedwiseApp app(services, [language] { return QStringList{language}; }, {});
     app.resize(width, height);
     app.show();
@@ -76,6 +143,23 @@ int main(int argc, char* argv[]) {
     }
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
+    }
+    if (bendometer) {
+        reedwise::ReedwiseScreenState& state = app.screen()->state();
+        state.switchSection();
+        clock.restart();
+        while (!state.meter() || !state.meter()->reading()) {
+            if (clock.elapsed() > 10000) {
+                std::fprintf(stderr, "the Bendometer heard nothing\n");
+                return 1;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        // Let the needle settle.
+        clock.restart();
+        while (clock.elapsed() < 400) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
     }
 
     const QImage image = app.grab().toImage().convertToFormat(QImage::Format_RGB32);

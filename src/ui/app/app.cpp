@@ -1,6 +1,7 @@
 #include "ui/app/app.h"
 
 #include "ui/screen/reedwise_screen.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QCoreApplication>
@@ -10,10 +11,10 @@
 namespace reedwise {
 
 ReedwiseApp::ReedwiseApp(PlatformServices services, QWidget* parent)
-    : ReedwiseApp(std::move(services), nullptr, {}, parent) {}
+    : ReedwiseApp(std::move(services), nullptr, ScreenStateParts{}, parent) {}
 
 ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
-                         ReedwiseScreenState::Parts parts, QWidget* parent)
+                         ScreenStateParts parts, QWidget* parent)
     : QWidget(parent)
     , m_state(preferred ? new ReedwiseAppState(std::move(preferred), this)
                         : new ReedwiseAppState(this)) {
@@ -27,7 +28,7 @@ ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::Preferred
     layout->addWidget(m_screen);
     // A new language rebuilds every view in it; the controller and its state stay.
     connect(m_state, &ReedwiseAppState::languageChanged, m_screen,
-            [this] { emit m_screen->state().changed(); });
+            [this] { m_screen->applyLanguage(); });
 }
 
 void ReedwiseApp::applyTheme() {
@@ -36,7 +37,7 @@ void ReedwiseApp::applyTheme() {
     setPalette(theme.palette());
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF2, 0xF2, 0xF2)); // behind the screen
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::band)); // behind the screen
     setPalette(pal);
     setStyleSheet(theme.styleSheet());
 }

@@ -2,13 +2,13 @@
 
 #include "services/platform_services.h"
 #include "ui/app/reedwise_app_state.h"
-#include "ui/controller/reedwise_screen_state.h"
 
 #include <QWidget>
 
 namespace reedwise {
 
 class ReedwiseScreen;
+struct ScreenStateParts;
 
 // The application root: applies the poster theme, holds the interface language and shows
 // the one screen, which it rebuilds in the new language when the language changes.
@@ -18,7 +18,7 @@ public:
     explicit ReedwiseApp(PlatformServices services, QWidget* parent = nullptr);
     // For tests: the operating system's language list and replaced controller parts.
     ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
-                ReedwiseScreenState::Parts parts, QWidget* parent = nullptr);
+                ScreenStateParts parts, QWidget* parent = nullptr);
 
     ReedwiseAppState& state() { return *m_state; }
     ReedwiseScreen* screen() const { return m_screen; }

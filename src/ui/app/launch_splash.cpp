@@ -1,5 +1,6 @@
 #include "ui/app/launch_splash.h"
 
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QImageReader>
@@ -33,7 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(posterColors::splash));
+        painter.fillRect(rect(), QColor::fromRgba(palette::splash));
         if (!hasIcon()) {
             m_splash->coverPainted(false);
             return;

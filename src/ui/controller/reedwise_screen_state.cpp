@@ -6,6 +6,7 @@
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
 #include "settings/preference_settings_store.h"
+#include "settings/selection_music.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -40,25 +41,10 @@ ReedwiseScreenState::~ReedwiseScreenState() {
     m_meter.reset();
     m_audio.reset();
     m_store.reset();
-    // Steps still queued behind one that never finished would wait forever: let each run
-    // now, in order; on a disposed controller they do nothing.
-    while (!m_microphoneWaiters.isEmpty()) {
-        advanceMicrophoneTurn();
-    }
 }
 
 QString ReedwiseScreenState::text(const QString& russian) const {
-    static const QHash<QString, QString> english{
-        {settingsUnavailableMessage,
-         QStringLiteral("Settings are unavailable. Changes will apply for this session.")},
-        {saveFailedMessage,
-         QStringLiteral("Could not save settings. Your current selection will remain active.")},
-        {playFailedMessage,
-         QStringLiteral("Could not play audio. Check your audio output device and try again.")},
-    };
-    const auto found = english.constFind(russian);
-    return reedwise::tr(m_language, russian,
-                        found == english.cend() ? std::nullopt : std::optional<QString>(*found));
+    return uiText(m_language, russian);
 }
 
 std::unique_ptr<TimerSource::Handle> ReedwiseScreenState::oneShot(std::chrono::milliseconds delay,
@@ -130,14 +116,10 @@ QCoro::Task<void> ReedwiseScreenState::load() {
 }
 
 void ReedwiseScreenState::refreshMusic() {
-    const KeySelection keys = m_settings.keys();
-    const int melodyKey = floorMod(keys.harpKey() + 7 * (keys.position() - 1), 12);
-    m_tones = scaleDefinitions().at(m_settings.scaleIndex()).tones(melodyKey);
-    QList<ScaleTone> notes = m_tones;
-    notes.append(ScaleTone{melodyKey, ScaleDegree{8, 0}});
-    m_scaleNotes = std::move(notes);
-    m_diagram.emplace(keys.harpKey(), m_settings.harpRegister(), m_settings.slider(), m_tones,
-                      harpTunings().at(m_settings.tuningIndex()));
+    SelectionMusic music = selectionMusic(m_settings);
+    m_tones = std::move(music.tones);
+    m_scaleNotes = std::move(music.scaleNotes);
+    m_diagram.emplace(std::move(music.diagram));
 }
 
 void ReedwiseScreenState::change(const AppSettings& settings) {

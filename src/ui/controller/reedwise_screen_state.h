@@ -1,6 +1,7 @@
 #pragma once
 
-#include "bendometer/timer_source.h"
+#include "async/serial_queue.h"
+#include "async/timer_source.h"
 #include "music/theory.h"
 #include "services/platform_services.h"
 #include "services/version_info.h"
@@ -8,13 +9,11 @@
 #include "ui/scale/scale_playback.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +24,12 @@ class Bendometer;
 class HarmonicaAudio;
 class InterfaceLanguage;
 class PreferenceSettingsStore;
+
+// The parts of the controller a test may replace; empty members take the real ones.
+struct ScreenStateParts {
+    std::shared_ptr<TimerSource> timers;
+    std::function<std::unique_ptr<HarmonicaAudio>()> createAudio;
+};
 
 // The main screen's controller: owns the settings, the music data derived from them, the
 // note player, the pitch meter and the preference store. Every control of the screen reads
@@ -41,12 +46,7 @@ public:
 
     using LanguageCallback = std::function<void(AppLanguage)>;
     using AudioFactory = std::function<std::unique_ptr<HarmonicaAudio>()>;
-
-    // The parts a test may replace; empty members take the real ones.
-    struct Parts {
-        std::shared_ptr<TimerSource> timers;
-        AudioFactory createAudio;
-    };
+    using Parts = ScreenStateParts;
 
     // language gives the texts' language; onLanguageChanged is the root's setLanguage.
     ReedwiseScreenState(PlatformServices services, const InterfaceLanguage& language,
@@ -66,8 +66,12 @@ public:
 
     // The two direct paths: no stop and no recomputation of the music.
     void changeLanguage(AppLanguage language);
-    // Ignored when equal to the meter's A4; throws ArgumentError outside 45..4000 Hz.
-    void changeA4Frequency(double frequency);
+    // The root has put a new interface language in force: every view redraws in it.
+    void languageApplied();
+    // Sets, stores and applies the meter's A4. False, and nothing changes, for none or a
+    // value outside 45..4000 Hz (a slot must never throw); an A4 equal to the meter's is
+    // accepted without a save.
+    bool changeA4Frequency(std::optional<double> frequency);
 
     // Sound and microphone coordination.
     QCoro::Task<void> sound(Pitch pitch, bool sustain = false);
@@ -92,6 +96,21 @@ public:
     // Opens or closes the Bendometer section.
     void switchSection();
 
+    // Bendometer panel and dialogs. The dialogs are given by the screen, which owns the
+    // windows; without them the two handlers do nothing.
+    struct BendometerDialogs {
+        std::function<QCoro::Task<std::optional<double>>(double current)> editA4;
+        std::function<QCoro::Task<std::optional<double>>(Bendometer& meter)> calibrate;
+    };
+    void setBendometerDialogs(BendometerDialogs dialogs) {
+        m_bendometerDialogs = std::move(dialogs);
+    }
+    QCoro::Task<void> editBendometerA4();
+    // Starts the microphone (retrying after an error), then measures A4 from a played C.
+    QCoro::Task<void> calibrateBendometer();
+    // Stores and applies a new A4; nothing for none, an equal value or a gone screen.
+    void applyBendometerA4(std::optional<double> value);
+
     // Fields.
     const AppSettings& settings() const { return m_settings; }
     const QList<ScaleTone>& tones() const { return m_tones; }
@@ -111,7 +130,7 @@ public:
     PreferenceSettingsStore& store();
     bool hasAudio() const { return m_audio != nullptr; }
     // True while a microphone start or stop is queued or under way.
-    bool microphoneSyncPending() const { return m_microphoneTurn != m_microphoneTickets; }
+    bool microphoneSyncPending() const { return m_microphoneSteps.pending(); }
     // Horizontal scroll offset of the diagram grid, kept across rebuilds of its panel.
     int diagramScroll() const { return m_diagramScroll; }
     void setDiagramScroll(int offset) { m_diagramScroll = offset; }
@@ -121,8 +140,11 @@ public:
     // settings sheet), and kept; none while pending or when the request failed.
     void requestPackageInfo();
     const std::optional<PackageInfo>& packageInfo() const { return m_packageInfo; }
-    // The registered platform services, for the panels that open links.
-    const PlatformServices& services() const { return m_services; }
+    // Open the support page or the partner site in the browser; a failure, or nothing
+    // opened, shows the page's message. Complete when the attempt has ended; never throw.
+    QCoro::Task<void> openSupportPage();
+    QCoro::Task<void> openPartnerSite();
+    QCoro::Task<void> openExternalLink(QString address, QString failureMessage);
 
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }
@@ -173,19 +195,21 @@ private:
     std::unique_ptr<TimerSource::Handle> m_highlightTimer;
     std::unique_ptr<TimerSource::Handle> m_scaleTimer;
     std::unique_ptr<TimerSource::Handle> m_resumeTimer;
-    // The microphone chain: steps run in ticket order, one at a time; a step whose turn has
-    // not come waits here.
-    struct MicrophoneTurn;
-    void advanceMicrophoneTurn();
-    quint64 m_microphoneTickets = 0;
-    quint64 m_microphoneTurn = 0;
-    QHash<quint64, std::coroutine_handle<>> m_microphoneWaiters;
+    // The microphone's starts and stops, one at a time in call order.
+    QCoro::Task<void> microphoneStep(bool retry);
+    SerialQueue m_microphoneSteps;
     bool m_appActive = true;
     int m_diagramScroll = 0;
     bool m_packageInfoRequested = false;
     std::optional<PackageInfo> m_packageInfo;
     bool m_initialized = false;
     bool m_disposed = false;
+
+    BendometerDialogs m_bendometerDialogs;
+    // The meter was listening, and whether the one restart after a capture that ended by
+    // itself has been made since the last user action or reading.
+    bool m_meterStarted = false;
+    bool m_microphoneRestarted = false;
 
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;

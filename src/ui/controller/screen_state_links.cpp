@@ -1,5 +1,9 @@
 #include "ui/controller/reedwise_screen_state.h"
 
+#include "l10n/app_strings.h"
+#include "l10n/deployment_settings.h"
+#include "services/url_opener.h"
+
 #include <QPointer>
 
 namespace reedwise {
@@ -44,6 +48,42 @@ QCoro::Task<void> ReedwiseScreenState::fetchPackageInfo() {
     }
     m_packageInfo = *delivered;
     emit changed();
+}
+
+void ReedwiseScreenState::languageApplied() {
+    if (shown()) {
+        emit changed();
+    }
+}
+
+QCoro::Task<void> ReedwiseScreenState::openSupportPage() {
+    co_await openExternalLink(supportPageAddress(),
+                              text(QStringLiteral("Не удалось открыть страницу поддержки.")));
+}
+
+QCoro::Task<void> ReedwiseScreenState::openPartnerSite() {
+    co_await openExternalLink(partnerSiteAddress(), text(QStringLiteral("Не удалось открыть ") +
+                                                         partnerSiteName() + QStringLiteral(".")));
+}
+
+QCoro::Task<void> ReedwiseScreenState::openExternalLink(QString address, QString failureMessage) {
+    QPointer<ReedwiseScreenState> self(this);
+    // Kept by the coroutine: the request may outlive the controller.
+    std::shared_ptr<UrlOpener> opener;
+    if (m_services.createUrlOpener) {
+        opener = m_services.createUrlOpener();
+    }
+    bool opened = false;
+    try {
+        if (opener) {
+            opened = co_await opener->open(address);
+        }
+    } catch (...) {
+        // Reported below like a refusal.
+    }
+    if (!opened && self) {
+        notify(failureMessage);
+    }
 }
 
 } // namespace reedwise

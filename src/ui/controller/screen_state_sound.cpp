@@ -7,6 +7,14 @@
 
 namespace reedwise {
 
+namespace {
+
+QCoro::Task<void> finished() {
+    co_return;
+}
+
+} // namespace
+
 QCoro::Task<void> ReedwiseScreenState::disposeAudio() {
     try {
         co_await m_audio->dispose();
@@ -108,28 +116,18 @@ void ReedwiseScreenState::resumePitchDetection(std::chrono::milliseconds delay) 
     });
 }
 
-struct ReedwiseScreenState::MicrophoneTurn {
-    ReedwiseScreenState& state;
-    quint64 ticket;
-
-    bool await_ready() const noexcept { return state.m_microphoneTurn == ticket; }
-    void await_suspend(std::coroutine_handle<> waiter) {
-        state.m_microphoneWaiters.insert(ticket, waiter);
-    }
-    void await_resume() const noexcept {}
-};
-
-void ReedwiseScreenState::advanceMicrophoneTurn() {
-    ++m_microphoneTurn;
-    if (const auto waiter = m_microphoneWaiters.take(m_microphoneTurn)) {
-        waiter.resume();
-    }
+QCoro::Task<void> ReedwiseScreenState::syncMicrophone(bool retry) {
+    // The step runs only while the controller exists: a controller destroyed first ends the
+    // steps still queued without running them.
+    QPointer<ReedwiseScreenState> self(this);
+    // (Queued outside the co_await: g++ 12 destroys temporaries of its operand twice.)
+    QCoro::Task<void> step = m_microphoneSteps.run([self, retry] {
+        return self ? self->microphoneStep(retry) : QCoro::Task<void>(finished());
+    });
+    co_await step;
 }
 
-QCoro::Task<void> ReedwiseScreenState::syncMicrophone(bool retry) {
-    QPointer<ReedwiseScreenState> self(this);
-    const quint64 ticket = m_microphoneTickets++;
-    co_await MicrophoneTurn{*this, ticket};
+QCoro::Task<void> ReedwiseScreenState::microphoneStep(bool retry) {
     try {
         if (shown() && m_meter) {
             if (m_bendometerOpen && m_appActive) {
@@ -143,9 +141,6 @@ QCoro::Task<void> ReedwiseScreenState::syncMicrophone(bool retry) {
         }
     } catch (...) {
         // The meter keeps its own error for its panel; the chain goes on.
-    }
-    if (self) {
-        advanceMicrophoneTurn();
     }
 }
 

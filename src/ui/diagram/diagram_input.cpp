@@ -3,6 +3,7 @@
 #include "l10n/app_strings.h"
 #include "ui/kit/note_label.h"
 #include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QSet>
 
@@ -13,8 +14,6 @@ namespace reedwise {
 
 namespace {
 
-constexpr double maxUsableWidth = 800;
-
 bool isBendRow(Technique technique) {
     return technique == Technique::blowBend || technique == Technique::drawBend;
 }
@@ -24,15 +23,15 @@ bool isBendRow(Technique technique) {
 QString tonalRoleText(const QLocale& locale, TonalRole role) {
     switch (role) {
     case TonalRole::tonic:
-        return tr(locale, QStringLiteral("Тоника · T"));
+        return uiText(locale, QStringLiteral("Тоника · T"));
     case TonalRole::subdominant:
-        return tr(locale, QStringLiteral("Субдоминанта · S"));
+        return uiText(locale, QStringLiteral("Субдоминанта · S"));
     case TonalRole::dominant:
-        return tr(locale, QStringLiteral("Доминанта · D"));
+        return uiText(locale, QStringLiteral("Доминанта · D"));
     case TonalRole::other:
         break;
     }
-    return tr(locale, QStringLiteral("Нота лада"));
+    return uiText(locale, QStringLiteral("Нота лада"));
 }
 
 bool DiagramInput::rowVisible(const HarpRow& row) const {
@@ -73,14 +72,14 @@ QString DiagramInput::name(Pitch pitch) const {
 QString DiagramInput::rowLabel(const HarpRow& row) const {
     const QString tonesText = QString::number(row.steps / 2.0, 'f', 1);
     if (row.technique == Technique::blowBend) {
-        return tr(locale, row.label(),
-                  QStringLiteral("Blow \u2212") + tonesText + QStringLiteral(" tones"));
+        return uiText(locale, row.label(),
+                      QStringLiteral("Blow \u2212") + tonesText + QStringLiteral(" tones"));
     }
     if (row.technique == Technique::drawBend) {
-        return tr(locale, row.label(),
-                  QStringLiteral("Draw \u2212") + tonesText + QStringLiteral(" tones"));
+        return uiText(locale, row.label(),
+                      QStringLiteral("Draw \u2212") + tonesText + QStringLiteral(" tones"));
     }
-    return tr(locale, row.label());
+    return uiText(locale, row.label());
 }
 
 QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
@@ -89,11 +88,11 @@ QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
     QString label = QString::number(cell.hole + 1) + separator + rowLabel(cell.row) + separator +
                     cell.pitch.nameWithOctave(noteName);
     if (cell.scaleTone) {
-        label += separator + tr(locale, QStringLiteral("ступень")) + QLatin1Char(' ') +
+        label += separator + uiText(locale, QStringLiteral("ступень")) + QLatin1Char(' ') +
                  cell.scaleTone->degree.label() + separator +
                  tonalRoleText(locale, cell.scaleTone->role());
     } else {
-        label += tr(locale, QStringLiteral(", вне лада"), QStringLiteral(", outside scale"));
+        label += uiText(locale, QStringLiteral(", вне лада"), QStringLiteral(", outside scale"));
     }
     return label;
 }
@@ -101,8 +100,8 @@ QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
 QString DiagramInput::sliderIndicatorLabel(const HarpRow& row) const {
     const bool pressed =
         row.technique == Technique::sliderBlow || row.technique == Technique::sliderDraw;
-    return pressed ? tr(locale, QStringLiteral("Слайдер нажат"))
-                   : tr(locale, QStringLiteral("Слайдер отпущен"));
+    return pressed ? uiText(locale, QStringLiteral("Слайдер нажат"))
+                   : uiText(locale, QStringLiteral("Слайдер отпущен"));
 }
 
 std::optional<int> DiagramInput::highlightMidi() const {
@@ -157,7 +156,7 @@ DiagramMetrics diagramMetrics(const DiagramInput& input, double offeredWidth) {
     m.baseCellHeight = baseCellHeight(input.usableHeight);
     m.cellHeight = m.baseCellHeight * scale;
     m.sliderColumnWidth = input.slider ? std::max(20.0, 24.0 * scale) : 0.0;
-    m.usableWidth = std::min(std::max(0.0, offeredWidth), maxUsableWidth);
+    m.usableWidth = std::min(std::max(0.0, offeredWidth), double(maxContentWidth));
     const double minimum = 20.0 * scale;
     m.cellWidth =
         m.holes > 0 ? std::max(minimum, (m.usableWidth - m.sliderColumnWidth) / m.holes) : minimum;

@@ -1,5 +1,6 @@
 #include "ui/diagram/diagram_panel.h"
 
+#include "ui/diagram/diagram_layout.h"
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/slider_indicator.h"
 #include "ui/kit/note_button.h"
@@ -17,10 +18,6 @@ namespace reedwise {
 
 namespace {
 
-constexpr double holeBarSpace = 3;
-constexpr double holeBarBoxHeight = 18;
-constexpr double lineSpace = 1.5;
-
 // Widgets sit on whole pixels: each edge is rounded on its own, so neighbours never overlap
 // and never leave a gap.
 QRect snapped(const QRectF& r) {
@@ -29,16 +26,6 @@ QRect snapped(const QRectF& r) {
     const int right = int(std::lround(r.right()));
     const int bottom = int(std::lround(r.bottom()));
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
-}
-
-bool isBendTechnique(Technique t) {
-    return t == Technique::blowBend || t == Technique::drawBend || t == Technique::overblow ||
-           t == Technique::overdraw;
-}
-
-bool hasSliderMarker(Technique t) {
-    return t == Technique::blow || t == Technique::draw || t == Technique::sliderBlow ||
-           t == Technique::sliderDraw;
 }
 
 } // namespace
@@ -132,101 +119,46 @@ void DiagramPanel::rebuild() {
     m_rebuilding = false;
 }
 
-NoteCellLook DiagramPanel::lookOf(const DiagramInput& in, const HarpCell& cell) const {
-    const std::optional<int> highlight = in.highlightMidi();
-    const bool highlighted = highlight && *highlight == cell.pitch.midi();
-    NoteCellLook look;
-    look.meterNote = in.bendometerOpen && highlighted;
-    if (look.meterNote) {
-        look.fill = in.bendColor();
-    } else if (!cell.scaleTone) {
-        look.fill = QColor::fromRgba(palette::outsideScaleFill);
-    } else {
-        look.fill = tonalRoleFill(cell.scaleTone->role());
-    }
-    if (highlighted) {
-        look.accent =
-            in.bendometerOpen ? in.bendColor() : QColor::fromRgba(palette::soundingAccent);
-    }
-    look.bend = isBendTechnique(cell.row.technique);
-    look.label = in.harpNoteLabel(cell);
-    look.labelSize = m_metrics.labelSize;
-    look.accessibleLabel = in.accessibilityLabel(cell);
-    return look;
-}
-
 void DiagramPanel::layoutGrid() {
     // A copy: a redraw requested from inside this pass replaces m_input.
     const DiagramInput input = m_input;
-    m_metrics = diagramMetrics(input, width());
-    const DiagramMetrics& m = m_metrics;
-    const double scale = effectiveTextScale(input.textScale);
+    const DiagramLayout layout = layoutDiagram(input, width());
+    m_metrics = layout.metrics;
+    m_lineRects = layout.lineRects;
 
-    QSet<NoteCell*> usedCells;
+    const bool barShown = layout.holeBar.has_value();
+    if (barShown) {
+        m_holeBar->setGeometry(snapped(layout.holeBar->rect));
+        m_holeBar->setColumns(layout.holeBar->holes, layout.holeBar->cellWidth,
+                              layout.holeBar->textScale);
+    }
     QSet<SliderIndicator*> usedIndicators;
-    m_lineRects.clear();
-    double y = 0;
-    bool barShown = false;
-    const double gridWidth = m.sliderColumnWidth + m.holes * m.cellWidth;
-
-    if (input.diagram) {
-        const HarpDiagram& diagram = *input.diagram;
-        const QList<HarpRow>& rows = diagram.rows();
-        const QList<HarpGridRow>& grid = diagram.grid();
-        m_lineRects.resize(rows.size());
-        for (int r = 0; r < rows.size(); ++r) {
-            const HarpRow& row = rows[r];
-            if (row.technique == Technique::draw && !barShown) {
-                y += holeBarSpace;
-                const double barHeight = holeBarBoxHeight * scale;
-                m_holeBar->setGeometry(
-                    snapped(QRectF(m.sliderColumnWidth, y, m.holes * m.cellWidth, barHeight)));
-                m_holeBar->setColumns(m.holes, m.cellWidth, scale);
-                y += barHeight + holeBarSpace;
-                barShown = true;
-            }
-            const HarpGridRow gridRow = r < grid.size() ? grid[r] : HarpGridRow();
-            const bool anyCell = std::any_of(gridRow.cbegin(), gridRow.cend(),
-                                             [](const auto& c) { return c.has_value(); });
-            if (!input.rowVisible(row) || !anyCell) {
-                continue;
-            }
-            y += lineSpace;
-            m_lineRects[r] = QRectF(0, y, gridWidth, m.cellHeight);
-            if (input.slider && hasSliderMarker(row.technique)) {
-                const QString key = QStringLiteral("slider-indicator-") + row.id();
-                SliderIndicator*& indicator = m_indicators[key];
-                if (!indicator) {
-                    indicator = new SliderIndicator(row, input.sliderIndicatorLabel(row), m_grid);
-                } else {
-                    indicator->setAccessibleName(input.sliderIndicatorLabel(row));
-                }
-                // The symbol reaches past the column into the first cell's side space.
-                indicator->setColumnWidth(m.sliderColumnWidth);
-                indicator->setGeometry(snapped(
-                    QRectF(0, y, m.sliderColumnWidth + SliderIndicator::iconShift, m.cellHeight)));
-                indicator->show();
-                usedIndicators.insert(indicator);
-            }
-            for (int hole = 0; hole < m.holes && hole < gridRow.size(); ++hole) {
-                const std::optional<HarpCell>& cell = gridRow[hole];
-                if (!cell || !input.cellVisible(*cell)) {
-                    continue; // an empty box keeps the columns aligned
-                }
-                NoteCell*& view = m_cells[cell->id()];
-                const bool wasShown = view && !view->isHidden();
-                if (!view) {
-                    view = new NoteCell(*cell, m_actions, m_grid);
-                }
-                view->setCell(*cell);
-                view->setLook(lookOf(input, *cell), wasShown);
-                view->setGeometry(snapped(QRectF(m.sliderColumnWidth + hole * m.cellWidth, y,
-                                                 m.cellWidth, m.cellHeight)));
-                view->show();
-                usedCells.insert(view);
-            }
-            y += m.cellHeight + lineSpace;
+    for (const DiagramLayout::Indicator& placed : layout.indicators) {
+        const QString key = QStringLiteral("slider-indicator-") + placed.row.id();
+        SliderIndicator*& indicator = m_indicators[key];
+        if (!indicator) {
+            indicator =
+                new SliderIndicator(placed.row, input.sliderIndicatorLabel(placed.row), m_grid);
+        } else {
+            indicator->setAccessibleName(input.sliderIndicatorLabel(placed.row));
         }
+        indicator->setColumnWidth(m_metrics.sliderColumnWidth);
+        indicator->setGeometry(snapped(placed.rect));
+        indicator->show();
+        usedIndicators.insert(indicator);
+    }
+    QSet<NoteCell*> usedCells;
+    for (const DiagramLayout::Cell& placed : layout.cells) {
+        NoteCell*& view = m_cells[placed.cell.id()];
+        const bool wasShown = view && !view->isHidden();
+        if (!view) {
+            view = new NoteCell(placed.cell, m_actions, m_grid);
+        }
+        view->setCell(placed.cell);
+        view->setLook(placed.look, wasShown);
+        view->setGeometry(snapped(placed.rect));
+        view->show();
+        usedCells.insert(view);
     }
     m_holeBar->setVisible(barShown);
     for (NoteCell* cell : std::as_const(m_cells)) {
@@ -240,7 +172,7 @@ void DiagramPanel::layoutGrid() {
         }
     }
 
-    m_gridSize = QSize(int(std::ceil(gridWidth)), int(std::ceil(y)));
+    m_gridSize = QSize(int(std::ceil(layout.size.width())), int(std::ceil(layout.size.height())));
     m_grid->setFixedSize(m_gridSize);
     const bool scrolls = m_gridSize.width() > width();
     const int barExtent = scrolls ? m_scroll->horizontalScrollBar()->sizeHint().height() : 0;

@@ -57,7 +57,6 @@ protected:
 private:
     void rebuild();
     void layoutGrid();
-    NoteCellLook lookOf(const DiagramInput& input, const HarpCell& cell) const;
 
     DiagramInput m_input;
     Actions m_actions;

@@ -24,18 +24,24 @@ void HoleNumberBar::setColumns(int holes, double cellWidth, double textScale) {
 
 void HoleNumberBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(palette::harpNavy));
-    if (m_holes <= 0 || !(m_cellWidth > 0)) {
-        return;
+    paintBar(painter, QRectF(rect()), m_holes, m_cellWidth, m_textScale);
+}
+
+void HoleNumberBar::paintBar(QPainter& painter, const QRectF& box, int holes, double cellWidth,
+                             double textScale) {
+    painter.save();
+    painter.fillRect(box, QColor::fromRgba(palette::ink));
+    if (holes > 0 && cellWidth > 0) {
+        QFont font = noteLabelStyle();
+        font.setPixelSize(std::max(1, int(std::lround(12 * textScale))));
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(palette::white));
+        for (int hole = 0; hole < holes; ++hole) {
+            const QRectF column(box.left() + hole * cellWidth, box.top(), cellWidth, box.height());
+            painter.drawText(column, Qt::AlignCenter, QString::number(hole + 1));
+        }
     }
-    QFont font = noteLabelStyle();
-    font.setPixelSize(std::max(1, int(std::lround(12 * m_textScale))));
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    for (int hole = 0; hole < m_holes; ++hole) {
-        const QRectF box(hole * m_cellWidth, 0, m_cellWidth, height());
-        painter.drawText(box, Qt::AlignCenter, QString::number(hole + 1));
-    }
+    painter.restore();
 }
 
 } // namespace reedwise

@@ -89,10 +89,33 @@ void NoteCell::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    paintSurface(painter, QRectF(surface), m_shownFill);
+}
+
+QRectF NoteCell::surfaceOf(const QRectF& box) {
+    return box.adjusted(sideSpace, 0, -sideSpace, 0);
+}
+
+void NoteCell::paintSurface(QPainter& painter, const QRectF& surface, const QColor& fill) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(m_shownFill);
-    painter.drawRoundedRect(QRectF(surface), cornerRadius, cornerRadius);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(surface, cornerRadius, cornerRadius);
+    painter.restore();
+}
+
+void NoteCell::paintCell(QPainter& painter, const QRectF& box, const NoteCellLook& look) {
+    const QRectF surface = surfaceOf(box);
+    if (surface.isEmpty()) {
+        return;
+    }
+    paintSurface(painter, surface, look.fill);
+    std::optional<DashedNoteBorder> border;
+    if (look.bend) {
+        border.emplace(look.fill, look.ringColor());
+    }
+    NoteCellFace::paintFace(painter, surface, look, border ? &*border : nullptr);
 }
 
 } // namespace reedwise

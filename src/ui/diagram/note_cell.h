@@ -3,6 +3,7 @@
 #include "music/theory.h"
 #include "ui/diagram/note_cell_look.h"
 
+#include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -37,6 +38,12 @@ public:
     QColor shownFill() const { return m_shownFill; }
     // The surface inside the box's side spaces, in the cell's coordinates.
     QRect surfaceRect() const;
+
+    // The same surface for a box anywhere, unrounded.
+    static QRectF surfaceOf(const QRectF& box);
+    static void paintSurface(QPainter& painter, const QRectF& surface, const QColor& fill);
+    // A whole cell as the screen shows it at rest: surface, outline or dashed ring, label.
+    static void paintCell(QPainter& painter, const QRectF& box, const NoteCellLook& look);
 
     NoteButton* button() const { return m_button; }
     NoteCellFace* face() const { return m_face; }

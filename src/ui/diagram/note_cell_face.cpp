@@ -34,8 +34,13 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
 
 void NoteCellFace::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRectF box(rect());
-    const QColor outline = m_look.outlineColor();
+    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr);
+}
+
+void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
+                             const DashedNoteBorder* border) {
+    painter.save();
+    const QColor outline = look.outlineColor();
     if (outline.alpha() > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
         QPen pen(outline, outlineWidth);
@@ -47,11 +52,13 @@ void NoteCellFace::paintEvent(QPaintEvent*) {
     }
     // The outline is part of the box even where it is transparent, so labels keep one size.
     const qreal inset = outlineWidth + innerSpace;
-    fittedNoteLabel(painter, box.adjusted(inset, inset, -inset, -inset), m_look.label,
-                    m_look.labelSize, m_look.labelColor());
-    if (m_border) {
-        m_border->paint(painter, box.size());
+    fittedNoteLabel(painter, box.adjusted(inset, inset, -inset, -inset), look.label, look.labelSize,
+                    look.labelColor());
+    if (border) {
+        painter.translate(box.topLeft());
+        border->paint(painter, box.size());
     }
+    painter.restore();
 }
 
 } // namespace reedwise

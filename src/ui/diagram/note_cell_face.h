@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <optional>
 
 namespace reedwise {
@@ -20,6 +22,10 @@ public:
     const NoteCellLook& look() const { return m_look; }
     // The dashed painter of a bend cell; none on other cells.
     const std::optional<DashedNoteBorder>& border() const { return m_border; }
+
+    // Paints a face into box: the screen's cells and the printed chart share it.
+    static void paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
+                          const DashedNoteBorder* border);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

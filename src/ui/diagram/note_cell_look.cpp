@@ -6,7 +6,7 @@ namespace reedwise {
 
 QColor NoteCellLook::ringColor() const {
     if (meterNote || !accent) {
-        return QColor::fromRgba(palette::bendRing);
+        return QColor::fromRgba(palette::white);
     }
     return *accent;
 }
@@ -19,7 +19,7 @@ QColor NoteCellLook::outlineColor() const {
 }
 
 QColor NoteCellLook::labelColor() const {
-    return QColor::fromRgba(meterNote ? palette::meterNoteInk : palette::noteInk);
+    return QColor::fromRgba(meterNote ? palette::white : palette::text);
 }
 
 } // namespace reedwise

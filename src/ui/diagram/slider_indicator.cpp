@@ -27,11 +27,17 @@ void SliderIndicator::setColumnWidth(qreal width) {
 
 void SliderIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QSizeF size = SliderIcon::iconSize(m_pressed);
+    paintMarker(painter, QRectF(rect()), m_columnWidth, m_pressed);
+}
+
+void SliderIndicator::paintMarker(QPainter& painter, const QRectF& box, qreal columnWidth,
+                                  bool pressed) {
+    const QSizeF size = SliderIcon::iconSize(pressed);
     // Right-aligned in the column, then nudged to the right towards the first cell.
-    SliderIcon::paint(
-        painter, QPointF(m_columnWidth - size.width() + iconShift, (height() - size.height()) / 2),
-        m_pressed);
+    SliderIcon::paint(painter,
+                      QPointF(box.left() + columnWidth - size.width() + iconShift,
+                              box.top() + (box.height() - size.height()) / 2),
+                      pressed);
 }
 
 } // namespace reedwise

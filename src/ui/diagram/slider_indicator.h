@@ -24,6 +24,9 @@ public:
     qreal columnWidth() const { return m_columnWidth; }
     void setColumnWidth(qreal width);
 
+    // Paints the marker of a line into box (the view's rectangle), as the screen shows it.
+    static void paintMarker(QPainter& painter, const QRectF& box, qreal columnWidth, bool pressed);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

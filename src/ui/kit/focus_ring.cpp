@@ -9,7 +9,7 @@ namespace reedwise {
 void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(QColor::fromRgba(palette::harpNavy), focusRingWidth);
+    QPen pen(QColor::fromRgba(palette::ink), focusRingWidth);
     pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

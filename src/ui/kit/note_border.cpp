@@ -1,6 +1,7 @@
 #include "ui/kit/note_border.h"
 
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPixmap>
@@ -156,8 +157,12 @@ void DashedNoteBorder::paint(QPainter& canvas, QSizeF size) const {
     }
     // A diagram repaints the same few borders over and over: at whole-pixel sizes and without
     // scaling they come from a pixmap drawn once.
+    // Print, PDF and SVG get the shapes themselves: they stay sharp at any zoom.
     const QSize pixels = size.toSize();
-    if (QSizeF(pixels) != size || canvas.worldTransform().type() > QTransform::TxTranslate) {
+    const QPaintEngine* engine = canvas.paintEngine();
+    const bool raster = engine && engine->type() == QPaintEngine::Raster;
+    if (!raster || QSizeF(pixels) != size ||
+        canvas.worldTransform().type() > QTransform::TxTranslate) {
         paintShapes(canvas, size);
         return;
     }

@@ -1,5 +1,7 @@
 #include "ui/kit/note_button.h"
 
+#include "ui/theme/palette.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGuiApplication>
@@ -87,7 +89,7 @@ void NoteButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 0x29));
+    painter.setBrush(QColor::fromRgba(palette::pressOverlay));
     painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 

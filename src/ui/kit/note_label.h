@@ -31,6 +31,6 @@ qreal noteLabelWidth(const QString& text);
 // the box is scaled uniformly to the largest size that fits space and centred there. An empty
 // box or space draws nothing.
 void fittedNoteLabel(QPainter& painter, const QRectF& space, const QString& text, QSizeF size,
-                     QColor color = QColor::fromRgba(palette::noteInk));
+                     QColor color = QColor::fromRgba(palette::text));
 
 } // namespace reedwise

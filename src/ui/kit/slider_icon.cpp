@@ -35,7 +35,7 @@ QSizeF SliderIcon::iconSize(bool pressed) {
 }
 
 void SliderIcon::paint(QPainter& painter, QPointF origin, bool pressed) {
-    const QColor navy = QColor::fromRgba(palette::harpNavy);
+    const QColor navy = QColor::fromRgba(palette::ink);
     const qreal barWidth = pressed ? pressedBarWidth : releasedBarWidth;
     painter.fillRect(QRectF(origin, QSizeF(stemWidth, stemHeight)), navy);
     painter.fillRect(QRectF(origin.x() + stemWidth, origin.y() + (stemHeight - barHeight) / 2,

@@ -283,7 +283,7 @@ void ScaleCardStrip::paintEvent(QPaintEvent*) {
             painter.drawRoundedRect(box, cornerRadius, cornerRadius);
         }
         fittedNoteLabel(painter, box.adjusted(innerSpace, innerSpace, -innerSpace, -innerSpace),
-                        m_cards[i].label, m_labelSize, QColor::fromRgba(palette::noteInk));
+                        m_cards[i].label, m_labelSize, QColor::fromRgba(palette::text));
         if (hasFocus() && m_focusRing.visible() && i == m_focused) {
             paintFocusRing(painter, box, cornerRadius);
         }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "ui/diagram/diagram_input.h"
+#include "ui/diagram/diagram_layout.h"
 #include "ui/theme/palette.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
         card.label = labels[i];
         card.key = QStringLiteral("scale-tone-") + tone.degree.label();
         const QString name = card.pitch ? card.pitch->nameWithOctave(tone.name()) : tone.name();
-        card.accessibleLabel = name + separator + tr(input.locale, QStringLiteral("ступень")) +
+        card.accessibleLabel = name + separator + uiText(input.locale, QStringLiteral("ступень")) +
                                QLatin1Char(' ') + tone.degree.label() + separator +
                                tonalRoleText(input.locale, tone.role());
         // The two tonic cards light only for their own octave; the others for any octave.
@@ -39,7 +40,7 @@ QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
                                    ? card.pitch && card.pitch->midi() == *input.highlightMidi
                                    : floorMod(*input.highlightMidi, 12) == tone.pitchClass();
         }
-        const QColor fill = tonalRoleFill(tone.role());
+        const QColor fill = roleFill(tone.role());
         card.fill = card.highlighted ? blended(fill, QColor::fromRgba(palette::scaleCardHighlight),
                                                palette::scaleCardHighlightOpacity)
                                      : fill;
@@ -68,11 +69,11 @@ ScalePanelMetrics scalePanelMetrics(int cardCount, double offeredWidth, double t
 QString scalePlayButtonLabel(const QLocale& locale, ScalePlaybackDirection direction,
                              bool running) {
     if (running) {
-        return tr(locale, QStringLiteral("Остановить лад"));
+        return uiText(locale, QStringLiteral("Остановить лад"));
     }
     return direction == ScalePlaybackDirection::descending
-               ? tr(locale, QStringLiteral("Проиграть лад сверху вниз"))
-               : tr(locale, QStringLiteral("Проиграть лад снизу вверх"));
+               ? uiText(locale, QStringLiteral("Проиграть лад сверху вниз"))
+               : uiText(locale, QStringLiteral("Проиграть лад снизу вверх"));
 }
 
 } // namespace reedwise

@@ -1,9 +1,8 @@
 #include "ui/screen/app_bar.h"
 
 #include "l10n/app_strings.h"
-#include "l10n/interface_language.h"
-#include "ui/controller/reedwise_screen_state.h"
 #include "ui/screen/app_bar_icons.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QHBoxLayout>
@@ -15,22 +14,21 @@ namespace reedwise {
 
 namespace {
 
-const QColor barInk = QColor::fromRgba(posterColors::ink);
+const QColor barInk = QColor::fromRgba(palette::ink);
 
 } // namespace
 
-AppBar::AppBar(ReedwiseScreenState& state, QWidget* parent)
+AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
     : QWidget(parent)
-    , m_state(state) {
+    , m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("app-bar"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4 + ruleWidth);
     layout->setSpacing(0);
 
-    m_back = iconButton("back-to-diagram");
+    m_back = iconButton("back-to-diagram", m_actions.switchSection);
     m_back->setIcon(appBarIcon(AppBarIcon::backArrow, barInk));
-    connect(m_back, &QToolButton::clicked, &m_state, &ReedwiseScreenState::switchSection);
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("app-bar-title"));
@@ -38,17 +36,14 @@ AppBar::AppBar(ReedwiseScreenState& state, QWidget* parent)
     titlePalette.setColor(QPalette::WindowText, barInk);
     m_title->setPalette(titlePalette);
 
-    m_bendometer = iconButton("open-bendometer");
+    m_bendometer = iconButton("open-bendometer", m_actions.switchSection);
     m_bendometer->setIcon(appBarIcon(AppBarIcon::equalizer, barInk));
-    connect(m_bendometer, &QToolButton::clicked, &m_state, &ReedwiseScreenState::switchSection);
 
-    m_sound = iconButton("toggle-sound");
+    m_sound = iconButton("toggle-sound", m_actions.toggleSound);
     m_sound->setCheckable(true);
-    connect(m_sound, &QToolButton::clicked, &m_state, &ReedwiseScreenState::toggleSound);
 
-    m_settings = iconButton("open-settings");
+    m_settings = iconButton("open-settings", m_actions.openSettings);
     m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
-    connect(m_settings, &QToolButton::clicked, this, &AppBar::settingsRequested);
 
     layout->addWidget(m_back);
     layout->addSpacing(12);
@@ -56,66 +51,63 @@ AppBar::AppBar(ReedwiseScreenState& state, QWidget* parent)
     layout->addWidget(m_bendometer);
     layout->addWidget(m_sound);
     layout->addWidget(m_settings);
-    refresh();
+    setInput(input);
 }
 
-QToolButton* AppBar::iconButton(const char* key) {
+QToolButton* AppBar::iconButton(const char* key, const std::function<void()>& action) {
     auto* button = new QToolButton(this);
     button->setObjectName(QLatin1String(key));
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
     button->setMinimumSize(48, 48);
     button->setFocusPolicy(Qt::TabFocus);
+    connect(button, &QToolButton::clicked, this, [action] {
+        if (action) {
+            action();
+        }
+    });
     return button;
 }
 
-void AppBar::refresh() {
-    const double scale = m_state.textScale();
-    const bool open = m_state.bendometerOpen();
-    const bool loading = m_state.loading();
-    const bool muted = m_state.muted();
-    const auto& language = m_state.language();
-    // The meter redraws the screen many times a second; the bar only changes with these.
-    const Shown shown{scale, open, loading, muted, language.locale().name()};
-    if (m_shown == shown) {
+void AppBar::setInput(const AppBarInput& input) {
+    if (m_shown == input) {
         return;
     }
-    m_shown = shown;
+    m_shown = input;
+    const QLocale& locale = input.locale;
+    const bool open = input.bendometerOpen;
 
-    m_title->setFont(posterTheme().appBarTitle(scale));
+    m_title->setFont(posterTheme().appBarTitle(input.textScale));
     // The product name is not translated.
-    m_title->setText(
-        open ? reedwise::tr(language, QStringLiteral("Бендометр"), QStringLiteral("Bendometer"))
-             : QStringLiteral("Reedwise"));
+    m_title->setText(open ? uiText(locale, QStringLiteral("Бендометр"))
+                          : QStringLiteral("Reedwise"));
     setMinimumHeight(std::max(56, m_title->sizeHint().height() + 8) + ruleWidth);
 
     m_back->setVisible(open);
-    m_back->setAccessibleName(
-        reedwise::tr(language, QStringLiteral("Назад"), QStringLiteral("Back")));
+    m_back->setAccessibleName(uiText(locale, QStringLiteral("Назад"), QStringLiteral("Back")));
 
     m_bendometer->setVisible(!open);
-    m_bendometer->setEnabled(!loading);
-    m_bendometer->setAccessibleName(
-        reedwise::tr(language, QStringLiteral("Бендометр"), QStringLiteral("Bendometer")));
+    m_bendometer->setEnabled(!input.loading);
+    m_bendometer->setAccessibleName(uiText(locale, QStringLiteral("Бендометр")));
     m_bendometer->setToolTip(m_bendometer->accessibleName());
 
-    m_sound->setEnabled(!loading);
+    const bool muted = input.muted;
+    m_sound->setEnabled(!input.loading);
     m_sound->setChecked(!muted); // a toggle that is on while sound is on
     m_sound->setIcon(appBarIcon(muted ? AppBarIcon::speakerOff : AppBarIcon::speakerOn, barInk));
     m_sound->setProperty("iconName", muted ? "speaker-off" : "speaker-on");
-    m_sound->setAccessibleName(
-        muted ? reedwise::tr(language, QStringLiteral("Включить звук"), QStringLiteral("Unmute"))
-              : reedwise::tr(language, QStringLiteral("Выключить звук"), QStringLiteral("Mute")));
+    m_sound->setAccessibleName(muted ? uiText(locale, QStringLiteral("Включить звук"))
+                                     : uiText(locale, QStringLiteral("Выключить звук")));
     m_sound->setToolTip(m_sound->accessibleName());
 
-    m_settings->setEnabled(!loading);
+    m_settings->setEnabled(!input.loading);
 }
 
 void AppBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(posterColors::appBar));
+    painter.fillRect(rect(), QColor::fromRgba(palette::appBar));
     painter.fillRect(QRect(0, height() - ruleWidth, width(), ruleWidth),
-                     QColor::fromRgba(posterColors::brickRed));
+                     QColor::fromRgba(palette::brickRed));
 }
 
 } // namespace reedwise

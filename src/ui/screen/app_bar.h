@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <QLocale>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -12,17 +13,47 @@ namespace reedwise {
 
 class ReedwiseScreenState;
 
+// What the app bar shows.
+struct AppBarInput {
+    double textScale = 1.0;
+    bool bendometerOpen = false;
+    // The bar's buttons are disabled until the stored settings have loaded.
+    bool loading = true;
+    bool muted = false;
+    // The interface language's locale, the context of every text.
+    QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+
+    bool operator==(const AppBarInput&) const = default;
+};
+
+// What the app bar's buttons do; empty members do nothing.
+struct AppBarActions {
+    std::function<void()> switchSection; // the Bendometer button and the back arrow
+    std::function<void()> toggleSound;
+    std::function<void()> openSettings;
+};
+
+// The controller's fields as the app bar shows them.
+AppBarInput appBarInputOf(const ReedwiseScreenState& state);
+
 // The bar at the top of the screen: the title, the back arrow while the Bendometer is open,
-// and the Bendometer, sound and settings buttons. Passive: update() reads the controller.
+// and the Bendometer, sound and settings buttons. Passive: it shows an AppBarInput and runs
+// its actions.
 class AppBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ruleWidth = 4;
 
-    explicit AppBar(ReedwiseScreenState& state, QWidget* parent = nullptr);
+    // Follows the controller: new input on every changed(), buttons call its operations;
+    // the settings button runs openSettings.
+    AppBar(ReedwiseScreenState& state, std::function<void()> openSettings,
+           QWidget* parent = nullptr);
+    AppBar(AppBarInput input, AppBarActions actions, QWidget* parent = nullptr);
 
-    // Reads the controller's fields into the title and buttons.
-    void refresh();
+    // Redraws only when the input differs from what is shown: the meter changes the
+    // controller many times a second, the bar only with these fields.
+    void setInput(const AppBarInput& input);
+    const AppBarInput& input() const { return *m_shown; }
 
     QToolButton* backButton() const { return m_back; }
     QToolButton* bendometerButton() const { return m_bendometer; }
@@ -30,27 +61,14 @@ public:
     QToolButton* settingsButton() const { return m_settings; }
     QLabel* title() const { return m_title; }
 
-signals:
-    void settingsRequested();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QToolButton* iconButton(const char* key);
+    QToolButton* iconButton(const char* key, const std::function<void()>& action);
 
-    // What the bar shows was drawn from.
-    struct Shown {
-        double textScale;
-        bool bendometerOpen;
-        bool loading;
-        bool muted;
-        QString locale;
-        bool operator==(const Shown&) const = default;
-    };
-    std::optional<Shown> m_shown;
-
-    ReedwiseScreenState& m_state;
+    AppBarActions m_actions;
+    std::optional<AppBarInput> m_shown;
     QToolButton* m_back;
     QLabel* m_title;
     QToolButton* m_bendometer;

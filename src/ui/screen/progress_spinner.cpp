@@ -1,5 +1,6 @@
 #include "ui/screen/progress_spinner.h"
 
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QPainter>
@@ -16,7 +17,7 @@ ProgressSpinner::ProgressSpinner(QWidget* parent)
 void ProgressSpinner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor::fromRgba(posterColors::ink), 4);
+    QPen pen(QColor::fromRgba(palette::ink), 4);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);
     const QRectF arc = QRectF(rect()).adjusted(6, 6, -6, -6);

@@ -1,17 +1,19 @@
 #include "ui/screen/reedwise_screen.h"
 
+#include "bendometer/bendometer.h"
+#include "l10n/interface_language.h"
+#include "ui/bendometer/bendometer_dialogs.h"
+#include "ui/bendometer/bendometer_panel.h"
+#include "ui/chart/chart_actions.h"
+#include "ui/diagram/diagram_panel.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
 #include "ui/selection/selection_controls.h"
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
-
-#if __has_include("ui/diagram/diagram_panel.h")
-#include "ui/diagram/diagram_panel.h"
-#define REEDWISE_HAS_DIAGRAM_PANEL 1
-#endif
 
 #include <QEvent>
 #include <QScrollArea>
@@ -41,18 +43,24 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     setObjectName(QStringLiteral("reedwise-screen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::white));
     setPalette(pal);
 
-    auto* column = new QVBoxLayout(this);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_view = std::make_unique<QWidget>(this);
+    m_view->setObjectName(QStringLiteral("screen-view"));
+    frame->addWidget(m_view.get());
+
+    auto* column = new QVBoxLayout(m_view.get());
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_appBar = new AppBar(*m_state, this);
-    connect(m_appBar, &AppBar::settingsRequested, this, &ReedwiseScreen::settingsRequested);
+    m_appBar = new AppBar(
+        *m_state, [this] { emit settingsRequested(); }, m_view.get());
     column->addWidget(m_appBar);
 
     m_bodyStack = new QStackedLayout;
-    m_spinnerPage = new QWidget(this);
+    m_spinnerPage = new QWidget(m_view.get());
     m_spinnerPage->setObjectName(QStringLiteral("loading-page"));
     auto* spinnerLayout = new QVBoxLayout(m_spinnerPage);
     m_spinner = new ProgressSpinner(m_spinnerPage);
@@ -65,18 +73,39 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
             &TransientMessage::showMessage);
     connect(m_state.get(), &ReedwiseScreenState::changed, this, &ReedwiseScreen::build);
 
+    // The Bendometer's dialogs open over this screen, in the interface language; they belong to
+    // the view, so they close before the controller goes.
+    QPointer<ReedwiseScreen> self(this);
+    ReedwiseScreenState::BendometerDialogs dialogs;
+    dialogs.editA4 = [self](double current) -> QCoro::Task<std::optional<double>> {
+        if (!self) {
+            return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
+        }
+        return showBendometerA4Editor(self->m_view.get(), self->m_state->language().locale(),
+                                      current);
+    };
+    dialogs.calibrate = [self](Bendometer& meter) -> QCoro::Task<std::optional<double>> {
+        if (!self) {
+            return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
+        }
+        return showBendometerCalibration(self->m_view.get(), self->m_state->language().locale(),
+                                         meter);
+    };
+    m_state->setBendometerDialogs(std::move(dialogs));
+
+    // Print and export the chart of what the screen shows, from anywhere in the window.
+    m_chartActions = new ChartActions(
+        this, language,
+        [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
+        [this](const QString& message) { m_state->notify(message); });
+    addActions(m_chartActions->actions());
+
     updateViewMetrics();
     build();
     m_state->initState();
 }
 
-ReedwiseScreen::~ReedwiseScreen() {
-    // The panels read the controller: they go first, then the controller is disposed.
-    delete m_scroll;
-    delete m_harp;
-    delete m_footer;
-    m_state->dispose();
-}
+ReedwiseScreen::~ReedwiseScreen() = default;
 
 Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMargins& margins,
                                  QColor backgroundColor) {
@@ -84,7 +113,10 @@ Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMa
 }
 
 void ReedwiseScreen::build() {
-    m_appBar->refresh();
+    m_chartActions->refreshTexts();
+    for (QAction* action : m_chartActions->actions()) {
+        action->setEnabled(!m_state->loading());
+    }
     if (m_state->loading()) {
         m_bodyStack->setCurrentWidget(m_spinnerPage);
         return;
@@ -93,18 +125,17 @@ void ReedwiseScreen::build() {
 }
 
 Surface* ReedwiseScreen::harpSurface() {
-    QWidget* panel = nullptr;
-#ifdef REEDWISE_HAS_DIAGRAM_PANEL
-    panel = new DiagramPanel(*m_state);
-#else
-    panel = emptyContent("harp-diagram");
-#endif
-    return surface(QStringLiteral("harp-surface"), panel, bandMargins, Qt::white);
+    auto* panel = new DiagramPanel(*m_state);
+    // Right click or the Menu key on the diagram offers print and export.
+    panel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    panel->addActions(m_chartActions->actions());
+    return surface(QStringLiteral("harp-surface"), panel, bandMargins,
+                   QColor::fromRgba(palette::white));
 }
 
 Surface* ReedwiseScreen::pianoSurface() {
     return surface(QStringLiteral("piano-surface"), emptyContent("piano-keyboard-place"),
-                   bandMargins, QColor::fromRgba(posterColors::band));
+                   bandMargins, QColor::fromRgba(palette::band));
 }
 
 QWidget* ReedwiseScreen::footer() {
@@ -112,7 +143,7 @@ QWidget* ReedwiseScreen::footer() {
     footer->setObjectName(QStringLiteral("footer-surface"));
     footer->setAutoFillBackground(true);
     QPalette pal = footer->palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(posterColors::band));
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::band));
     footer->setPalette(pal);
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +169,7 @@ void ReedwiseScreen::screenBody() {
     }
 
     // A new scroll view per section; the harp band and the footer move into it.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new QScrollArea(m_view.get());
     scroll->setObjectName(open ? QStringLiteral("bendometer-scroll")
                                : QStringLiteral("main-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -148,16 +179,16 @@ void ReedwiseScreen::screenBody() {
     column->setObjectName(QStringLiteral("screen-body"));
     column->setAutoFillBackground(true);
     QPalette pal = column->palette();
-    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::white));
     column->setPalette(pal);
     auto* blocks = new QVBoxLayout(column);
     blocks->setContentsMargins(0, 0, 0, 0);
     blocks->setSpacing(0);
     Surface* top =
-        open ? surface(QStringLiteral("bendometer-surface"), emptyContent("bendometer-panel-place"),
-                       QMargins(8, 8, 8, 8), QColor::fromRgba(posterColors::band))
+        open ? surface(QStringLiteral("bendometer-surface"), new BendometerPanel(*m_state),
+                       QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
              : surface(QStringLiteral("selection-surface"), new SelectionControls(*m_state),
-                       bandMargins, QColor::fromRgba(posterColors::band));
+                       bandMargins, QColor::fromRgba(palette::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
     blocks->addStretch(1);

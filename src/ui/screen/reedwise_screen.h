@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controller/reedwise_screen_state.h"
+#include "ui/theme/palette.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -12,6 +13,7 @@ class QVBoxLayout;
 namespace reedwise {
 
 class AppBar;
+class ChartActions;
 class ProgressSpinner;
 class Surface;
 class TransientMessage;
@@ -22,23 +24,24 @@ class TransientMessage;
 class ReedwiseScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int maxContentWidth = 800;
-
     ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
                    ReedwiseScreenState::LanguageCallback onLanguageChanged,
                    ReedwiseScreenState::Parts parts = {}, QWidget* parent = nullptr);
     ~ReedwiseScreen() override;
 
     ReedwiseScreenState& state() { return *m_state; }
+    // The root has put a new interface language in force: every panel redraws in it.
+    void applyLanguage() { m_state->languageApplied(); }
     AppBar* appBar() const { return m_appBar; }
     // The scroll view of the body; replaced when the section switches. Null while loading.
     QScrollArea* scrollView() const { return m_scroll; }
     ProgressSpinner* spinner() const { return m_spinner; }
     TransientMessage* transientMessage() const { return m_message; }
+    ChartActions* chartActions() const { return m_chartActions; }
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
-                            QColor backgroundColor = Qt::white);
+                            QColor backgroundColor = QColor::fromRgba(palette::white));
 
 signals:
     // The settings button was pressed; the settings sheet answers it.
@@ -56,7 +59,10 @@ private:
     QWidget* footer();
     void updateViewMetrics();
 
+    // The controller outlives every panel that reads it: the panels live under m_view,
+    // which is destroyed first (members go in reverse order), whatever the order of children.
     std::unique_ptr<ReedwiseScreenState> m_state;
+    std::unique_ptr<QWidget> m_view;
     AppBar* m_appBar = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_spinnerPage = nullptr;
@@ -67,6 +73,7 @@ private:
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
     TransientMessage* m_message = nullptr;
+    ChartActions* m_chartActions = nullptr;
 };
 
 } // namespace reedwise

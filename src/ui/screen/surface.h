@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
 #include <QColor>
 #include <QMargins>
 #include <QWidget>
@@ -11,10 +14,8 @@ namespace reedwise {
 class Surface : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int maxContentWidth = 800;
-
     Surface(const QString& key, QWidget* content, const QMargins& margins,
-            QColor backgroundColor = Qt::white, QWidget* parent = nullptr);
+            QColor backgroundColor = QColor::fromRgba(palette::white), QWidget* parent = nullptr);
 
     QWidget* content() const { return m_content; }
     QColor backgroundColor() const { return m_backgroundColor; }

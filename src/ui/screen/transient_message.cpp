@@ -1,5 +1,6 @@
 #include "ui/screen/transient_message.h"
 
+#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ TransientMessage::TransientMessage(QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgba(posterColors::ink));
-    pal.setColor(QPalette::WindowText, QColor::fromRgba(posterColors::white));
+    pal.setColor(QPalette::Window, QColor::fromRgba(palette::ink));
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::white));
     setPalette(pal);
     setContentsMargins(16, 14, 16, 14);
     m_hideTimer.setSingleShot(true);

@@ -1,6 +1,8 @@
 #include "ui/selection/selection_choices.h"
 
 #include "l10n/app_strings.h"
+// The short tuning label is shared with the printed chart's header.
+#include "ui/chart/chart_input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,21 +20,11 @@ void sortByText(QList<int>& indices, const QStringList& texts) {
 
 } // namespace
 
-QString tuningShortLabel(const HarpTuning& tuning) {
-    const QString& name = tuning.displayName();
-    if (name.startsWith(QStringLiteral("Solo ·"))) {
-        return QStringLiteral("Solo (") + QString::number(tuning.blowReeds().size()) +
-               QLatin1Char(')');
-    }
-    const qsizetype cut = name.indexOf(QStringLiteral(" ·"));
-    return cut < 0 ? name : name.left(cut);
-}
-
 DropdownChoices tuningChoices(const QLocale& locale) {
     const QList<HarpTuning>& tunings = harpTunings();
     QStringList names;
     for (const HarpTuning& tuning : tunings) {
-        names.append(tr(locale, tuning.displayName()));
+        names.append(uiText(locale, tuning.displayName()));
     }
     QList<int> order;
     for (int i = 1; i < tunings.size(); ++i) {
@@ -72,7 +64,7 @@ QList<DropdownItem> scaleItems(const QLocale& locale) {
     QStringList names;
     QList<int> sorted;
     for (int i = 0; i < scales.size(); ++i) {
-        names.append(tr(locale, scales[i].displayName));
+        names.append(uiText(locale, scales[i].displayName));
         sorted.append(i);
     }
     sortByText(sorted, names);

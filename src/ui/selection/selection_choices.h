@@ -20,9 +20,6 @@ struct DropdownChoices {
     QStringList selectedLabels;
 };
 
-// "Richter", "Solo (12)", "Solo (10)", otherwise the name up to the first " ·".
-QString tuningShortLabel(const HarpTuning& tuning);
-
 // The first tuning on top, the others by their translated names, ordinal in UTF-16 code
 // units; values are indices into harpTunings().
 DropdownChoices tuningChoices(const QLocale& locale);

@@ -133,29 +133,29 @@ void SelectionControls::rebuild() {
     const QList<DropdownItem> keyItems = LabelledDropdown::items(keyNameList());
 
     m_harpKey->setFixedWidth(scaled(76, textScale));
-    m_harpKey->setModel({keyItems, reedwise::tr(locale, QStringLiteral("Гарм.")), keys.harpKey(),
+    m_harpKey->setModel({keyItems, uiText(locale, QStringLiteral("Гарм.")), keys.harpKey(),
                          std::nullopt, std::nullopt});
 
     const DropdownChoices tunings = tuningChoices(locale);
-    m_tuning->setModel({tunings.items, reedwise::tr(locale, QStringLiteral("Строй")),
+    m_tuning->setModel({tunings.items, uiText(locale, QStringLiteral("Строй")),
                         settings.tuningIndex(), tuningMenuWidth(textScale, windowWidth()),
                         tunings.selectedLabels});
 
     const DropdownChoices positions = positionChoices(keys.harpKey());
     m_position->setFixedWidth(scaled(80, textScale));
-    m_position->setModel({positions.items, reedwise::tr(locale, QStringLiteral("Позиция")),
+    m_position->setModel({positions.items, uiText(locale, QStringLiteral("Позиция")),
                           keys.position(), std::nullopt, positions.selectedLabels});
 
     m_melodyKey->setFixedWidth(scaled(76, textScale));
-    m_melodyKey->setModel({keyItems, reedwise::tr(locale, QStringLiteral("Тоника")),
-                           keys.melodyKey(), std::nullopt, std::nullopt});
+    m_melodyKey->setModel({keyItems, uiText(locale, QStringLiteral("Тоника")), keys.melodyKey(),
+                           std::nullopt, std::nullopt});
 
-    m_scale->setModel({scaleItems(locale), reedwise::tr(locale, QStringLiteral("Лад")),
+    m_scale->setModel({scaleItems(locale), uiText(locale, QStringLiteral("Лад")),
                        settings.scaleIndex(), std::nullopt, std::nullopt});
 
     m_slider->setFixedSize(scaled(76, textScale), scaled(36, textScale));
     m_slider->setSelected(settings.slider());
-    m_slider->setAccessibleName(reedwise::tr(locale, QStringLiteral("Слайдер")));
+    m_slider->setAccessibleName(uiText(locale, QStringLiteral("Слайдер")));
 }
 
 void SelectionControls::refreshTuningMenuWidth() {

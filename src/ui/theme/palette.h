@@ -1,54 +1,59 @@
 #pragma once
 
-#include "music/theory.h"
-
 #include <QColor>
 
 #include <optional>
 
 namespace reedwise {
 
-// Colours that carry meaning on the main screen.
+// The one table of the application's colours (0xAARRGGBB); every view, the host window
+// included, takes its colours from here.
 namespace palette {
+// The poster look.
+constexpr QRgb ink = 0xFF193F4B;      // navy: app-bar ink, harp lines, messages, focus ring
+constexpr QRgb white = 0xFFFFFFFF;    // screen, text on navy, the meter's note, the bend ring
+constexpr QRgb brickRed = 0xFFAA3526; // app-bar rule, the sounding note, a sharp reading
+constexpr QRgb text = 0xFF161C19;     // body text, note names, no reading
+constexpr QRgb hairline = 0xFF8A9293;
+constexpr QRgb splash = 0xFFF8D292; // the splash and the host window behind it
+constexpr QRgb appBar = 0xFFF2DFB5;
+constexpr QRgb band = 0xFFF2F2F2; // the screen's bands and the root behind the screen
+constexpr QRgb pressOverlay = 0x29000000;
+
+// Tonal roles on the diagram.
 constexpr QRgb tonicFill = 0xFF86D46B;
 constexpr QRgb subdominantFill = 0xFFF49C91;
 constexpr QRgb dominantFill = 0xFFFFC640;
 constexpr QRgb otherToneFill = 0xFF80C8F6;
 constexpr QRgb outsideScaleFill = 0xFFE5E7E7;
-constexpr QRgb soundingAccent = 0xFFAA3526;
-constexpr QRgb noteInk = 0xFF161C19;
-constexpr QRgb meterNoteInk = 0xFFFFFFFF;
-constexpr QRgb bendRing = 0xFFFFFFFF;
-constexpr QRgb harpNavy = 0xFF193F4B;
 
-constexpr QRgb accuracyInk = 0xFF161C19;
+// Pitch accuracy: in tune and flat (sharp is brickRed, no reading is text).
 constexpr QRgb accuracyGreen = 0xFF237A42;
-constexpr QRgb accuracyRed = 0xFFAA3526;
 constexpr QRgb accuracyBlue = 0xFF235BA0;
 
+// Bendometer panel: the in-tune zone of the accuracy scale (its track is hairline, its centre
+// line ink, the error line brickRed).
+constexpr QRgb accuracyInTuneZone = 0xFFC0D4CD;
+
 // Labelled fields, on/off chips, dropdown menus.
-constexpr QRgb fieldFill = 0xFFFFFFFF;
-constexpr QRgb fieldBorder = 0xFF8A9293;
-constexpr QRgb fieldFocusBorder = 0xFFAA3526;
-constexpr QRgb fieldText = 0xFF161C19;
-constexpr QRgb dividerLine = 0xFF8A9293;
-constexpr QRgb chipFill = 0xFFFFFFFF;
+constexpr QRgb fieldFill = white;
+constexpr QRgb fieldBorder = hairline;
+constexpr QRgb fieldFocusBorder = brickRed;
+constexpr QRgb fieldText = text;
+constexpr QRgb dividerLine = hairline;
+constexpr QRgb chipFill = white;
 constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
-constexpr QRgb chipBorder = 0xFF8A9293;
-constexpr QRgb chipText = 0xFF161C19;
-constexpr QRgb pressOverlay = 0x29000000;
+constexpr QRgb chipBorder = hairline;
+constexpr QRgb chipText = text;
 
 // Scale panel: a sounding card is the ink at this opacity over its role colour.
-constexpr QRgb scaleCardHighlight = 0xFF193F4B;
+constexpr QRgb scaleCardHighlight = ink;
 constexpr double scaleCardHighlightOpacity = 0.18;
-constexpr QRgb scalePlayButtonInk = 0xFF193F4B;
+constexpr QRgb scalePlayButtonInk = ink;
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
 // without a reading (also for a value that is no number).
 QColor pitchAccuracyColor(std::optional<double> cents);
-
-// The fill of a note of the scale by its tonal role, on the diagram and the scale cards.
-QColor tonalRoleFill(TonalRole role);
 
 } // namespace reedwise

@@ -1,4 +1,5 @@
 #include "ui/theme/poster_theme.h"
+#include "ui/theme/palette.h"
 
 #include <QFontDatabase>
 
@@ -32,16 +33,16 @@ QString colorName(QRgb rgb) {
 } // namespace
 
 QPalette PosterTheme::palette() const {
-    const QColor ink = QColor::fromRgba(posterColors::ink);
-    const QColor white = QColor::fromRgba(posterColors::white);
-    const QColor text = QColor::fromRgba(posterColors::text);
-    const QColor hairline = QColor::fromRgba(posterColors::hairline);
+    const QColor ink = QColor::fromRgba(palette::ink);
+    const QColor white = QColor::fromRgba(palette::white);
+    const QColor text = QColor::fromRgba(palette::text);
+    const QColor hairline = QColor::fromRgba(palette::hairline);
     QPalette pal;
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Window, white);
         pal.setColor(group, QPalette::WindowText, text);
         pal.setColor(group, QPalette::Base, white);
-        pal.setColor(group, QPalette::AlternateBase, QColor::fromRgba(posterColors::band));
+        pal.setColor(group, QPalette::AlternateBase, QColor::fromRgba(palette::band));
         pal.setColor(group, QPalette::Text, text);
         pal.setColor(group, QPalette::PlaceholderText, hairline);
         pal.setColor(group, QPalette::Button, white);
@@ -68,11 +69,11 @@ QPalette PosterTheme::palette() const {
 }
 
 QString PosterTheme::styleSheet() const {
-    const QString ink = colorName(posterColors::ink);
-    const QString white = colorName(posterColors::white);
-    const QString brick = colorName(posterColors::brickRed);
-    const QString text = colorName(posterColors::text);
-    const QString hair = colorName(posterColors::hairline);
+    const QString ink = colorName(palette::ink);
+    const QString white = colorName(palette::white);
+    const QString brick = colorName(palette::brickRed);
+    const QString text = colorName(palette::text);
+    const QString hair = colorName(palette::hairline);
     // Basic shape: radius 3 with a 1-wide hairline; outlined buttons in ink, filled buttons
     // ink with a brick-red edge; input fields white, 2-wide brick red when focused.
     return QStringLiteral(

@@ -7,17 +7,8 @@
 
 namespace reedwise {
 
-// Colours of the application's look.
-namespace posterColors {
-constexpr QRgb ink = 0xFF193F4B;
-constexpr QRgb white = 0xFFFFFFFF;
-constexpr QRgb brickRed = 0xFFAA3526;
-constexpr QRgb text = 0xFF161C19;
-constexpr QRgb hairline = 0xFF8A9293;
-constexpr QRgb splash = 0xFFF8D292;
-constexpr QRgb appBar = 0xFFF2DFB5;
-constexpr QRgb band = 0xFFF2F2F2;
-} // namespace posterColors
+// The widest the screen's content and the harp diagram get, in logical pixels.
+constexpr int maxContentWidth = 800;
 
 // The visual theme applied to every view: a palette, a style sheet for the shapes and the
 // title fonts. The same theme every time.

@@ -1,4 +1,4 @@
-#include "bendometer/timer_source.h"
+#include "async/timer_source.h"
 
 #include <QTimer>
 

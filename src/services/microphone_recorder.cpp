@@ -1,4 +1,4 @@
-#include "bendometer/microphone_recorder.h"
+#include "services/microphone_recorder.h"
 
 namespace reedwise {
 

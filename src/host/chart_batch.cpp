@@ -1,0 +1,73 @@
+#include "host/chart_batch.h"
+
+#include "host/command_line.h"
+#include "host/register_generated_plugins.h"
+#include "l10n/app_strings.h"
+#include "services/platform_services.h"
+#include "settings/preference_settings_store.h"
+#include "ui/chart/chart_command.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QCommandLineParser>
+#include <QCoroTask>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <exception>
+
+namespace reedwise {
+
+namespace {
+
+void printError(const QString& program, const QString& message) {
+    std::fputs((program + QStringLiteral(": ") + message + u'\n').toLocal8Bit().constData(),
+               stderr);
+}
+
+} // namespace
+
+int runChartBatch(int argc, char* argv[]) {
+    // Charts are drawn offscreen: a batch run needs no display, and opens no window.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    loadPosterFonts();
+    const QStringList preferred = QLocale::system().uiLanguages();
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+
+    PlatformServices services;
+    RegisterGeneratedPlugins(services);
+    AppSettings stored;
+    try {
+        PreferenceSettingsStore store(services);
+        stored = QCoro::waitFor(store.load());
+    } catch (const std::exception& error) {
+        printError(program,
+                   reedwise::uiText(resolveLocale(AppLanguage::system, preferred),
+                                    QStringLiteral("Сохранённые настройки недоступны, схема "
+                                                   "строится по умолчанию: %1"))
+                       .arg(QString::fromLocal8Bit(error.what())));
+    }
+
+    QCommandLineParser parser;
+    ChartOptions charts;
+    addCommandLineOptions(parser, charts, resolveLocale(stored.language(), preferred));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        printError(program, parser.errorText());
+        return 1;
+    }
+    QString error;
+    const std::optional<ChartRequest> request =
+        chartRequestFrom(parser, charts, stored, preferred, &error);
+    if (!request) {
+        printError(program, error);
+        return 1;
+    }
+    if (!writeCharts(request->pages, request->path, request->format, request->locale, &error)) {
+        printError(program, error);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace reedwise

@@ -1,0 +1,119 @@
+#include "host/command_line.h"
+
+#include "l10n/app_strings.h"
+#include "ui/chart/chart_command.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace reedwise {
+
+namespace {
+
+// Options QGuiApplication and QApplication take out of argv themselves; they must not count as
+// unknown here. Those with a value are listed first.
+constexpr const char* qtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",
+    "display",  "qwindowgeometry",    "qwindowicon",   "qwindowtitle",
+    "style",    "stylesheet",         "session",       "name",
+    "title"};
+constexpr const char* qtFlags[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
+
+QString programName(const QStringList& arguments) {
+    const QString name =
+        arguments.isEmpty() ? QString() : QFileInfo(arguments.constFirst()).fileName();
+    return name.isEmpty() ? QStringLiteral("reedwise") : name;
+}
+
+} // namespace
+
+void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
+                           const QLocale& locale) {
+    // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        uiText(locale,
+               QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической губной "
+                              "гармошки."),
+               QStringLiteral("Reedwise — diagrams, scales and a bend meter for the diatonic "
+                              "harmonica.")));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    for (const char* name : qtOptionsWithValue) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : qtFlags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    charts.addTo(parser, locale);
+}
+
+CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale& locale) {
+    QCommandLineParser parser;
+    ChartOptions charts;
+    addCommandLineOptions(parser, charts, locale);
+    const QString help = QStringLiteral("help");
+    const QString version = QStringLiteral("version");
+
+    CommandLineOptions options;
+    const QString program = programName(arguments);
+    const QString hint = uiText(locale, QStringLiteral("Подробности: %1 --help"),
+                                QStringLiteral("Try '%1 --help' for more information."))
+                             .arg(program);
+    if (!parser.parse(arguments)) {
+        options.action = CommandLineOptions::Action::exit;
+        options.exitCode = 1;
+        options.error = program + QStringLiteral(": ") + parser.errorText() + u'\n' + hint + u'\n';
+        return options;
+    }
+    // --help-all also lists Qt's own options on other systems; here it is the same help.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        options.action = CommandLineOptions::Action::exit;
+        options.output = parser.helpText();
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.action = CommandLineOptions::Action::exit;
+        options.output = QCoreApplication::applicationName() + u' ' +
+                         QCoreApplication::applicationVersion() + u'\n';
+        return options;
+    }
+    if (parser.isSet(charts.exportFile)) {
+        options.action = CommandLineOptions::Action::exportCharts;
+    } else if (const QString given = charts.firstSet(parser); !given.isEmpty()) {
+        options.action = CommandLineOptions::Action::exit;
+        options.exitCode = 1;
+        options.error =
+            program + QStringLiteral(": ") +
+            uiText(locale, QStringLiteral("--%1 действует только вместе с --export.")).arg(given) +
+            u'\n' + hint + u'\n';
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.action = CommandLineOptions::Action::exit;
+        options.exitCode = 1;
+        options.error = program + QStringLiteral(": ") +
+                        uiText(locale, QStringLiteral("лишний аргумент «%1»."),
+                               QStringLiteral("unexpected argument '%1'."))
+                            .arg(parser.positionalArguments().constFirst()) +
+                        u'\n' + hint + u'\n';
+    }
+    return options;
+}
+
+QStringList commandLineArguments(int argc, char* argv[]) {
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+} // namespace reedwise

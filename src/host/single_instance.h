@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace reedwise {
+
+// Keeps one Reedwise per user: the first start listens on a local socket in the user's runtime
+// directory, a later start asks it to raise its window and ends. A socket left behind by a
+// killed process answers nothing and is replaced; a short lock around the check keeps two
+// simultaneous starts from both becoming the first.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Role {
+        primary,   // this process runs the window and answers later starts
+        secondary, // another process runs it: call activatePrimary and end
+        unguarded, // no usable runtime directory: run without the guard (problem() says why)
+    };
+
+    // runtimeDirectory is normally $XDG_RUNTIME_DIR; empty means there is none.
+    explicit SingleInstance(const QString& runtimeDirectory, const QString& name,
+                            QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    Role role() const { return m_role; }
+    QString problem() const { return m_problem; }
+    QString socketPath() const { return m_socketPath; }
+
+    // Secondary only: asks the running instance to raise its window. True once it has
+    // confirmed within timeoutMs.
+    bool activatePrimary(int timeoutMs);
+
+    // $XDG_RUNTIME_DIR, or empty when it is not set.
+    static QString runtimeDirectoryFromEnvironment();
+
+signals:
+    // Primary: a later start asked for the window.
+    void activationRequested();
+
+private:
+    void becomePrimary();
+    void onNewConnection();
+
+    Role m_role = Role::unguarded;
+    QString m_problem;
+    QString m_socketPath;
+    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<QLocalSocket> m_client;
+};
+
+} // namespace reedwise

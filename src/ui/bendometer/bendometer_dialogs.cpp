@@ -1,0 +1,231 @@
+#include "ui/bendometer/bendometer_dialogs.h"
+
+#include "bendometer/bendometer.h"
+#include "l10n/app_strings.h"
+#include "ui/bendometer/bendometer_format.h"
+#include "ui/bendometer/dialog_end.h"
+#include "ui/bendometer/panel_button.h"
+#include "ui/theme/palette.h"
+#include "ui/theme/poster_theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace reedwise {
+
+namespace {
+
+QLabel* titleLabel(const QString& text, QWidget* parent) {
+    auto* title = new QLabel(text, parent);
+    title->setObjectName(QStringLiteral("dialog-title"));
+    title->setFont(posterTheme().titleLarge());
+    title->setWordWrap(true);
+    return title;
+}
+
+QLabel* errorLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::brickRed));
+    label->setPalette(pal);
+    return label;
+}
+
+QHBoxLayout* actionRow() {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->setSpacing(8);
+    return row;
+}
+
+} // namespace
+
+const QString A4EditorDialog::rangeMessage = QStringLiteral("Введите частоту от 45 до 4000 Гц");
+const QString CalibrationDialog::instruction =
+    QStringLiteral("Сыграйте и удерживайте ноту C (до) в любой октаве.");
+
+A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double current)
+    : QDialog(parent)
+    , m_locale(context)
+    , m_field(new QLineEdit)
+    , m_message(errorLabel(nullptr))
+    , m_cancel(new PanelButton(QStringLiteral("bendometer-a4-cancel"),
+                               reedwise::uiText(context, QStringLiteral("Отмена"))))
+    , m_save(new PanelButton(QStringLiteral("bendometer-a4-save"),
+                             reedwise::uiText(context, QStringLiteral("Сохранить"))))
+    , m_candidate(current) {
+    setObjectName(QStringLiteral("bendometer-a4-editor"));
+    const QString title = reedwise::uiText(context, QStringLiteral("Опорная частота A4 (ля)"));
+    setWindowTitle(title);
+    setModal(true);
+
+    // The content scrolls when the window is too low for it.
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(titleLabel(title, content));
+    const QString fieldLabel = reedwise::uiText(context, QStringLiteral("Частота, Гц"));
+    auto* label = new QLabel(fieldLabel, content);
+    QFont labelFont = label->font();
+    labelFont.setWeight(QFont::DemiBold);
+    label->setFont(labelFont);
+    label->setBuddy(m_field);
+    column->addWidget(label);
+    m_field->setObjectName(QStringLiteral("bendometer-a4-input"));
+    m_field->setAccessibleName(fieldLabel);
+    m_field->setText(formatFrequency(context, current));
+    column->addWidget(m_field);
+    m_message->setObjectName(QStringLiteral("bendometer-a4-message"));
+    m_message->hide();
+    column->addWidget(m_message);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setWidget(content);
+
+    m_save->setProperty("filled", true);
+    auto* actions = actionRow();
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(scroll, 1);
+    outer->addLayout(actions);
+
+    // The candidate starts as the current value itself, not its rounded text; from the first
+    // edit on it follows the text (also text set through the accessibility bus).
+    connect(m_field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_candidate = parseA4Candidate(text); });
+    connect(m_field, &QLineEdit::returnPressed, this, &A4EditorDialog::save);
+    connect(m_save, &QPushButton::clicked, this, &A4EditorDialog::save);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_field->setFocus();
+    m_field->selectAll();
+}
+
+void A4EditorDialog::save() {
+    if (!isValidA4Candidate(m_candidate)) {
+        const QString message = reedwise::uiText(m_locale, rangeMessage);
+        m_message->setText(message);
+        m_message->show();
+        m_field->setAccessibleDescription(message);
+        return;
+    }
+    m_value = m_candidate;
+    accept();
+}
+
+CalibrationDialog::CalibrationDialog(QWidget* parent, const QLocale& context, Bendometer& meter)
+    : QDialog(parent)
+    , m_locale(context)
+    , m_meter(&meter)
+    , m_text(new QLabel)
+    , m_cancel(new PanelButton(QStringLiteral("calibration-cancel"),
+                               reedwise::uiText(context, QStringLiteral("Отмена")))) {
+    setObjectName(QStringLiteral("bendometer-calibration"));
+    const QString title = reedwise::uiText(context, QStringLiteral("Калибровка"));
+    setWindowTitle(title);
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(titleLabel(title, this));
+    m_text->setObjectName(QStringLiteral("calibration-text"));
+    m_text->setWordWrap(true);
+    column->addWidget(m_text);
+    auto* actions = actionRow();
+    actions->addWidget(m_cancel);
+    column->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(&meter, &Bendometer::changed, this, &CalibrationDialog::refreshText);
+    // A meter that goes away takes the calibration with it.
+    connect(&meter, &QObject::destroyed, this, [this] { reject(); });
+    connect(&m_watcher, &QFutureWatcher<std::optional<double>>::finished, this,
+            &CalibrationDialog::measured);
+    refreshText();
+}
+
+CalibrationDialog::~CalibrationDialog() {
+    endCalibration();
+}
+
+void CalibrationDialog::startMeasuring() {
+    if (m_meter && !m_meter->disposed() && !m_watcher.future().isValid()) {
+        m_watcher.setFuture(m_meter->measureA4FromC());
+    }
+}
+
+void CalibrationDialog::refreshText() {
+    const QString error = m_meter ? m_meter->error() : QString();
+    m_text->setText(reedwise::uiText(m_locale, error.isEmpty() ? instruction : error));
+}
+
+void CalibrationDialog::measured() {
+    const QFuture<std::optional<double>> future = m_watcher.future();
+    const std::optional<double> value =
+        future.resultCount() > 0 ? future.result() : std::optional<double>();
+    if (!value) {
+        // A cancelled calibration closes nothing, unless its meter was disposed.
+        if (!m_meter || m_meter->disposed()) {
+            reject();
+        }
+        return;
+    }
+    if (isVisible() && QApplication::activeModalWidget() == this) {
+        m_value = value;
+        accept();
+    }
+}
+
+void CalibrationDialog::done(int result) {
+    endCalibration();
+    QDialog::done(result);
+}
+
+void CalibrationDialog::endCalibration() {
+    if (m_ended) {
+        return;
+    }
+    m_ended = true;
+    if (m_meter && !m_meter->disposed()) {
+        m_meter->cancelCalibration();
+    }
+}
+
+namespace {
+
+// Shows the dialog window-modal, lets `shown` act on it, and completes with its value once it
+// has closed.
+template <typename Dialog, typename Shown>
+QCoro::Task<std::optional<double>> runModal(Dialog* made, Shown shown) {
+    QPointer<Dialog> dialog = made;
+    DialogEnd end(dialog);
+    dialog->open();
+    shown(*dialog);
+    // No result code: the dialog is being destroyed and must not be touched.
+    if (!co_await end) {
+        co_return std::nullopt;
+    }
+    const std::optional<double> value = dialog->value();
+    dialog->deleteLater();
+    co_return value;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<double>> showBendometerA4Editor(QWidget* parent, QLocale context,
+                                                          double current) {
+    return runModal(new A4EditorDialog(parent, context, current), [](A4EditorDialog&) {});
+}
+
+QCoro::Task<std::optional<double>> showBendometerCalibration(QWidget* parent, QLocale context,
+                                                             Bendometer& meter) {
+    return runModal(new CalibrationDialog(parent, context, meter),
+                    [](CalibrationDialog& dialog) { dialog.startMeasuring(); });
+}
+
+} // namespace reedwise

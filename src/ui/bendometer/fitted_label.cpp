@@ -1,0 +1,70 @@
+#include "ui/bendometer/fitted_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace reedwise {
+
+FittedLabel::FittedLabel(const QString& key, QWidget* parent)
+    : QLabel(parent) {
+    setObjectName(key);
+    setMinimumSize(0, 0);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+}
+
+void FittedLabel::setTextFont(const QFont& font) {
+    m_font = font;
+    update();
+}
+
+void FittedLabel::setTextColor(const QColor& color) {
+    if (m_color != color) {
+        m_color = color;
+        update();
+    }
+}
+
+void FittedLabel::setTextAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+double FittedLabel::naturalWidth() const {
+    return QFontMetricsF(m_font).horizontalAdvance(text());
+}
+
+double FittedLabel::fitScale() const {
+    const QFontMetricsF metrics(m_font);
+    const double textWidth = metrics.horizontalAdvance(text());
+    const double textHeight = metrics.height();
+    double scale = 1.0;
+    if (textWidth > width() && textWidth > 0) {
+        scale = std::min(scale, width() / textWidth);
+    }
+    if (textHeight > height() && textHeight > 0) {
+        scale = std::min(scale, height() / textHeight);
+    }
+    return std::max(scale, 0.0);
+}
+
+void FittedLabel::paintEvent(QPaintEvent*) {
+    if (text().isEmpty() || width() <= 0 || height() <= 0) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double scale = fitScale();
+    if (scale <= 0) {
+        return;
+    }
+    painter.setPen(m_color);
+    painter.setFont(m_font);
+    // Drawn in the unshrunk font on a scaled painter, so the fitted text keeps its shape.
+    painter.scale(scale, scale);
+    const QRectF box(0, 0, width() / scale, height() / scale);
+    painter.drawText(box, int(m_alignment) | Qt::TextSingleLine, text());
+}
+
+} // namespace reedwise

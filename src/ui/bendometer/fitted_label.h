@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+namespace reedwise {
+
+// One line of text in a given font and colour, shrunk uniformly until it fits the label's
+// rectangle. Its accessible name is the text shown.
+class FittedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FittedLabel(const QString& key, QWidget* parent = nullptr);
+
+    void setTextFont(const QFont& font);
+    void setTextColor(const QColor& color);
+    QColor textColor() const { return m_color; }
+    void setTextAlignment(Qt::Alignment alignment);
+    // The text's width in its unshrunk font.
+    double naturalWidth() const;
+    // The factor applied to the font so that the text fits; 1 when it fits as it is.
+    double fitScale() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont m_font;
+    QColor m_color;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace reedwise

@@ -1,0 +1,131 @@
+#include "ui/chart/chart_actions.h"
+
+#include "l10n/app_strings.h"
+#include "l10n/interface_language.h"
+#include "ui/chart/chart_export.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+
+namespace reedwise {
+
+namespace {
+
+QString chooseWithDialog(QWidget* parent, const QString& title, const QString& suggested,
+                         const QString& filters, QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, title, suggested, filters, selectedFilter);
+}
+
+void printWithPreview(QPrinter& printer, QWidget* parent,
+                      const std::function<void(QPrinter*)>& paint) {
+    // The preview's own print button opens the system print dialog.
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(parent ? parent->window()->windowTitle() : QString());
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, paint);
+    preview.exec();
+}
+
+// "(*.pdf)" at the end of a filter gives ".pdf".
+QString extensionOf(const QString& filter) {
+    const qsizetype star = filter.lastIndexOf(QLatin1String("*."));
+    if (star < 0) {
+        return {};
+    }
+    QString extension = filter.mid(star + 1);
+    extension.chop(extension.endsWith(u')') ? 1 : 0);
+    return extension;
+}
+
+} // namespace
+
+ChartActions::ChartActions(QWidget* host, const InterfaceLanguage& language, ChartSource chart,
+                           Notify notify)
+    : QObject(host)
+    , m_host(host)
+    , m_language(language)
+    , m_chart(std::move(chart))
+    , m_notify(std::move(notify))
+    , m_chooseFile(chooseWithDialog)
+    , m_runPrint(printWithPreview)
+    , m_print(new QAction(this))
+    , m_export(new QAction(this)) {
+    m_print->setObjectName(QStringLiteral("print-chart"));
+    m_print->setShortcut(QKeySequence::Print);
+    m_export->setObjectName(QStringLiteral("export-chart"));
+    m_export->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    for (QAction* action : actions()) {
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    connect(m_print, &QAction::triggered, this, &ChartActions::print);
+    connect(m_export, &QAction::triggered, this, &ChartActions::exportChart);
+    refreshTexts();
+}
+
+void ChartActions::refreshTexts() {
+    m_print->setText(reedwise::uiText(m_language, QStringLiteral("Печать схемы…")));
+    m_export->setText(reedwise::uiText(m_language, QStringLiteral("Экспорт схемы…")));
+}
+
+QStringList ChartActions::filters() const {
+    return {reedwise::uiText(m_language, QStringLiteral("Документ PDF (*.pdf)")),
+            reedwise::uiText(m_language, QStringLiteral("Рисунок SVG (*.svg)")),
+            reedwise::uiText(m_language, QStringLiteral("Рисунок PNG (*.png)"))};
+}
+
+void ChartActions::print() {
+    if (!m_chart) {
+        return;
+    }
+    const ChartInput chart = m_chart();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(defaultChartPageLayout(QLocale::system()));
+    printer.setDocName(chart.header);
+    m_runPrint(printer, m_host, [chart](QPrinter* device) {
+        paintChartPages(*device, {{chart, {}}});
+    });
+}
+
+void ChartActions::exportChart() {
+    if (!m_chart) {
+        return;
+    }
+    const ChartInput chart = m_chart();
+    const KeySelection keys = chart.diagram.keys;
+    const QString suggested =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+            .filePath(QStringLiteral("reedwise-%1-%2.pdf")
+                          .arg(keyNames()[keys.harpKey()])
+                          .arg(keys.position()));
+    QString selected = filters().constFirst();
+    const QString path =
+        m_chooseFile(m_host, reedwise::uiText(m_language, QStringLiteral("Экспорт схемы")),
+                     suggested, filters().join(QStringLiteral(";;")), &selected);
+    if (!path.isEmpty()) {
+        exportTo(path, selected);
+    }
+}
+
+bool ChartActions::exportTo(QString path, const QString& selectedFilter) {
+    if (!chartFormatOf(path)) {
+        path += extensionOf(selectedFilter);
+    }
+    const std::optional<ChartFormat> format = chartFormatOf(path);
+    QString error;
+    if (!format) {
+        error = reedwise::uiText(m_language, QStringLiteral("Неизвестный формат файла «%1»: нужен "
+                                                            ".pdf, .svg или .png."))
+                    .arg(QFileInfo(path).fileName());
+    } else if (writeCharts({{m_chart(), {}}}, path, *format, m_language.locale(), &error)) {
+        return true;
+    }
+    if (m_notify) {
+        m_notify(error);
+    }
+    return false;
+}
+
+} // namespace reedwise

@@ -1,0 +1,257 @@
+#include "ui/chart/chart_command.h"
+
+#include "l10n/app_strings.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+
+namespace reedwise {
+
+namespace {
+
+// Sharp spellings beside the key names, so "C#" and "Db" both name pitch class 1.
+constexpr std::array<const char*, 12> sharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                    "F#", "G",  "G#", "A",  "A#", "B"};
+
+std::optional<int> keyFromName(const QString& text) {
+    const QString name = text.trimmed();
+    for (int key = 0; key < 12; ++key) {
+        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(sharpNames[key]), Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> positionFromText(const QString& text) {
+    bool ok = false;
+    const int position = text.trimmed().toInt(&ok);
+    if (!ok || position < 1 || position > 12) {
+        return std::nullopt;
+    }
+    return position;
+}
+
+QStringList tuningIds() {
+    QStringList ids;
+    for (const HarpTuning& tuning : harpTunings()) {
+        ids.append(tuning.id());
+    }
+    return ids;
+}
+
+QStringList scaleIds() {
+    QStringList ids;
+    for (const ScaleDefinition& scale : scaleDefinitions()) {
+        ids.append(scale.id);
+    }
+    return ids;
+}
+
+QStringList keyList() {
+    QStringList keys;
+    for (const QString& key : keyNames()) {
+        keys.append(key);
+    }
+    return keys;
+}
+
+QString invalid(const QLocale& locale, const QString& option, const QString& value,
+                const QStringList& valid) {
+    return reedwise::uiText(locale,
+                            QStringLiteral("Недопустимое значение --%1: «%2». Допустимые: %3."))
+        .arg(option, value, valid.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
+    const auto add = [&](QCommandLineOption& option, const char* russian) {
+        option.setDescription(reedwise::uiText(locale, QString::fromUtf8(russian)));
+        parser.addOption(option);
+    };
+    add(exportFile, "Сохранить схему позиции в файл (PDF, SVG или PNG) без окна.");
+    add(harpKey, "Тональность гармоники для схемы.");
+    add(tuning, "Строй гармоники (идентификатор).");
+    add(harpRegister, "Регистр гармоники.");
+    add(position, "Позиция, 1–12.");
+    add(positions, "Несколько позиций: по странице PDF или по файлу на каждую.");
+    add(tonic, "Тоника лада; позиция следует из неё.");
+    add(scale, "Лад (идентификатор).");
+    add(slider, "Показать слайдер.");
+    add(degrees, "Ступени вместо названий нот.");
+    add(noBends, "Без бендов.");
+    add(overbends, "С овербендами.");
+    add(onlyScale, "Только ноты лада.");
+    add(piano, "Добавить клавиатуру фортепиано.");
+    add(language, "Язык текстов схемы.");
+}
+
+QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
+    for (const QCommandLineOption* option :
+         {&harpKey, &tuning, &harpRegister, &position, &positions, &tonic, &scale, &slider,
+          &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+        if (parser.isSet(*option)) {
+            return option->names().constFirst();
+        }
+    }
+    return {};
+}
+
+bool asksForCharts(const QStringList& arguments) {
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) {
+            return false;
+        }
+        if (argument == QLatin1String("--export") ||
+            argument.startsWith(QLatin1String("--export="))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
+                                             const ChartOptions& options, const AppSettings& stored,
+                                             const QStringList& preferredLanguages,
+                                             QString* error) {
+    AppLanguage language = stored.language();
+    if (parser.isSet(options.language)) {
+        const QString name = parser.value(options.language).trimmed().toLower();
+        if (name != QLatin1String("ru") && name != QLatin1String("en")) {
+            if (error) {
+                *error = invalid(resolveLocale(language, preferredLanguages),
+                                 QStringLiteral("language"), parser.value(options.language),
+                                 {QStringLiteral("ru"), QStringLiteral("en")});
+            }
+            return std::nullopt;
+        }
+        language = name == QLatin1String("ru") ? AppLanguage::ru : AppLanguage::en;
+    }
+    const QLocale locale = resolveLocale(language, preferredLanguages);
+    const auto fail = [&](const QString& message) {
+        if (error) {
+            *error = message;
+        }
+        return std::nullopt;
+    };
+
+    ChartRequest request;
+    request.locale = locale;
+    request.path = parser.value(options.exportFile);
+    if (request.path.isEmpty()) {
+        return fail(reedwise::uiText(locale, QStringLiteral("Не указан файл для --export.")));
+    }
+    const std::optional<ChartFormat> format = chartFormatOf(request.path);
+    if (!format) {
+        return fail(reedwise::uiText(locale, QStringLiteral("Неизвестный формат файла «%1»: нужен "
+                                                            ".pdf, .svg или .png."))
+                        .arg(request.path));
+    }
+    request.format = *format;
+    const QFileInfo target(request.path);
+    if (!target.absoluteDir().exists()) {
+        return fail(reedwise::uiText(locale, QStringLiteral("Папки «%1» нет."))
+                        .arg(QDir::toNativeSeparators(target.absolutePath())));
+    }
+
+    AppSettings::Changes changes;
+    KeySelection keys = stored.keys();
+    if (parser.isSet(options.harpKey)) {
+        const std::optional<int> key = keyFromName(parser.value(options.harpKey));
+        if (!key) {
+            return fail(invalid(locale, QStringLiteral("harp-key"), parser.value(options.harpKey),
+                                keyList()));
+        }
+        keys = keys.withHarpKey(*key);
+    }
+    if (parser.isSet(options.tuning)) {
+        const qsizetype index = tuningIds().indexOf(parser.value(options.tuning).trimmed());
+        if (index < 0) {
+            return fail(invalid(locale, QStringLiteral("tuning"), parser.value(options.tuning),
+                                tuningIds()));
+        }
+        changes.tuningIndex = int(index);
+    }
+    if (parser.isSet(options.harpRegister)) {
+        const std::optional<HarpRegister> reg =
+            registerFromName(parser.value(options.harpRegister).trimmed().toLower());
+        if (!reg) {
+            return fail(invalid(
+                locale, QStringLiteral("register"), parser.value(options.harpRegister),
+                {QStringLiteral("low"), QStringLiteral("standard"), QStringLiteral("high")}));
+        }
+        changes.harpRegister = *reg;
+    }
+    if (parser.isSet(options.scale)) {
+        const qsizetype index = scaleIds().indexOf(parser.value(options.scale).trimmed());
+        if (index < 0) {
+            return fail(
+                invalid(locale, QStringLiteral("scale"), parser.value(options.scale), scaleIds()));
+        }
+        changes.scaleIndex = int(index);
+    }
+    const int given = int(parser.isSet(options.position)) + int(parser.isSet(options.positions)) +
+                      int(parser.isSet(options.tonic));
+    if (given > 1) {
+        return fail(reedwise::uiText(locale, QStringLiteral("--position, --positions и --tonic "
+                                                            "исключают друг друга.")));
+    }
+    QList<int> positions;
+    if (parser.isSet(options.position)) {
+        const std::optional<int> position = positionFromText(parser.value(options.position));
+        if (!position) {
+            return fail(invalid(locale, QStringLiteral("position"), parser.value(options.position),
+                                {QStringLiteral("1…12")}));
+        }
+        positions.append(*position);
+    } else if (parser.isSet(options.positions)) {
+        for (const QString& part : parser.value(options.positions).split(QLatin1Char(','))) {
+            const std::optional<int> position = positionFromText(part);
+            if (!position) {
+                return fail(invalid(locale, QStringLiteral("positions"), part.trimmed(),
+                                    {QStringLiteral("1…12")}));
+            }
+            if (!positions.contains(*position)) {
+                positions.append(*position);
+            }
+        }
+    } else if (parser.isSet(options.tonic)) {
+        const std::optional<int> tonic = keyFromName(parser.value(options.tonic));
+        if (!tonic) {
+            return fail(
+                invalid(locale, QStringLiteral("tonic"), parser.value(options.tonic), keyList()));
+        }
+        positions.append(keys.withMelodyKey(*tonic).position());
+    } else {
+        positions.append(keys.position());
+    }
+    if (parser.isSet(options.slider)) {
+        changes.slider = true;
+    }
+    if (parser.isSet(options.degrees)) {
+        changes.numbers = true;
+    }
+    if (parser.isSet(options.noBends)) {
+        changes.bends = false;
+    }
+    if (parser.isSet(options.overbends)) {
+        changes.overbends = true;
+    }
+    if (parser.isSet(options.onlyScale)) {
+        changes.onlyScale = true;
+    }
+    const bool piano = parser.isSet(options.piano);
+    for (int position : positions) {
+        changes.keys = keys.withPosition(position);
+        request.pages.append(
+            {chartInputFor(stored.copyWith(changes), locale, piano), QString::number(position)});
+    }
+    return request;
+}
+
+} // namespace reedwise

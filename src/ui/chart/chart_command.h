@@ -1,0 +1,65 @@
+#pragma once
+
+#include "settings/app_settings.h"
+#include "ui/chart/chart_export.h"
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QCommandLineParser;
+
+namespace reedwise {
+
+// The batch options that write position charts without a window:
+// --export FILE [--harp-key A] [--tuning ID] [--register low|standard|high]
+// [--position N | --positions 1,2,3] [--tonic KEY] [--scale ID] [--slider] [--degrees]
+// [--no-bends] [--overbends] [--only-scale] [--piano] [--language ru|en]
+struct ChartOptions {
+    QCommandLineOption exportFile{QStringLiteral("export"), QString(), QStringLiteral("file")};
+    QCommandLineOption harpKey{QStringLiteral("harp-key"), QString(), QStringLiteral("key")};
+    QCommandLineOption tuning{QStringLiteral("tuning"), QString(), QStringLiteral("id")};
+    QCommandLineOption harpRegister{QStringLiteral("register"), QString(),
+                                    QStringLiteral("low|standard|high")};
+    QCommandLineOption position{QStringLiteral("position"), QString(), QStringLiteral("n")};
+    QCommandLineOption positions{QStringLiteral("positions"), QString(), QStringLiteral("n,n,...")};
+    QCommandLineOption tonic{QStringLiteral("tonic"), QString(), QStringLiteral("key")};
+    QCommandLineOption scale{QStringLiteral("scale"), QString(), QStringLiteral("id")};
+    QCommandLineOption slider{QStringLiteral("slider")};
+    QCommandLineOption degrees{QStringLiteral("degrees")};
+    QCommandLineOption noBends{QStringLiteral("no-bends")};
+    QCommandLineOption overbends{QStringLiteral("overbends")};
+    QCommandLineOption onlyScale{QStringLiteral("only-scale")};
+    QCommandLineOption piano{QStringLiteral("piano")};
+    QCommandLineOption language{QStringLiteral("language"), QString(), QStringLiteral("ru|en")};
+
+    // Adds every option to the parser, with its help text in the locale's language.
+    void addTo(QCommandLineParser& parser, const QLocale& locale);
+    // The name of the first chart option other than --export that is set; empty for none.
+    QString firstSet(const QCommandLineParser& parser) const;
+};
+
+// True when the arguments ask for charts, before any parsing: such a run needs no display.
+bool asksForCharts(const QStringList& arguments);
+
+// What a batch run writes.
+struct ChartRequest {
+    QString path;
+    ChartFormat format = ChartFormat::pdf;
+    QList<ChartPage> pages;
+    QLocale locale;
+};
+
+// Reads the chart options over the stored settings: an option that is not given keeps the
+// stored value, so a bare --export FILE writes what the screen shows. preferredLanguages are
+// the system's, for a stored "system" language. On a bad value, error says what is wrong and
+// what is valid, in the interface language.
+std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
+                                             const ChartOptions& options, const AppSettings& stored,
+                                             const QStringList& preferredLanguages, QString* error);
+
+} // namespace reedwise

@@ -1,0 +1,65 @@
+#include "ui/chart/chart_input.h"
+
+#include "l10n/app_strings.h"
+#include "settings/selection_music.h"
+
+namespace reedwise {
+
+QString tuningShortLabel(const HarpTuning& tuning) {
+    const QString name = tuning.displayName();
+    if (name.startsWith(QStringLiteral("Solo ·"))) {
+        return QStringLiteral("Solo (%1)").arg(tuning.holes());
+    }
+    const qsizetype cut = name.indexOf(QStringLiteral(" ·"));
+    return cut < 0 ? name : name.left(cut);
+}
+
+QString chartHeader(const AppSettings& settings, const QLocale& locale) {
+    const KeySelection keys = settings.keys();
+    const QString separator = QStringLiteral(" · ");
+    QStringList parts;
+    parts
+        << reedwise::uiText(locale, QStringLiteral("Гармоника %1")).arg(keyNames()[keys.harpKey()]);
+    parts << tuningShortLabel(harpTunings().at(settings.tuningIndex()));
+    if (settings.harpRegister() != HarpRegister::standard) {
+        // The register menu's own names, which are never translated.
+        parts << (settings.harpRegister() == HarpRegister::low ? QStringLiteral("Low")
+                                                               : QStringLiteral("High"));
+    }
+    parts << reedwise::uiText(locale, QStringLiteral("%1 позиция")).arg(keys.position());
+    parts << keyNames()[keys.melodyKey()];
+    parts << reedwise::uiText(locale, scaleDefinitions().at(settings.scaleIndex()).displayName);
+    return parts.join(separator);
+}
+
+ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, bool piano) {
+    SelectionMusic music = selectionMusic(settings);
+    ChartInput chart;
+    DiagramInput& input = chart.diagram;
+    input.keys = settings.keys();
+    input.bends = settings.bends();
+    input.overbends = settings.overbends();
+    input.slider = settings.slider();
+    input.numbers = settings.numbers();
+    input.onlyScale = settings.onlyScale();
+    input.textScale = 1.0;
+    // Full-size cells, as on a tall window.
+    input.usableHeight = 1000;
+    input.locale = locale;
+    input.tones = std::move(music.tones);
+    if (piano) {
+        QList<Pitch> pitches;
+        for (const HarpCell& cell : music.diagram.cells()) {
+            pitches.append(cell.pitch);
+        }
+        if (!pitches.isEmpty()) {
+            chart.piano = PianoRange::covering(pitches);
+        }
+    }
+    input.diagram = std::move(music.diagram);
+    chart.scaleNotes = std::move(music.scaleNotes);
+    chart.header = chartHeader(settings, locale);
+    return chart;
+}
+
+} // namespace reedwise

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "music/piano_range.h"
+#include "settings/app_settings.h"
+#include "ui/diagram/diagram_input.h"
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace reedwise {
+
+// One printable position chart: the diagram as the screen shows it at rest (nothing sounding,
+// the Bendometer closed), the scale strip, the legend and, on request, the piano keyboard.
+struct ChartInput {
+    DiagramInput diagram;
+    QList<ScaleTone> scaleNotes;
+    // "Гармоника A · Richter · 2 позиция · E · Минорный блюз"
+    QString header;
+    std::optional<PianoRange> piano;
+};
+
+// The chart of a selection, its texts in the locale's language.
+ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, bool piano);
+
+// The header line of a selection; the register is named only when it is not the standard one.
+QString chartHeader(const AppSettings& settings, const QLocale& locale);
+
+// The closed tuning button's short form of a tuning name: "Solo (12)" for the solo tunings,
+// else the name up to its first " ·".
+QString tuningShortLabel(const HarpTuning& tuning);
+
+} // namespace reedwise

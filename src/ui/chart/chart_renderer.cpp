@@ -1,0 +1,192 @@
+#include "ui/chart/chart_renderer.h"
+
+#include "l10n/app_strings.h"
+#include "ui/diagram/hole_number_bar.h"
+#include "ui/diagram/note_cell.h"
+#include "ui/diagram/slider_indicator.h"
+#include "ui/kit/note_label.h"
+#include "ui/theme/palette.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace reedwise {
+
+namespace {
+
+constexpr qreal margin = 24;
+constexpr qreal offeredDiagramWidth = 760;
+constexpr qreal headerPixelSize = 20;
+constexpr qreal headerGap = 14;
+constexpr qreal stripGap = 18;
+constexpr qreal cardWidth = 40;
+constexpr qreal cardHeight = 36;
+constexpr qreal cardSpacing = 4;
+constexpr qreal cardInset = 3;
+constexpr qreal cardRadius = 3;
+constexpr qreal legendGap = 14;
+constexpr qreal legendPixelSize = 13;
+constexpr qreal swatchSize = 14;
+constexpr qreal swatchTextGap = 6;
+constexpr qreal legendItemGap = 20;
+
+QFont chartFont(qreal pixelSize, QFont::Weight weight) {
+    QFont font(QStringLiteral("Roboto"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(int(pixelSize));
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+struct LegendItem {
+    TonalRole role;
+    QString text;
+};
+
+QList<LegendItem> legendItems(const QLocale& locale) {
+    return {
+        {TonalRole::tonic, reedwise::uiText(locale, QStringLiteral("Тоника · T"))},
+        {TonalRole::subdominant, reedwise::uiText(locale, QStringLiteral("Субдоминанта · S"))},
+        {TonalRole::dominant, reedwise::uiText(locale, QStringLiteral("Доминанта · D"))},
+        {TonalRole::other, reedwise::uiText(locale, QStringLiteral("Нота лада"))},
+    };
+}
+
+qreal legendWidth(const QList<LegendItem>& items) {
+    const QFontMetricsF metrics(chartFont(legendPixelSize, QFont::Normal));
+    qreal width = 0;
+    for (const LegendItem& item : items) {
+        width += swatchSize + swatchTextGap + metrics.horizontalAdvance(item.text);
+    }
+    return width + legendItemGap * std::max<qsizetype>(0, items.size() - 1);
+}
+
+} // namespace
+
+ChartRenderer::ChartRenderer(ChartInput input)
+    : m_input(std::move(input))
+    , m_layout(layoutDiagram(m_input.diagram, offeredDiagramWidth)) {
+    for (const ScaleTone& tone : m_input.scaleNotes) {
+        m_stripLabels.append(m_input.diagram.numbers ? tone.degree.label() : tone.name());
+    }
+    m_stripLabelSize = noteLabelSize(m_stripLabels);
+
+    const qreal headerHeight = QFontMetricsF(chartFont(headerPixelSize, QFont::Bold)).height();
+    const qreal headerWidth =
+        QFontMetricsF(chartFont(headerPixelSize, QFont::Bold)).horizontalAdvance(m_input.header);
+    const qreal stripWidth = m_stripLabels.size() * cardWidth +
+                             std::max<qsizetype>(0, m_stripLabels.size() - 1) * cardSpacing;
+    const qreal legendHeight =
+        std::max(swatchSize, QFontMetricsF(chartFont(legendPixelSize, QFont::Normal)).height());
+    const qreal contentWidth =
+        std::max({m_layout.size.width(), stripWidth,
+                  legendWidth(legendItems(m_input.diagram.locale)), headerWidth});
+    const qreal width = contentWidth + 2 * margin;
+    const auto centred = [width](qreal w) { return (width - w) / 2; };
+
+    qreal y = margin;
+    m_headerRect = QRectF(margin, y, contentWidth, headerHeight);
+    y += headerHeight + headerGap;
+    m_diagramOrigin = QPointF(centred(m_layout.size.width()), y);
+    y += m_layout.size.height() + stripGap;
+    m_stripRect = QRectF(centred(stripWidth), y, stripWidth, cardHeight);
+    y += cardHeight + legendGap;
+    const qreal legendW = legendWidth(legendItems(m_input.diagram.locale));
+    m_legendRect = QRectF(centred(legendW), y, legendW, legendHeight);
+    y += legendHeight + margin;
+    m_size = QSizeF(width, y);
+}
+
+QRectF ChartRenderer::cellRect(const QString& cellId) const {
+    for (const DiagramLayout::Cell& placed : m_layout.cells) {
+        if (placed.cell.id() == cellId) {
+            return placed.rect.translated(m_diagramOrigin);
+        }
+    }
+    return {};
+}
+
+void ChartRenderer::paint(QPainter& painter, const QRectF& target) const {
+    if (!(m_size.width() > 0) || !(m_size.height() > 0) || target.isEmpty()) {
+        return;
+    }
+    const qreal scale =
+        std::min(target.width() / m_size.width(), target.height() / m_size.height());
+    painter.save();
+    painter.translate(target.center().x() - m_size.width() * scale / 2,
+                      target.center().y() - m_size.height() * scale / 2);
+    painter.scale(scale, scale);
+    painter.fillRect(QRectF(QPointF(0, 0), m_size), QColor::fromRgba(palette::white));
+    paintHeader(painter);
+    paintDiagram(painter);
+    paintScaleStrip(painter);
+    paintLegend(painter);
+    painter.restore();
+}
+
+void ChartRenderer::paintHeader(QPainter& painter) const {
+    painter.save();
+    painter.setFont(chartFont(headerPixelSize, QFont::Bold));
+    painter.setPen(QColor::fromRgba(palette::text));
+    painter.drawText(m_headerRect, Qt::AlignHCenter | Qt::AlignVCenter, m_input.header);
+    painter.restore();
+}
+
+void ChartRenderer::paintDiagram(QPainter& painter) const {
+    painter.save();
+    painter.translate(m_diagramOrigin);
+    if (m_layout.holeBar) {
+        HoleNumberBar::paintBar(painter, m_layout.holeBar->rect, m_layout.holeBar->holes,
+                                m_layout.holeBar->cellWidth, m_layout.holeBar->textScale);
+    }
+    for (const DiagramLayout::Indicator& indicator : m_layout.indicators) {
+        SliderIndicator::paintMarker(painter, indicator.rect, m_layout.metrics.sliderColumnWidth,
+                                     SliderIndicator::isPressedRow(indicator.row));
+    }
+    for (const DiagramLayout::Cell& placed : m_layout.cells) {
+        NoteCell::paintCell(painter, placed.rect, placed.look);
+    }
+    painter.restore();
+}
+
+void ChartRenderer::paintScaleStrip(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < m_stripLabels.size(); ++i) {
+        const QRectF card(m_stripRect.left() + i * (cardWidth + cardSpacing), m_stripRect.top(),
+                          cardWidth, cardHeight);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(roleFill(m_input.scaleNotes[i].role()));
+        painter.drawRoundedRect(card, cardRadius, cardRadius);
+        fittedNoteLabel(painter, card.adjusted(cardInset, cardInset, -cardInset, -cardInset),
+                        m_stripLabels[i], m_stripLabelSize, QColor::fromRgba(palette::text));
+    }
+    painter.restore();
+}
+
+void ChartRenderer::paintLegend(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFont font = chartFont(legendPixelSize, QFont::Normal);
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    qreal x = m_legendRect.left();
+    for (const LegendItem& item : legendItems(m_input.diagram.locale)) {
+        const QRectF swatch(x, m_legendRect.center().y() - swatchSize / 2, swatchSize, swatchSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(roleFill(item.role));
+        painter.drawRoundedRect(swatch, cardRadius, cardRadius);
+        x += swatchSize + swatchTextGap;
+        const qreal textWidth = metrics.horizontalAdvance(item.text);
+        painter.setPen(QColor::fromRgba(palette::text));
+        painter.drawText(QRectF(x, m_legendRect.top(), textWidth + 1, m_legendRect.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, item.text);
+        x += textWidth + legendItemGap;
+    }
+    painter.restore();
+}
+
+} // namespace reedwise

@@ -1,0 +1,145 @@
+// The single-instance guard in one process: the first guard listens, a later one reaches it
+// and gets its confirmation, a socket left by a dead process is replaced, and unusable
+// runtime directories leave the program unguarded with a reason.
+#include "host/single_instance.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace reedwise;
+
+namespace {
+
+const QString name = QStringLiteral("test.Reedwise");
+
+// Runs a second guard on its own thread, as a second process would, so that this thread's
+// event loop can answer it.
+bool activateFromAnotherThread(const QString& directory, SingleInstance::Role* role) {
+    bool activated = false;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        SingleInstance second(directory, name);
+        *role = second.role();
+        activated = second.activatePrimary(5000);
+    }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    return activated;
+}
+
+// What a killed process leaves: a socket file nobody listens on.
+void leaveStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    QVERIFY(size_t(bytes.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    QVERIFY(QFileInfo(path).exists());
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private slots:
+    void secondStartActivatesFirst();
+    void staleSocketIsReplaced();
+    void silentPrimaryIsNotConfirmed();
+    void unusableDirectory_data();
+    void unusableDirectory();
+};
+
+void TestSingleInstance::secondStartActivatesFirst() {
+    QTemporaryDir dir;
+    SingleInstance first(dir.path(), name);
+    QCOMPARE(first.role(), SingleInstance::Role::primary);
+    QVERIFY(first.problem().isEmpty());
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+
+    SingleInstance::Role role = SingleInstance::Role::unguarded;
+    QVERIFY(activateFromAnotherThread(dir.path(), &role));
+    QCOMPARE(role, SingleInstance::Role::secondary);
+    QCOMPARE(requests.count(), 1);
+
+    // The first keeps answering.
+    QVERIFY(activateFromAnotherThread(dir.path(), &role));
+    QCOMPARE(requests.count(), 2);
+}
+
+void TestSingleInstance::staleSocketIsReplaced() {
+    QTemporaryDir dir;
+    leaveStaleSocket(dir.filePath(name + ".socket"));
+    SingleInstance first(dir.path(), name);
+    QCOMPARE(first.role(), SingleInstance::Role::primary);
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    SingleInstance::Role role = SingleInstance::Role::unguarded;
+    QVERIFY(activateFromAnotherThread(dir.path(), &role));
+    QCOMPARE(requests.count(), 1);
+}
+
+void TestSingleInstance::silentPrimaryIsNotConfirmed() {
+    // A process that holds the socket but is stuck: the connection is accepted by the
+    // system, nothing answers.
+    QTemporaryDir dir;
+    QLocalServer stuck;
+    QVERIFY(stuck.listen(dir.filePath(name + ".socket")));
+    SingleInstance second(dir.path(), name);
+    QCOMPARE(second.role(), SingleInstance::Role::secondary);
+    QVERIFY(!second.activatePrimary(200));
+}
+
+void TestSingleInstance::unusableDirectory_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not set") << "unset";
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a file") << "file";
+    QTest::newRow("read-only") << "readonly";
+    QTest::newRow("lock never free (a directory in its place)") << "lockdir";
+}
+
+void TestSingleInstance::unusableDirectory() {
+    QFETCH(QString, kind);
+    QTemporaryDir base;
+    QString directory;
+    if (kind == "missing") {
+        directory = base.filePath("gone");
+    } else if (kind == "file") {
+        directory = base.filePath("file");
+        QFile f(directory);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (kind == "readonly") {
+        if (::geteuid() == 0) {
+            QSKIP("file modes do not bind root");
+        }
+        directory = base.path();
+        QVERIFY(QFile::setPermissions(directory, QFile::ReadOwner | QFile::ExeOwner));
+    } else if (kind == "lockdir") {
+        directory = base.path();
+        QVERIFY(QDir(directory).mkdir(name + ".lock"));
+    }
+
+    SingleInstance guard(directory, name);
+    QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(guard.role(), SingleInstance::Role::unguarded);
+    QVERIFY(!guard.problem().isEmpty());
+    QVERIFY(!guard.activatePrimary(100));
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "test_single_instance.moc"

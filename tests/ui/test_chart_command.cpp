@@ -1,0 +1,154 @@
+#include "ui/chart/chart_command.h"
+
+#include <QCommandLineParser>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace reedwise;
+
+namespace {
+
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+struct Parsed {
+    std::optional<ChartRequest> request;
+    QString error;
+};
+
+Parsed parse(QStringList arguments, const AppSettings& stored = AppSettings()) {
+    QCommandLineParser parser;
+    ChartOptions options;
+    options.addTo(parser, russian);
+    arguments.prepend(QStringLiteral("reedwise"));
+    Parsed parsed;
+    if (!parser.parse(arguments)) {
+        parsed.error = parser.errorText();
+        return parsed;
+    }
+    parsed.request =
+        chartRequestFrom(parser, options, stored, {QStringLiteral("ru-RU")}, &parsed.error);
+    return parsed;
+}
+
+} // namespace
+
+class ChartCommandTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void onlyExportAsksForCharts_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("charts");
+        QTest::newRow("none") << QStringList{QStringLiteral("reedwise")} << false;
+        QTest::newRow("export") << QStringList{QStringLiteral("reedwise"),
+                                               QStringLiteral("--export"), QStringLiteral("a.pdf")}
+                                << true;
+        QTest::newRow("export=") << QStringList{QStringLiteral("reedwise"),
+                                                QStringLiteral("--export=a.pdf")}
+                                 << true;
+        QTest::newRow("after --") << QStringList{QStringLiteral("reedwise"), QStringLiteral("--"),
+                                                 QStringLiteral("--export")}
+                                  << false;
+        QTest::newRow("program name") << QStringList{QStringLiteral("--export")} << false;
+    }
+    void onlyExportAsksForCharts() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, charts);
+        QCOMPARE(asksForCharts(arguments), charts);
+    }
+
+    // Options not given keep what is stored: the bare command prints the screen's selection.
+    void storedSettingsFillTheGaps() {
+        const AppSettings stored = AppSettings().copyWith(
+            {.language = AppLanguage::en, .keys = KeySelection(7, 3), .slider = true});
+        const Parsed bare = parse({QStringLiteral("--export"), path("a.pdf")}, stored);
+        QVERIFY2(bare.request, qPrintable(bare.error));
+        QCOMPARE(bare.request->pages.size(), 1);
+        const ChartInput& chart = bare.request->pages.first().input;
+        QCOMPARE(chart.diagram.keys, KeySelection(7, 3));
+        QVERIFY(chart.diagram.slider);
+        QCOMPARE(chart.header,
+                 QStringLiteral("G harp · Richter · Position 3 · A · Ionian · major"));
+
+        const Parsed given =
+            parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--harp-key"),
+                   QStringLiteral("a"), QStringLiteral("--tonic"), QStringLiteral("E"),
+                   QStringLiteral("--scale"), QStringLiteral("blues"), QStringLiteral("--language"),
+                   QStringLiteral("ru"), QStringLiteral("--no-bends"), QStringLiteral("--degrees")},
+                  stored);
+        QVERIFY2(given.request, qPrintable(given.error));
+        const ChartInput& second = given.request->pages.first().input;
+        QCOMPARE(second.header,
+                 QStringLiteral("Гармоника A · Richter · 2 позиция · E · Минорный блюз"));
+        QVERIFY(!second.diagram.bends);
+        QVERIFY(second.diagram.numbers);
+    }
+
+    void positionsMakeOnePageEach() {
+        const Parsed parsed = parse({QStringLiteral("--export"), path("set.png"),
+                                     QStringLiteral("--positions"), QStringLiteral("1, 2,12,2")});
+        QVERIFY2(parsed.request, qPrintable(parsed.error));
+        QCOMPARE(parsed.request->format, ChartFormat::png);
+        QStringList suffixes;
+        for (const ChartPage& page : parsed.request->pages) {
+            suffixes.append(page.suffix);
+            QCOMPARE(page.input.diagram.keys.position(), page.suffix.toInt());
+        }
+        QCOMPARE(suffixes,
+                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("12")}));
+    }
+
+    void badOptionsSayWhatIsValid_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        const QString pdf = path("a.pdf");
+        QTest::newRow("tuning") << QStringList{QStringLiteral("--export"), pdf,
+                                               QStringLiteral("--tuning"),
+                                               QStringLiteral("ritcher")}
+                                << QStringLiteral("Недопустимое значение --tuning: «ritcher». "
+                                                  "Допустимые: richter, ");
+        QTest::newRow("scale") << QStringList{QStringLiteral("--export"), pdf,
+                                              QStringLiteral("--scale"), QStringLiteral("Blues")}
+                               << QStringLiteral("Недопустимое значение --scale: «Blues». "
+                                                 "Допустимые: major, ");
+        QTest::newRow("position 0")
+            << QStringList{QStringLiteral("--export"), pdf, QStringLiteral("--position"),
+                           QStringLiteral("0")}
+            << QStringLiteral("Недопустимое значение --position: «0»");
+        QTest::newRow("position 13")
+            << QStringList{QStringLiteral("--export"), pdf, QStringLiteral("--positions"),
+                           QStringLiteral("1,13")}
+            << QStringLiteral("Недопустимое значение --positions: «13»");
+        QTest::newRow("key") << QStringList{QStringLiteral("--export"), pdf,
+                                            QStringLiteral("--harp-key"), QStringLiteral("H")}
+                             << QStringLiteral("Недопустимое значение --harp-key: «H». Допустимые: "
+                                               "C, Db, D");
+        QTest::newRow("extension") << QStringList{QStringLiteral("--export"), path("a.jpg")}
+                                   << QStringLiteral("Неизвестный формат файла");
+        QTest::newRow("folder") << QStringList{QStringLiteral("--export"), path("none/a.pdf")}
+                                << QStringLiteral("Папки");
+        QTest::newRow("both") << QStringList{QStringLiteral("--export"),   pdf,
+                                             QStringLiteral("--position"), QStringLiteral("2"),
+                                             QStringLiteral("--tonic"),    QStringLiteral("D")}
+                              << QStringLiteral("--position, --positions и --tonic исключают");
+        QTest::newRow("register") << QStringList{QStringLiteral("--export"), pdf,
+                                                 QStringLiteral("--register"),
+                                                 QStringLiteral("mid")}
+                                  << QStringLiteral("Допустимые: low, standard, high.");
+    }
+    void badOptionsSayWhatIsValid() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        const Parsed parsed = parse(arguments);
+        QVERIFY(!parsed.request);
+        QVERIFY2(parsed.error.contains(message), qPrintable(parsed.error));
+    }
+
+private:
+    QString path(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(ChartCommandTest)
+#include "test_chart_command.moc"
