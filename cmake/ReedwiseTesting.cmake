@@ -23,9 +23,10 @@ function(reedwise_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
   # End-to-end tests share one sound server and display: one at a time, so that no test
-  # hears another's notes.
+  # hears another's notes. They also run alone: they measure timing (note onsets, gaps, the
+  # meter's latency) that a machine busy with the sanitizer unit tests would blur.
   if("e2e" IN_LIST T_LABELS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_services)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_services RUN_SERIAL TRUE)
   endif()
 endfunction()
 
@@ -39,6 +40,6 @@ function(reedwise_add_atspi_test name)
     set(T_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "e2e"
-    RESOURCE_LOCK test_services
+    RESOURCE_LOCK test_services RUN_SERIAL TRUE
     ENVIRONMENT "PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support;REEDWISE_EXECUTABLE=$<TARGET_FILE:reedwise>;REEDWISE_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${PROJECT_SOURCE_DIR}/tests/ubsan.supp;${T_ENVIRONMENT}")
 endfunction()

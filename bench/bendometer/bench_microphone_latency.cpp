@@ -3,8 +3,9 @@
 // Plays bursts of a harmonica note separated by silence into the null sink, finds each onset
 // in the captured samples, dates it by the arrival of the chunk that holds it (less the audio
 // that follows it in that chunk), and measures the time to the first change that shows a
-// reading. The sound server's own buffering before the chunk reaches the program is not
-// counted.
+// reading, which must come before the next burst starts: a burst without one is counted as
+// a miss. The sound server's own capture buffering before the chunk reaches the program is
+// not counted, so the figures are lower bounds of what a player waits.
 #include "bendometer/bendometer.h"
 #include "capture_onsets.h"
 #include "loopback_audio.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 using namespace reedwise;
 using namespace reedwise::test;
@@ -68,13 +70,24 @@ int main(int argc, char** argv) {
     audio.waitForEnd(120000);
     waitTask(meter.stop());
 
+    // Each burst's reading must come before the next burst starts; a burst without one is a
+    // miss, never paired with a later burst's reading.
+    const std::vector<double> onsetsNs = capture.onsetsNs();
     std::vector<double> latencies;
-    for (const double onsetNs : capture.onsetsNs()) {
-        if (const std::optional<double> reading = firstAfter(readingsNs, onsetNs))
-            latencies.push_back((*reading - onsetNs) / 1e6);
+    int misses = 0;
+    for (std::size_t k = 0; k < onsetsNs.size(); ++k) {
+        const double end =
+            k + 1 < onsetsNs.size() ? onsetsNs[k + 1] : std::numeric_limits<double>::infinity();
+        const std::optional<double> reading = firstAfter(readingsNs, onsetsNs[k]);
+        if (reading && *reading < end)
+            latencies.push_back((*reading - onsetsNs[k]) / 1e6);
+        else
+            ++misses;
     }
-    std::printf("bursts played %d, onsets found %zu, chunks %zu (median %lld samples)\n", bursts,
-                latencies.size(), capture.chunkCount(), qlonglong(capture.medianChunk()));
+    std::printf("bursts played %d, onsets found %zu, with a reading %zu, misses %d, chunks %zu "
+                "(median %lld samples)\n",
+                bursts, onsetsNs.size(), latencies.size(), misses, capture.chunkCount(),
+                qlonglong(capture.medianChunk()));
     if (latencies.empty())
         return 1;
     std::printf("onset-to-reading latency: median %.1f ms, p95 %.1f ms, min %.1f ms, max %.1f ms\n",

@@ -1,6 +1,13 @@
 // Accuracy of our detector beside aubio's on a fixed set of 24000 Hz frames: the shipped
 // recordings rendered over MIDI 31..120 by the tone renderer, and pure tones, each clean and
 // with white noise at 30, 20 and 10 dB SNR. Prints one table per frame set.
+//
+// A rendered note's fundamental is its recording's, re-pitched, not the nominal frequency of
+// its MIDI number: the truth of each rendered note is the peak of a Hann-windowed FFT over
+// half a second of it (0.09 Hz bins, interpolated), near the nominal fundamental. Pure tones
+// are made at their nominal frequency, which is their truth. The 13 recordings end at MIDI 96:
+// notes 97..120 are all the MIDI 96 recording re-pitched upward, one piece of material, and
+// get a table of their own (31..47 likewise all come from the MIDI 48 recording).
 #include "aubio_detector.h"
 #include "audio/harmonica_samples.h"
 #include "bendometer/pitch_detection.h"
@@ -8,6 +15,8 @@
 #include "support/wait_task.h"
 
 #include <QCoreApplication>
+
+#include <fftw3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +63,33 @@ std::vector<double> resample(const std::vector<double>& in, int fromRate, int to
     return out;
 }
 
+// The strongest spectral peak within 60 cents of the nominal fundamental, over the whole of x.
+double measuredFundamental(const std::vector<double>& x, double nominal) {
+    constexpr int size = 1 << 18;
+    std::vector<double> in(size, 0.0);
+    const std::size_t count = std::min(x.size(), std::size_t(size));
+    for (std::size_t i = 0; i < count; ++i)
+        in[i] = x[i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(count)));
+    std::vector<fftw_complex> out(size / 2 + 1);
+    const fftw_plan plan = fftw_plan_dft_r2c_1d(size, in.data(), out.data(), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    const double binHz = double(rate) / size;
+    const auto logMagnitude = [&](int k) {
+        return 0.5 * std::log(out[k][0] * out[k][0] + out[k][1] * out[k][1] + 1e-300);
+    };
+    const int low = int(nominal * std::pow(2.0, -0.6 / 12) / binHz);
+    const int high = int(nominal * std::pow(2.0, 0.6 / 12) / binHz) + 1;
+    int peak = low;
+    for (int k = low; k <= high; ++k)
+        if (logMagnitude(k) > logMagnitude(peak))
+            peak = k;
+    // A Hann window's main lobe is close to a parabola in log magnitude.
+    const double a = logMagnitude(peak - 1), b = logMagnitude(peak), c = logMagnitude(peak + 1);
+    const double shift = (a - c) * 0.5 / (a - 2 * b + c);
+    return (peak + shift) * binHz;
+}
+
 std::vector<Frame> recordingFrames() {
     HarmonicaSamples samples;
     std::vector<Frame> frames;
@@ -67,10 +103,10 @@ std::vector<Frame> recordingFrames() {
         while (body.size() < std::size_t(HarmonicaSamples::sampleRate) / 2)
             body.insert(body.end(), loop.begin(), loop.end());
         const std::vector<double> at24 = resample(body, HarmonicaSamples::sampleRate, rate);
+        const double truth = measuredFundamental(at24, Pitch(midi).frequency());
         for (int f = 0; f < framesPerNote; ++f) {
             const auto start = at24.begin() + 1000 + f * 1500;
-            frames.push_back(
-                {midi, Pitch(midi).frequency(), std::vector<double>(start, start + n)});
+            frames.push_back({midi, truth, std::vector<double>(start, start + n)});
         }
     }
     return frames;
@@ -161,10 +197,18 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::vector<Frame> recordings = recordingFrames();
     const std::vector<Frame> tones = pureToneFrames();
-    report("Recordings re-pitched by the tone renderer", recordings, 31, 120);
+    std::vector<double> offsets;
+    for (const Frame& frame : recordings)
+        offsets.push_back(1200 * std::log2(frame.truth / Pitch(frame.midi).frequency()));
+    std::sort(offsets.begin(), offsets.end());
+    std::printf("Measured fundamentals of the rendered notes against the nominal ones: "
+                "%.2f to %+.2f cents, median %+.2f\n",
+                offsets.front(), offsets.back(), offsets[offsets.size() / 2]);
+    report("Recordings re-pitched by the tone renderer", recordings, 31, 96);
+    report("The MIDI 96 recording re-pitched upward (one recording, not independent)", recordings,
+           97, 120);
     report("Pure tones", tones, 31, 120);
     // Above MIDI 107 (3951 Hz) the fundamental lies outside the detectable range.
-    report("Recordings, detectable range only", recordings, 31, 107);
     report("Pure tones, detectable range only", tones, 31, 107);
     return 0;
 }

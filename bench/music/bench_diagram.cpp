@@ -4,7 +4,8 @@
 
 using namespace reedwise;
 
-// The largest diagram: a 13-hole tuning with the slider rows, chromatic scale.
+// The largest diagram: power-bender-lucky-13 (13 holes) with the slider switch on, chromatic
+// scale. The tuning has no slider reeds; its slider rows are its reeds one semitone up.
 static void BM_LargestDiagram(benchmark::State& state) {
     const HarpTuning& tuning = harpTunings()[11];
     const QList<ScaleTone> tones = scaleDefinitions()[16].tones(0);

@@ -1,5 +1,7 @@
 // Time from process start to the first painted main screen, and peak RSS, of Reedwise beside
 // a minimal Qt Widgets window started the same way. Each iteration starts a fresh process.
+// Reedwise's main screen is painted once the launch splash goes, after its fixed 650 ms hold:
+// that figure includes the hold, and is also given without it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -185,11 +187,12 @@ int main(int argc, char** argv) {
         std::printf(
             "  Reedwise first frame (the splash)      %7.1f ms  ratio %.2f (target <= 1.30)\n",
             tFirst, tFirst / tBase);
-        std::printf("  Reedwise main screen painted           %7.1f ms  ratio %.2f\n", tApp,
-                    tApp / tBase);
-        std::printf("  of which the splash's fixed hold       %7.1f ms\n", 650.0);
+        std::printf("  Reedwise main screen painted (this includes the splash's fixed\n"
+                    "  650 ms hold: the screen is not painted while the splash covers it)\n"
+                    "                                         %7.1f ms  ratio %.2f\n",
+                    tApp, tApp / tBase);
         std::printf(
-            "  main screen less the hold              %7.1f ms  ratio %.2f (target <= 1.30)\n",
+            "  the same less the 650 ms hold          %7.1f ms  ratio %.2f (target <= 1.30)\n",
             tShown - 650.0, (tShown - 650.0) / tBase);
         std::printf("peak RSS: minimal %.1f MiB", rss(base));
         if (!label.empty()) {

@@ -106,7 +106,9 @@ QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume,
         bytes = *cached;
     } else {
         bytes = co_await s->samples->wave(pitch, sustain);
-        s->waveCache.emplace_back(key, bytes);
+        if (!cachedWave(*s, key)) { // a prepare may have made it meanwhile
+            s->waveCache.emplace_back(key, bytes);
+        }
     }
     if (s->disposed || s->generation != g) {
         co_return;
@@ -213,6 +215,37 @@ QCoro::Task<void> HarmonicaAudio::play(Pitch pitch, bool sustain, double volume)
     QCoro::Task<void> task = s->tasks.run(
         [s, pitch, sustain, volume, g] { return playTask(s, pitch, sustain, volume, g); });
     co_await task;
+}
+
+QCoro::Task<void> HarmonicaAudio::prepare(Pitch pitch, bool sustain) {
+    const StatePtr s = m_state;
+    if (s->disposed) {
+        co_return;
+    }
+    const QString key = toneKey(pitch, sustain);
+    try {
+        QByteArray bytes;
+        if (const QByteArray* cached = cachedWave(*s, key)) {
+            bytes = *cached;
+        } else {
+            bytes = co_await s->samples->wave(pitch, sustain);
+            if (s->disposed) {
+                co_return;
+            }
+            if (!cachedWave(*s, key)) {
+                if (int(s->waveCache.size()) >= maxCachedTones) {
+                    s->waveCache.erase(s->waveCache.begin());
+                }
+                s->waveCache.emplace_back(key, bytes);
+            }
+        }
+        if (s->disposed) {
+            co_return;
+        }
+        co_await s->sources->source(key, bytes);
+    } catch (...) {
+        // The play that needs the tone makes it again and reports its failure.
+    }
 }
 
 QCoro::Task<void> HarmonicaAudio::stop() {

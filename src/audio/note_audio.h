@@ -47,6 +47,10 @@ public:
     // Completes when the platform player has accepted it, or at once when
     // overtaken or disposed. Throws when the tone or a platform call fails.
     QCoro::Task<void> play(Pitch pitch, bool sustain, double volume);
+    // Makes a tone's WAV and its file ahead of a play that may follow (the sustained note of a
+    // press that is still held), so that the play has only the platform's start left.
+    // Sounds nothing and overtakes nothing; failures are left to that play.
+    QCoro::Task<void> prepare(Pitch pitch, bool sustain);
     // Fades out and stops whatever sounds; overtakes every play not yet started.
     QCoro::Task<void> stop();
     // Stops all sound, releases the player and deletes the temporary files.

@@ -1,10 +1,16 @@
 #include "bendometer/pitch_detection.h"
 
 #include "bendometer/difference_kernels.h"
+#include "bendometer/fft_correlation.h"
+
+#include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace reedwise {
@@ -15,29 +21,62 @@ constexpr double levelGate = 0.008;   // about -42 dBFS
 constexpr double dipThreshold = 0.15; // first normalised difference below this is the period
 constexpr int lowestRate = 8000;
 constexpr int lagBlock = differenceLagBlock;
+constexpr double unitRoundoff = 0x1p-53;
+// Below this the parabola is taken as flat and the dip's own lag is the answer.
+constexpr double flatParabola = 1e-12;
+// The widest spread of the frequency that an answer from the FFT's bounds may have.
+constexpr double frequencySpread = 1e-10;
+constexpr int settleStep = 4 * lagBlock;
 const DifferenceKernel differences = fastestDifferenceKernel();
+
+// c(tau) with the range that every computation of it correct to rounding falls in: the
+// plain sums, the vectorised ones and exact arithmetic. Direct sums are taken as exact
+// (low == value == high).
+struct Bounded {
+    double value;
+    double low;
+    double high;
+};
 
 // The cumulative mean normalised difference c(tau), computed lazily in blocks of lags:
 // c(tau) depends only on the lags up to tau, so the search stops computing once it has its
-// answer.
+// answer. Lags past the limit are not computed; asking for one yields nothing.
 class NormalisedDifference {
 public:
     NormalisedDifference(const std::vector<double>& x, int window, int maxLag)
         : m_x(x.data())
         , m_window(window)
         , m_maxLag(maxLag)
+        , m_limit(maxLag)
         , m_c(std::size_t(maxLag) + 1, 1.0) {}
 
-    double operator()(int tau) {
+    void setLimit(int limit) { m_limit = std::clamp(limit, 0, m_maxLag); }
+    int computed() const { return m_computed; }
+    // The sum of d over the lags computed so far.
+    double running() const { return m_running; }
+
+    std::optional<Bounded> at(int tau) {
+        if (tau > m_limit)
+            return std::nullopt;
         while (m_computed < tau)
             computeBlock();
-        return m_c[std::size_t(tau)];
+        const double c = m_c[std::size_t(tau)];
+        return Bounded{c, c, c};
+    }
+    bool sharpen(int) { return false; }
+    bool settle(int) { return false; }
+    int skipAbove(int tau) const { return tau; }
+    std::optional<std::array<Bounded, 3>> dip(int tau, int) {
+        const auto a = at(tau - 1), b = at(tau), e = at(tau + 1);
+        if (!a || !b || !e)
+            return std::nullopt;
+        return std::array{*a, *b, *e};
     }
 
 private:
     void computeBlock() {
         const int first = m_computed + 1;
-        const int count = std::min(lagBlock, m_maxLag - m_computed);
+        const int count = std::min(lagBlock, m_limit - m_computed);
         double d[lagBlock];
         differences(m_x, m_window, first, count, d);
         for (int l = 0; l < count; ++l) {
@@ -51,10 +90,352 @@ private:
     const double* m_x;
     int m_window;
     int m_maxLag;
+    int m_limit;
     std::vector<double> m_c;
     int m_computed = 0;
     double m_running = 0;
 };
+
+// c(tau) for the lags past the direct ones, from d(tau) = sum x[j]^2 + sum x[j+tau]^2
+// - 2 sum x[j] x[j+tau] with the correlation through the FFT, each value with a bound on its
+// error. The bound is a hundred times the worst case of its parts: the FFT's error on a
+// correlation (of the order of log2(size) u times the energy), the running sums of squares
+// and the plain algorithm's own sums (each under n u times the energy).
+//
+// Where a decision cannot be settled within the bounds, the lag is first summed directly
+// ("sharpened"), which leaves only the error of the running sum; if that does not do, every
+// lag up to it is summed directly ("settled"), after which its c is the direct path's own.
+class FftDifference {
+public:
+    FftDifference(const std::vector<double>& x, double energy, int window, int maxLag,
+                  NormalisedDifference& direct)
+        : m_x(x.data())
+        , m_window(window)
+        , m_maxLag(maxLag)
+        , m_direct(direct)
+        , m_first(direct.computed() + 1)
+        , m_settled(direct.computed())
+        , m_d(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
+        , m_running(std::make_unique_for_overwrite<double[]>(std::size_t(maxLag) + 1))
+        , m_above(std::make_unique_for_overwrite<unsigned char[]>(std::size_t(maxLag) + 1))
+        , m_sharp(std::size_t(maxLag) + 1, false) {
+        const int n = int(x.size());
+        const FftCorrelation& fft = FftCorrelation::forFrame(n);
+        double* d = m_d.get();
+        fft.correlate(m_x, n, window, maxLag, d);
+        m_lagError = 100.0 * (n + 4.0 * std::log2(double(fft.size()))) * unitRoundoff * energy;
+
+        double head[4] = {};
+        int j = 0;
+        for (; j + 4 <= window; j += 4)
+            for (int k = 0; k < 4; ++k)
+                head[k] += m_x[j + k] * m_x[j + k];
+        for (; j < window; ++j)
+            head[0] += m_x[j] * m_x[j];
+        const double headSquares = (head[0] + head[1]) + (head[2] + head[3]);
+        // tail = sum of x[j + tau]^2 over j < window, slid along one sample per lag
+        double tail = headSquares;
+        for (int tau = 1; tau <= maxLag; ++tau) {
+            tail += m_x[tau - 1 + window] * m_x[tau - 1 + window] - m_x[tau - 1] * m_x[tau - 1];
+            if (tau >= m_first)
+                d[tau] = headSquares + tail - 2.0 * d[tau];
+        }
+
+        // A note that starts late in the frame, after digital silence, leaves the first
+        // lags' differences exactly zero, which no FFT can tell from its rounding noise.
+        int silent = 1;
+        while (silent < n && m_x[silent] == m_x[0])
+            ++silent;
+        const int zeroLags = std::min(silent - window, maxLag);
+        for (int tau = m_first; tau <= zeroLags; ++tau) {
+            d[tau] = 0.0;
+            m_sharp[std::size_t(tau)] = true;
+        }
+        m_settled = std::max(m_settled, zeroLags);
+        accumulate(m_first);
+
+        // Which lags lie above the threshold for certain, in one pass without branches or
+        // divisions, so that the search skips them without building their bounds one by one:
+        // low >= threshold with low = (d - error) tau / (running + running error), the products
+        // rounded down by 16 u.
+        for (int tau = m_first; tau <= maxLag; ++tau) {
+            const double error = runningError(tau);
+            const double low = std::max(0.0, d[tau] - m_lagError) * tau * (1 - 16 * unitRoundoff);
+            m_above[std::size_t(tau)] =
+                (m_running[tau] > 2 * error) & (low >= dipThreshold * (m_running[tau] + error));
+        }
+    }
+
+    // Lags up to here are the direct path's, exactly.
+    int settled() const { return m_settled; }
+    bool settledAny() const { return m_settledAny; }
+
+    std::optional<Bounded> at(int tau) {
+        if (tau < m_first)
+            return m_direct.at(tau);
+        const auto i = std::size_t(tau);
+        const double d = m_d[i];
+        const double running = m_running[i];
+        if (tau <= m_settled) {
+            const double c = running > 0 ? d * tau / running : 1.0;
+            return Bounded{c, c, c};
+        }
+        const double dError = m_sharp[i] ? directRelativeError() * d : m_lagError;
+        const double error = runningError(tau);
+        if (!(running > 2 * error))
+            return Bounded{running > 0 ? std::max(d, 0.0) * tau / running : 1.0, 0.0,
+                           std::numeric_limits<double>::infinity()};
+        // 1 / (running +- error) lies within (1 -+ 2 relative) / running, which saves two
+        // divisions a lag; the margin of 16 u covers the rounding of these products and of
+        // the plain algorithm's c(tau).
+        const double scale = tau / running;
+        const double relative = error / running;
+        const double value = std::max(d, 0.0) * scale;
+        const double low =
+            std::max(0.0, d - dError) * scale * (1 - relative) * (1 - 16 * unitRoundoff);
+        const double high = (d + dError) * scale * (1 + 2 * relative) * (1 + 16 * unitRoundoff);
+        return Bounded{value, std::min(value, low), std::max(value, high)};
+    }
+
+    // c(tau - 1), c(tau) and c(tau + 1), all three summed directly, for the refinement.
+    // Their running sums share the error of the sum up to tau - 1, which moves the three
+    // together and barely moves the parabola: it is taken as one offset, side (-1, 0 or 1)
+    // times that error, and only the rest of each value's error goes into its bounds.
+    std::optional<std::array<Bounded, 3>> dip(int tau, int side) {
+        const bool shared = tau - 1 > m_settled;
+        const double common = shared ? runningError(tau - 1) : 0.0;
+        std::array<Bounded, 3> out{};
+        for (int k = 0; k < 3; ++k) {
+            const int t = tau - 1 + k;
+            if (t <= m_settled || t < m_first) {
+                out[std::size_t(k)] = *at(t);
+                continue;
+            }
+            const auto i = std::size_t(t);
+            const double running = m_running[i] + side * common;
+            // The lags after tau - 1 and a few more roundings of the sum are not shared.
+            const double rest =
+                shared ? (t - tau + 1) * m_lagError + 4 * unitRoundoff * running : runningError(t);
+            if (!(running > 2 * rest) || !(running > 0))
+                return std::nullopt;
+            const double d = std::max(m_d[i], 0.0);
+            const double dRelative = m_sharp[i] ? directRelativeError()
+                                     : d > 0    ? m_lagError / d
+                                                : std::numeric_limits<double>::infinity();
+            const double value = d * t / running;
+            const double width = dRelative + 2 * rest / running + 16 * unitRoundoff;
+            out[std::size_t(k)] =
+                Bounded{value, value * std::max(0.0, 1 - width), value * (1 + width)};
+        }
+        return out;
+    }
+
+    // The first lag from `tau` on, below maxLag, whose c may lie below the threshold.
+    int skipAbove(int tau) const {
+        if (tau <= m_settled)
+            return tau;
+        while (tau < m_maxLag && m_above[std::size_t(tau)])
+            ++tau;
+        return tau;
+    }
+
+    // Sums this lag and the next few directly; false when they already were.
+    bool sharpen(int tau) {
+        if (tau <= m_settled || m_sharp[std::size_t(tau)])
+            return false;
+        const int count = std::min(lagBlock, m_maxLag - tau + 1);
+        double d[lagBlock];
+        differences(m_x, m_window, tau, count, d);
+        for (int l = 0; l < count; ++l) {
+            const auto i = std::size_t(tau + l);
+            if (m_sharp[i])
+                continue;
+            m_d[i] = d[l];
+            m_sharp[i] = true;
+        }
+        return true;
+    }
+
+    // Sums every lag up to this one directly, running sum included; false when they
+    // already were. A few lags more at a time, so that a run of open decisions does not
+    // redo the running sums lag by lag.
+    bool settle(int tau) {
+        if (tau <= m_settled)
+            return false;
+        const int to = std::min(m_maxLag, std::max(tau, m_settled + settleStep));
+        for (int t = m_settled + 1; t <= to; ++t)
+            sharpen(t);
+        const int from = m_settled + 1;
+        m_settled = to;
+        m_settledAny = true;
+        accumulate(from);
+        return true;
+    }
+
+private:
+    double directRelativeError() const { return (2.0 * m_window + 4) * unitRoundoff; }
+
+    // The running sum from this lag on; the lags up to m_settled are exact.
+    void accumulate(int from) {
+        double running = from > m_first ? m_running[std::size_t(from) - 1] : m_direct.running();
+        for (int tau = from; tau <= m_maxLag; ++tau) {
+            running += m_d[std::size_t(tau)];
+            m_running[std::size_t(tau)] = running;
+        }
+        const double exactPart =
+            m_settled >= m_first ? m_running[std::size_t(m_settled)] : m_direct.running();
+        // The direct sums are correct to (2 window + 4) u relative.
+        m_settledError = directRelativeError() * exactPart;
+    }
+
+    // Both this sum and the plain algorithm's add tau terms in order.
+    double runningError(int tau) const {
+        return m_settledError + (tau - m_settled) * m_lagError +
+               2.0 * tau * unitRoundoff * m_running[std::size_t(tau)];
+    }
+
+    const double* m_x;
+    int m_window;
+    int m_maxLag;
+    NormalisedDifference& m_direct;
+    int m_first;
+    int m_settled;
+    bool m_settledAny = false;
+    std::unique_ptr<double[]> m_d;
+    std::unique_ptr<double[]> m_running;
+    std::unique_ptr<unsigned char[]> m_above;
+    std::vector<bool> m_sharp;
+    double m_lagError = 0;
+    double m_settledError = 0;
+};
+
+enum class Verdict { no, yes, unsure, beyond };
+
+// c(tau) < limit, for every value within the bounds.
+template <class Source> Verdict isBelow(Source& c, int tau, double limit) {
+    for (;;) {
+        const auto v = c.at(tau);
+        if (!v)
+            return Verdict::beyond;
+        if (v->high < limit)
+            return Verdict::yes;
+        if (v->low >= limit)
+            return Verdict::no;
+        if (!c.sharpen(tau) && !c.settle(tau))
+            return Verdict::unsure;
+    }
+}
+
+// c(next) < c(tau), for every pair of values within the bounds.
+template <class Source> Verdict isLower(Source& c, int next, int tau) {
+    for (;;) {
+        const auto a = c.at(next);
+        const auto b = c.at(tau);
+        if (!a || !b)
+            return Verdict::beyond;
+        if (a->high < b->low)
+            return Verdict::yes;
+        if (a->low >= b->high)
+            return Verdict::no;
+        const bool sharpened = c.sharpen(next);
+        if (!c.sharpen(tau) && !sharpened && !c.settle(std::max(next, tau)))
+            return Verdict::unsure;
+    }
+}
+
+struct Outcome {
+    Verdict verdict; // yes: settled; unsure or beyond: the source cannot settle it
+    std::optional<double> frequency;
+};
+
+double parabolaShift(double a, double b, double e) {
+    const double denominator = a - 2 * b + e;
+    return std::abs(denominator) > flatParabola ? (a - e) * 0.5 / denominator : 0.0;
+}
+
+// The range of the parabola's shift over every a, b and e within their bounds; none when
+// the bounds do not tell whether the parabola is flat.
+std::optional<std::pair<double, double>> parabolaShiftRange(const std::array<Bounded, 3>& c) {
+    const auto& [a, b, e] = c;
+    const double denominatorLow = a.low - 2 * b.high + e.low;
+    const double denominatorHigh = a.high - 2 * b.low + e.high;
+    if (denominatorLow > flatParabola || denominatorHigh < -flatParabola) {
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (const double numerator : {(a.low - e.high) * 0.5, (a.high - e.low) * 0.5})
+            for (const double denominator : {denominatorLow, denominatorHigh}) {
+                low = std::min(low, numerator / denominator);
+                high = std::max(high, numerator / denominator);
+            }
+        return std::pair(low, high);
+    }
+    if (denominatorLow >= -flatParabola && denominatorHigh <= flatParabola)
+        return std::pair(0.0, 0.0);
+    return std::nullopt;
+}
+
+// The parabolic refinement around the dip at tau; unsure when the bounds leave f too wide.
+template <class Source> Outcome refine(Source& c, int tau, int sampleRate) {
+    const auto centre = c.dip(tau, 0);
+    if (!centre)
+        return {Verdict::unsure, std::nullopt};
+    const auto& [a, b, e] = *centre;
+    const double f = sampleRate / (tau + parabolaShift(a.value, b.value, e.value));
+    const bool detectable = isDetectableFrequency(f);
+    const std::optional<double> answer = detectable ? std::optional(f) : std::nullopt;
+    if (a.low == a.high && b.low == b.high && e.low == e.high)
+        return {Verdict::yes, answer};
+
+    // The shift is smooth in the common offset, so over so small a range its extremes lie
+    // at the ends.
+    double fLow = f;
+    double fHigh = f;
+    for (const int side : {-1, 0, 1}) {
+        const auto values = c.dip(tau, side);
+        const auto shift = values ? parabolaShiftRange(*values) : std::nullopt;
+        if (!shift || !(tau + shift->first > 0))
+            return {Verdict::unsure, std::nullopt};
+        fLow = std::min(fLow, sampleRate / (tau + shift->second));
+        fHigh = std::max(fHigh, sampleRate / (tau + shift->first));
+    }
+    if (fHigh < 45.0 || fLow > 4000.0)
+        return {Verdict::yes, std::nullopt}; // out of range whatever its exact value
+    if (!(fHigh - fLow <= frequencySpread * fLow) || isDetectableFrequency(fLow) != detectable ||
+        isDetectableFrequency(fHigh) != detectable)
+        return {Verdict::unsure, std::nullopt};
+    return {Verdict::yes, answer};
+}
+
+// The threshold search, the descent and the parabolic refinement over c.
+template <class Source> Outcome searchPeriod(Source& c, int minLag, int maxLag, int sampleRate) {
+    int tau = minLag;
+    for (;; ++tau) {
+        tau = c.skipAbove(tau);
+        if (tau >= maxLag)
+            return {Verdict::yes, std::nullopt};
+        const Verdict below = isBelow(c, tau, dipThreshold);
+        if (below == Verdict::yes)
+            break;
+        if (below != Verdict::no)
+            return {below, std::nullopt};
+    }
+    while (tau + 1 < maxLag) {
+        const Verdict lower = isLower(c, tau + 1, tau);
+        if (lower == Verdict::no)
+            break;
+        if (lower != Verdict::yes)
+            return {lower, std::nullopt};
+        ++tau;
+    }
+
+    // The refinement is sensitive to small errors in the three values; sum them directly.
+    for (int t = tau - 1; t <= tau + 1; ++t)
+        c.sharpen(t);
+    Outcome outcome = refine(c, tau, sampleRate);
+    if (outcome.verdict == Verdict::unsure && c.settle(tau + 1))
+        outcome = refine(c, tau, sampleRate);
+    return outcome;
+}
 
 } // namespace
 
@@ -66,52 +447,87 @@ bool isDetectableFrequency(double value) {
     return std::isfinite(value) && value >= 45.0 && value <= 4000.0;
 }
 
-std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate) {
+// Measured with bench_pitch_detection --crossover (AVX2 kernel, noise frames): the FFT path
+// costs as much as 6.8 (8000 Hz) to 9.1 (48000 Hz) times size log2(size) / window directly
+// summed lags. Summing directly up to half of 8.2 times that keeps the notes that stop early
+// on the direct path (at 24000 Hz every note from about 400 Hz up) and bounds a frame that
+// does not stop early to about 1.5 times the FFT path.
+int directLagLimit(int sampleRate) {
+    const int n = frameSampleCount(sampleRate);
+    const int maxLag = sampleRate / 45 + 2;
+    const double size = FftCorrelation::transformSize(n);
+    const double lags = 4.1 * size * std::log2(size) / (n - maxLag);
+    const int blocks = int(std::ceil(lags / lagBlock));
+    return std::min(maxLag, blocks * lagBlock);
+}
+
+DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags) {
     if (sampleRate < lowestRate)
-        return std::nullopt;
+        return {};
     const int n = frameSampleCount(sampleRate);
     if (std::int64_t(pcm.size()) != 2 * std::int64_t(n))
-        return std::nullopt;
+        return {};
 
+    // The samples are multiples of 2^-15, so their sum in doubles is exact in any order:
+    // summing the integers gives the plain algorithm's mean bit for bit.
     std::vector<double> x(static_cast<std::size_t>(n));
     const auto* bytes = reinterpret_cast<const unsigned char*>(pcm.constData());
-    double sum = 0;
+    std::int64_t sum = 0;
     for (int i = 0; i < n; ++i) {
-        const auto sample = std::int16_t(std::uint16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+        const auto sample = qFromLittleEndian<qint16>(bytes + 2 * i);
+        sum += sample;
         x[std::size_t(i)] = sample / 32768.0;
-        sum += x[std::size_t(i)];
     }
-    const double mean = sum / n;
-    double squares = 0;
-    for (double& v : x) {
+    const double mean = (double(sum) / 32768.0) / n;
+    double partial[4] = {};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            double& v = x[std::size_t(i + k)];
+            v -= mean;
+            partial[k] += v * v;
+        }
+    for (; i < n; ++i) {
+        double& v = x[std::size_t(i)];
         v -= mean;
-        squares += v * v;
+        partial[0] += v * v;
+    }
+    double squares = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    // Four sums differ from one in order by well under 1e-9; near the gate, sum as the plain
+    // algorithm does so that the gate decides alike.
+    if (std::abs(std::sqrt(squares / n) - levelGate) <= 1e-9 * levelGate) {
+        squares = 0;
+        for (const double v : x)
+            squares += v * v;
     }
     if (std::sqrt(squares / n) < levelGate)
-        return std::nullopt;
+        return {};
 
     const int maxLag = sampleRate / 45 + 2;
     const int window = n - maxLag;
     const int minLag = sampleRate / 4000;
-    NormalisedDifference c(x, window, maxLag);
+    NormalisedDifference direct(x, window, maxLag);
+    direct.setLimit(directLags < 0 ? directLagLimit(sampleRate) : directLags);
+    Outcome outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
+    if (outcome.verdict == Verdict::yes)
+        return {outcome.frequency, DetectionTrace::Path::direct, direct.computed()};
 
-    int tau = minLag;
-    while (tau < maxLag && !(c(tau) < dipThreshold))
-        ++tau;
-    if (tau >= maxLag)
-        return std::nullopt;
-    while (tau + 1 < maxLag && c(tau + 1) < c(tau))
-        ++tau;
+    FftDifference fft(x, squares, window, maxLag, direct);
+    outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
+    if (outcome.verdict == Verdict::yes)
+        return {outcome.frequency,
+                fft.settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft,
+                fft.settled()};
 
-    const double a = c(tau - 1);
-    const double b = c(tau);
-    const double e = c(tau + 1);
-    const double denominator = a - 2 * b + e;
-    const double shift = std::abs(denominator) > 1e-12 ? (a - e) * 0.5 / denominator : 0.0;
-    const double f = sampleRate / (tau + shift);
-    if (!isDetectableFrequency(f))
-        return std::nullopt;
-    return f;
+    // Not reached: settled lags are exact, and exact values always decide. Should it ever
+    // be, the direct sums give the answer.
+    direct.setLimit(maxLag);
+    outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
+    return {outcome.frequency, DetectionTrace::Path::fftThenDirect, direct.computed()};
+}
+
+std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate) {
+    return traceDetection(pcm, sampleRate).frequency;
 }
 
 std::optional<double> detectFrame(const DetectionRequest& request) {

@@ -27,6 +27,26 @@ struct DetectionRequest {
 // The worker entry.
 std::optional<double> detectFrame(const DetectionRequest& request);
 
+// How detectFrequency came to its answer; for tests and benchmarks.
+struct DetectionTrace {
+    enum class Path {
+        direct,        // every lag it needed summed directly
+        fft,           // the lags past the direct ones taken from the FFT
+        fftThenDirect, // some FFT values came too near a decision: the lags up to the last
+                       // such one summed directly after all
+    };
+    std::optional<double> frequency;
+    Path path = Path::direct;
+    int directLags = 0; // leading lags with the direct path's values (summed, or exactly zero)
+};
+
+// detectFrequency with the number of lags summed directly before the FFT takes over; a
+// negative limit applies directLagLimit(sampleRate).
+DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags = -1);
+
+// Lags summed directly before the FFT takes over at this rate (the measured rule).
+int directLagLimit(int sampleRate);
+
 // A measured frequency read against an A4 reference.
 class DetectedPitch {
 public:

@@ -1,6 +1,7 @@
 #include "host/main_window.h"
 
 #include "host/register_generated_plugins.h"
+#include "host/text_zoom.h"
 #include "host/window_size.h"
 #include "platform/qt_settings_file.h"
 #include "ui/app/main.h"
@@ -12,6 +13,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 
 namespace reedwise {
 
@@ -33,6 +35,12 @@ MainWindow::MainWindow(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
     setWindowTitle(titleWithVersion());
+
+    // Before the screen is made, so that its first frame has the remembered text size.
+    m_textZoom = new TextZoom(this);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     RegisterGeneratedPlugins(m_services);
     setCentralWidget(createReedwiseMain(m_services, this));

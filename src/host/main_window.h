@@ -6,6 +6,8 @@
 
 namespace reedwise {
 
+class TextZoom;
+
 // The single application window: sized, centred, titled with the version, and remembering
 // its size across launches under "desktopWindowSize".
 class MainWindow : public QMainWindow {
@@ -16,6 +18,7 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     const PlatformServices& services() const { return m_services; }
+    TextZoom& textZoom() const { return *m_textZoom; }
     void saveWindowSize();
 
 protected:
@@ -23,6 +26,7 @@ protected:
 
 private:
     PlatformServices m_services;
+    TextZoom* m_textZoom = nullptr;
 };
 
 } // namespace reedwise

@@ -68,6 +68,7 @@ class TestNoteAudio : public QObject {
 
 private slots:
     void playsToneFromItsFile();
+    void preparedToneIsMadeAheadWithoutSound();
     void twoQuickPlaysSoundOnlyTheSecond_data();
     void twoQuickPlaysSoundOnlyTheSecond();
     void playDuringLoopFadesItOutAndSwitchesMode();
@@ -101,6 +102,26 @@ void TestNoteAudio::playsToneFromItsFile() {
     HarmonicaSamples samples;
     QCOMPARE(file.readAll(), waitTask(samples.wave(Pitch(60), false)));
     QCOMPARE(rig.audio.cachedToneKeys(), QStringList({"60-false"}));
+}
+
+void TestNoteAudio::preparedToneIsMadeAheadWithoutSound() {
+    Rig rig;
+    waitTask(rig.audio.play(Pitch(60), false, 0.5));
+    const int generation = rig.audio.generation();
+    waitTask(rig.audio.prepare(Pitch(60), true));
+    // Nothing sounds, nothing is overtaken; the tone and its file are there for the hold.
+    QCOMPARE(rig.log->calls, QStringList({"mode stop", "play 60-false.wav 0.5"}));
+    QCOMPARE(rig.audio.generation(), generation);
+    QCOMPARE(rig.audio.cachedToneKeys(), QStringList({"60-false", "60-true"}));
+    const QString path = rig.audio.temporaryDirectory() + "/60-true.wav";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    HarmonicaSamples samples;
+    QCOMPARE(file.readAll(), waitTask(samples.wave(Pitch(60), true)));
+    // The hold then plays that file, made once.
+    waitTask(rig.audio.play(Pitch(60), true, 0.5));
+    QCOMPARE(rig.log->lastPath, path);
+    QCOMPARE(rig.audio.cachedToneKeys(), QStringList({"60-false", "60-true"}));
 }
 
 void TestNoteAudio::twoQuickPlaysSoundOnlyTheSecond_data() {

@@ -1,4 +1,5 @@
 #include "bendometer/difference_kernels.h"
+#include "bendometer/fft_correlation.h"
 #include "bendometer/pitch_detection.h"
 #include "direct_yin.h"
 #include "pcm_signals.h"
@@ -7,7 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <random>
+#include <thread>
 
 using namespace reedwise;
 using namespace reedwise::test;
@@ -22,6 +25,78 @@ bool sameResult(std::optional<double> fast, std::optional<double> direct) {
     if (fast.has_value() != direct.has_value())
         return false;
     return !fast || std::abs(*fast - *direct) <= 1e-9 * *direct;
+}
+
+// Random frames of every kind the agreement test uses: tones over and beyond the range, weak
+// fundamentals in noise, noise around the level gate and loud, clipped squares, impulses.
+std::vector<double> randomFrame(int round, int rate, std::mt19937& rng) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int n = frameSampleCount(rate);
+    std::vector<double> x;
+    switch (round % 8) {
+    case 0: // pure tone over the whole range, including beyond it
+        x = sine(30 * std::pow(200.0, unit(rng)), rate, n, 0.01 + 0.9 * unit(rng));
+        break;
+    case 1: // harmonic tone with a weak fundamental
+    case 2: {
+        const double f0 = 45 * std::pow(60.0, unit(rng));
+        x = tone(f0, rate, n,
+                 {{1, 0.05 + 0.3 * unit(rng)},
+                  {2, 0.3 * unit(rng)},
+                  {3, 0.2 * unit(rng)},
+                  {4, 0.1 * unit(rng)}},
+                 unit(rng));
+        addNoise(x, 5 + 40 * unit(rng), rng);
+        break;
+    }
+    case 3: { // white noise around the level gate
+        std::normal_distribution<double> white(0.0, 0.004 + 0.02 * unit(rng));
+        x.resize(n);
+        for (double& v : x)
+            v = white(rng);
+        break;
+    }
+    case 4: { // clipped square wave with an offset
+        const double period = rate / (50 + 2000 * unit(rng));
+        x.resize(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = std::fmod(i, period) < period / 2 ? 1.2 : -0.7;
+        break;
+    }
+    case 5: { // sparse impulses
+        x.assign(n, 0.0);
+        const int spacing = 2 + int(unit(rng) * 600);
+        for (int i = 0; i < n; i += spacing)
+            x[i] = 0.9;
+        break;
+    }
+    case 6: { // loud noise, no pitch: every lag is needed
+        std::normal_distribution<double> white(0.0, 0.05 + 0.3 * unit(rng));
+        x.resize(n);
+        for (double& v : x)
+            v = white(rng);
+        break;
+    }
+    default: { // a note that starts late in the frame, after silence
+        const int start = int(unit(rng) * n);
+        x = tone(45 * std::pow(60.0, unit(rng)), rate, n, {{1, 0.4}, {2, 0.3}, {3, 0.1}});
+        std::fill(x.begin(), x.begin() + start, 0.0);
+        break;
+    }
+    }
+    return x;
+}
+
+// Silence, then a note that starts `start` samples before the end of the frame.
+QByteArray lateOnsetFrame(int rate, int start) {
+    const int n = frameSampleCount(rate);
+    std::vector<double> x = tone(330, rate, n, {{1, 0.5}, {2, 0.3}});
+    std::fill(x.begin(), x.end() - start, 0.0);
+    return toPcm(x);
+}
+
+QString describe(std::optional<double> f) {
+    return f ? QString::number(*f, 'g', 17) : QStringLiteral("none");
 }
 
 } // namespace
@@ -44,6 +119,13 @@ private slots:
     void nearest();
     void centsAndPercent();
     void matchesDirectImplementation();
+    void nearTies_data();
+    void nearTies();
+    void lateOnset_data();
+    void lateOnset();
+    void fftCorrelationError_data();
+    void fftCorrelationError();
+    void fftFromSeveralThreads();
     void differenceKernels();
     void anyBytesAtAnyRate();
     void detectFrameUsesRequest();
@@ -195,74 +277,179 @@ void TestPitchDetection::centsAndPercent() {
     QVERIFY(std::abs(DetectedPitch(880, 440).percentFrom(Pitch(69)) - 100) < 1e-9);
 }
 
-// The detector stops early and vectorises; its answers must be the plain algorithm's.
+// The detector stops early, vectorises and takes the lags it cannot settle early from the
+// FFT; its answers must be the plain algorithm's. Each frame also goes through the FFT from
+// the first lag, and through direct sums alone. REEDWISE_AGREEMENT_FRAMES sets the number of
+// frames (the suite's default keeps the sanitizer build quick).
 void TestPitchDetection::matchesDirectImplementation() {
+    const int frames = qEnvironmentVariableIsSet("REEDWISE_AGREEMENT_FRAMES")
+                           ? qEnvironmentVariableIntValue("REEDWISE_AGREEMENT_FRAMES")
+                           : 300;
     std::mt19937 rng(20261222);
-    const int rates[] = {8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
+    // Most frames at the rates a microphone gives, the rest anywhere in between.
+    const int rates[] = {8000, 24000, 44100, 48000};
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    int compared = 0;
     int withPitch = 0;
-    for (int round = 0; round < 240; ++round) {
+    std::map<DetectionTrace::Path, int> paths;
+    std::map<DetectionTrace::Path, int> forcedPaths;
+    std::map<int, int> perRate;
+    for (int round = 0; round < frames; ++round) {
         int rate = rates[round % std::size(rates)];
-        if (round % 11 == 0)
+        if (round % 5 == 4)
             rate = 8000 + int(unit(rng) * 40000);
-        const int n = frameSampleCount(rate);
-        std::vector<double> x;
-        switch (round % 6) {
-        case 0: // pure tone over the whole range, including beyond it
-            x = sine(30 * std::pow(200.0, unit(rng)), rate, n, 0.01 + 0.9 * unit(rng));
-            break;
-        case 1: // harmonic tone with a weak fundamental
-        case 2: {
-            const double f0 = 45 * std::pow(60.0, unit(rng));
-            x = tone(f0, rate, n,
-                     {{1, 0.05 + 0.3 * unit(rng)},
-                      {2, 0.3 * unit(rng)},
-                      {3, 0.2 * unit(rng)},
-                      {4, 0.1 * unit(rng)}},
-                     unit(rng));
-            addNoise(x, 5 + 40 * unit(rng), rng);
-            break;
-        }
-        case 3: { // white noise around the level gate
-            std::normal_distribution<double> white(0.0, 0.004 + 0.02 * unit(rng));
-            x.resize(n);
-            for (double& v : x)
-                v = white(rng);
-            break;
-        }
-        case 4: { // clipped square wave with an offset
-            const double period = rate / (50 + 2000 * unit(rng));
-            x.resize(n);
-            for (int i = 0; i < n; ++i)
-                x[i] = std::fmod(i, period) < period / 2 ? 1.2 : -0.7;
-            break;
-        }
-        default: { // sparse impulses
-            x.assign(n, 0.0);
-            const int spacing = 2 + int(unit(rng) * 600);
-            for (int i = 0; i < n; i += spacing)
-                x[i] = 0.9;
-            break;
-        }
-        }
-        const QByteArray pcm = toPcm(x);
-        const auto fast = detectFrequency(pcm, rate);
+        const QByteArray pcm = toPcm(randomFrame(round / 5, rate, rng));
         const auto direct = directDetectFrequency(pcm, rate);
-        QVERIFY2(
-            sameResult(fast, direct),
-            qPrintable(
-                QStringLiteral("round %1 at %2 Hz: %3 vs %4")
-                    .arg(round)
-                    .arg(rate)
-                    .arg(fast ? QString::number(*fast, 'g', 17) : QStringLiteral("none"))
-                    .arg(direct ? QString::number(*direct, 'g', 17) : QStringLiteral("none"))));
-        ++compared;
-        withPitch += fast.has_value();
+        const DetectionTrace chosen = traceDetection(pcm, rate);
+        const DetectionTrace fftFirst = traceDetection(pcm, rate, 0);
+        const DetectionTrace directOnly = traceDetection(pcm, rate, rate);
+        for (const auto& [name, trace] : {std::pair("chosen", chosen),
+                                          {"fft from lag 1", fftFirst},
+                                          {"direct only", directOnly}})
+            QVERIFY2(sameResult(trace.frequency, direct),
+                     qPrintable(QStringLiteral("round %1 at %2 Hz, %3: %4 vs %5")
+                                    .arg(round)
+                                    .arg(rate)
+                                    .arg(name)
+                                    .arg(describe(trace.frequency))
+                                    .arg(describe(direct))));
+        QCOMPARE(directOnly.path, DetectionTrace::Path::direct);
+        if (chosen.frequency)
+            QCOMPARE(detectFrequency(pcm, rate), chosen.frequency);
+        withPitch += direct.has_value();
+        ++paths[chosen.path];
+        ++forcedPaths[fftFirst.path];
+        ++perRate[rate];
     }
-    // Both kinds of answer must have been exercised.
-    QVERIFY(withPitch > compared / 4);
-    QVERIFY(withPitch < compared);
+    qInfo("%d frames (8000 Hz %d, 24000 Hz %d, 44100 Hz %d, 48000 Hz %d), %d with a pitch; "
+          "chosen path direct %d, fft %d, fft then direct %d; fft from lag 1: fft %d, fft then "
+          "direct %d",
+          frames, perRate[8000], perRate[24000], perRate[44100], perRate[48000], withPitch,
+          paths[DetectionTrace::Path::direct], paths[DetectionTrace::Path::fft],
+          paths[DetectionTrace::Path::fftThenDirect], forcedPaths[DetectionTrace::Path::fft],
+          forcedPaths[DetectionTrace::Path::fftThenDirect]);
+    // Both kinds of answer and both paths must have been exercised.
+    QVERIFY(withPitch > frames / 4);
+    QVERIFY(withPitch < frames);
+    QVERIFY(paths[DetectionTrace::Path::direct] > frames / 10);
+    QVERIFY(paths[DetectionTrace::Path::fft] > frames / 10);
+    QVERIFY(forcedPaths[DetectionTrace::Path::fft] > frames / 2);
+}
+
+// A note that starts just before the end of the frame leaves the first lags' differences
+// exactly zero, where the FFT gives only rounding noise and cannot tell c(tau) = 1 (no
+// running sum yet) from a dip. Those lags are known to be zero without summing them.
+void TestPitchDetection::lateOnset_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("zeroLags");
+    for (int rate : {24000, 48000}) {
+        const int maxLag = rate / 45 + 2;
+        for (int zeroLags : {40, maxLag / 2, maxLag - 2})
+            QTest::addRow("%d Hz, note in the last %d samples", rate, maxLag - zeroLags)
+                << rate << maxLag - zeroLags << zeroLags;
+        QTest::addRow("%d Hz, note in the last %d samples", rate, maxLag + 300)
+            << rate << maxLag + 300 << 0;
+    }
+}
+
+void TestPitchDetection::lateOnset() {
+    QFETCH(int, rate);
+    QFETCH(int, start);
+    QFETCH(int, zeroLags);
+    const QByteArray pcm = lateOnsetFrame(rate, start);
+    const auto plain = directDetectFrequency(pcm, rate);
+    const DetectionTrace fftFirst = traceDetection(pcm, rate, 0);
+    QVERIFY2(sameResult(fftFirst.frequency, plain),
+             qPrintable(describe(fftFirst.frequency) + " vs " + describe(plain)));
+    QVERIFY(sameResult(detectFrequency(pcm, rate), plain));
+    QCOMPARE(fftFirst.path, DetectionTrace::Path::fft);
+    QVERIFY2(fftFirst.directLags >= zeroLags, qPrintable(QString::number(fftFirst.directLags)));
+}
+
+// A square wave of 15.6 samples has c(15) = 0.15 to the last bit: no bound on the FFT's
+// values can say on which side it lies, so the lags up to it are summed directly, and the
+// plain algorithm's decision stands.
+void TestPitchDetection::nearTies_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("period");
+    QTest::addColumn<int>("settledLags");
+    QTest::newRow("24000 Hz") << 24000 << 15.603 << 15;
+    QTest::newRow("48000 Hz") << 48000 << 7.645 << 15;
+    QTest::newRow("8000 Hz") << 8000 << 3.714 << 15;
+}
+
+void TestPitchDetection::nearTies() {
+    QFETCH(int, rate);
+    QFETCH(double, period);
+    QFETCH(int, settledLags);
+    std::vector<double> x(std::size_t(frameSampleCount(rate)));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::fmod(double(i), period) < period / 2 ? 1.2 : -0.7;
+    const QByteArray pcm = toPcm(x);
+    const auto plain = directDetectFrequency(pcm, rate);
+    QVERIFY(plain);
+    const DetectionTrace fftFirst = traceDetection(pcm, rate, 0);
+    QCOMPARE(fftFirst.path, DetectionTrace::Path::fftThenDirect);
+    QVERIFY2(fftFirst.directLags >= settledLags && fftFirst.directLags < 2 * settledLags,
+             qPrintable(QString::number(fftFirst.directLags)));
+    QVERIFY2(sameResult(fftFirst.frequency, plain),
+             qPrintable(describe(fftFirst.frequency) + " vs " + describe(plain)));
+}
+
+// The FFT's values are trusted within 100 (n + 4 log2 size) u of the frame's energy; the
+// actual error must lie far inside that, at every rate's transform size.
+void TestPitchDetection::fftCorrelationError_data() {
+    QTest::addColumn<int>("rate");
+    for (int rate : {8000, 16000, 24000, 44100, 48000, 96000})
+        QTest::addRow("%d Hz", rate) << rate;
+}
+
+void TestPitchDetection::fftCorrelationError() {
+    QFETCH(int, rate);
+    const int n = frameSampleCount(rate);
+    const int maxLag = rate / 45 + 2;
+    const int window = n - maxLag;
+    const FftCorrelation& fft = FftCorrelation::forFrame(n);
+    QVERIFY(fft.size() >= n);
+    std::mt19937 rng(rate);
+    double worst = 0;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<double> x = randomFrame(round, rate, rng);
+        double energy = 0;
+        for (double v : x)
+            energy += v * v;
+        std::vector<double> r(std::size_t(maxLag) + 1);
+        fft.correlate(x.data(), n, window, maxLag, r.data());
+        for (int t = 0; t <= maxLag; t += 7) {
+            double plain = 0;
+            for (int j = 0; j < window; ++j)
+                plain += x[j] * x[j + t];
+            worst = std::max(worst, std::abs(r[t] - plain) / std::max(energy, 1e-300));
+        }
+    }
+    const double trusted = 100.0 * (n + 4.0 * std::log2(double(fft.size()))) * 0x1p-53;
+    QVERIFY2(
+        worst < trusted / 1000,
+        qPrintable(QStringLiteral("error %1 of the energy, trusted %2").arg(worst).arg(trusted)));
+}
+
+// Plans are made on first use of a size, possibly on several workers at once.
+void TestPitchDetection::fftFromSeveralThreads() {
+    const int rates[] = {96000, 192000, 64000, 120000, 88200, 176400};
+    std::vector<QByteArray> frames;
+    std::mt19937 rng(9);
+    for (int rate : rates)
+        frames.push_back(toPcm(randomFrame(6, rate, rng)));
+    std::vector<DetectionTrace> together(std::size(rates));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < std::size(rates); ++i)
+        threads.emplace_back([&, i] { together[i] = traceDetection(frames[i], rates[i], 0); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < std::size(rates); ++i) {
+        QCOMPARE(together[i].path, DetectionTrace::Path::fft);
+        QCOMPARE(together[i].frequency, traceDetection(frames[i], rates[i], 0).frequency);
+    }
 }
 
 // Whatever the bytes and the rate, the answer is a detectable frequency or none.

@@ -3,8 +3,8 @@ choose a harp key and a position by their labels, then play the scale and listen
 
 import numpy as np
 
-from atspi_driver import (Program, SinkRecorder, cents, check, find, frequency_of, names, press,
-                          rms_envelope, run, wait_for)
+from atspi_driver import (Program, SinkKeepAwake, SinkRecorder, cents, check, find, frequency_of,
+                          names, press, rms_envelope, run, wait_for)
 
 PLAY_UP = "Проиграть лад снизу вверх"
 STOP = "Остановить лад"
@@ -62,16 +62,18 @@ def test_an_a_harp_in_second_position_plays_e_major_one_beat_apart():
         check("3, Выдох, E4, ступень 1, Тоника · T" in names(app), "hole 3 blow is not the tonic")
         check("1, Вдох, B3, ступень 5, Доминанта · D" in names(app), "hole 1 draw is not B3")
 
-        recorder = SinkRecorder()
-        try:
-            recorder.wait_started()
-            press(find(app, name=PLAY_UP, role="push button"))
-            find(app, name=STOP, role="push button", timeout=5)
-            # The playback ends one beat after its eighth note.
-            wait_for(lambda: STOP not in names(app, role="push button"), 15,
-                     "the end of the playback")
-        finally:
-            samples = recorder.stop()
+        # The sink kept busy, so that its monitor records the quiet between the notes too.
+        with SinkKeepAwake():
+            recorder = SinkRecorder()
+            try:
+                recorder.wait_until_flowing()
+                press(find(app, name=PLAY_UP, role="push button"))
+                find(app, name=STOP, role="push button", timeout=5)
+                # The playback ends one beat after its eighth note.
+                wait_for(lambda: STOP not in names(app, role="push button"), 15,
+                         "the end of the playback")
+            finally:
+                samples = recorder.stop()
         check(program.quit() == 0, "the program did not exit cleanly")
 
     rate = SinkRecorder.RATE

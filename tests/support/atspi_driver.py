@@ -182,12 +182,16 @@ class SinkRecorder:
             ["parec", "-d", f"{self.sink}.monitor", "--format=s16le", f"--rate={self.RATE}",
              "--channels=1", "--latency-msec=5"], stdout=self.file)
 
-    def wait_started(self, timeout=DEFAULT_TIMEOUT):
-        """Waits until the monitor's first samples have arrived, so nothing played after this
-        is missed."""
-        wait_for(lambda: os.path.getsize(self.path) > 0 or self.process.poll() is not None,
-                 timeout, "the sink monitor to start recording")
-        check(self.process.poll() is None, "parec ended before it recorded anything")
+    def so_far(self):
+        """What has been recorded up to now, without stopping."""
+        self.file.flush()
+        return np.fromfile(self.path, dtype="<i2").astype(np.float64) / 32768.0
+
+    def wait_until_flowing(self, timeout=DEFAULT_TIMEOUT):
+        """Waits until samples arrive (the sink must be playing something, see SinkKeepAwake)."""
+        start = len(self.so_far())
+        wait_for(lambda: len(self.so_far()) > start + self.RATE // 10, timeout,
+                 "samples from the sink's monitor")
 
     def stop(self):
         self.process.terminate()
@@ -196,6 +200,30 @@ class SinkRecorder:
         data = np.fromfile(self.path, dtype="<i2").astype(np.float64) / 32768.0
         os.unlink(self.path)
         return data
+
+
+class SinkKeepAwake:
+    """Plays a faint noise (about -80 dBFS) into the test sink, so that it never idles and
+    its monitor delivers the quiet stretches between sounds as samples instead of skipping
+    them."""
+
+    def __init__(self, sink=None, seconds=30):
+        sink = sink or os.environ.get("REEDWISE_TEST_SINK", "out")
+        self.path = tempfile.mktemp(prefix="reedwise-e2e-noise-", suffix=".raw")
+        rng = np.random.default_rng(1)
+        rng.integers(-3, 4, size=48000 * seconds, dtype=np.int16).astype("<i2").tofile(self.path)
+        self.process = subprocess.Popen(
+            ["pacat", "--playback", "-d", sink, "--raw", "--format=s16le", "--rate=48000",
+             "--channels=1", "--latency-msec=20", self.path])
+
+    def __enter__(self):
+        time.sleep(0.3)
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+        os.unlink(self.path)
 
 
 def frequency_of(samples, rate=SinkRecorder.RATE):
@@ -229,6 +257,69 @@ def rms_envelope(samples, window=480):
     count = len(samples) // window
     blocks = samples[:count * window].reshape(count, window)
     return np.sqrt(np.mean(blocks * blocks, axis=1))
+
+
+def xdotool(*args):
+    """Runs xdotool (XTest input, window search) and returns its output."""
+    return subprocess.run(["xdotool", *[str(a) for a in args]], check=True,
+                          capture_output=True, text=True).stdout.strip()
+
+
+def program_window(program, timeout=DEFAULT_TIMEOUT):
+    """The X window id of the program's visible top-level window, focused for key input."""
+    window = wait_for(lambda: xdotool("search", "--onlyvisible", "--pid", program.pid)
+                      .split("\n")[0], timeout, "the program's window")
+    xdotool("windowfocus", "--sync", window)
+    return window
+
+
+def keys(*names):
+    """Presses and releases keys through XTest, as a keyboard does."""
+    xdotool("key", "--delay", "40", *names)
+
+
+def extents(node):
+    """(x, y, width, height) of a node on the screen."""
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.width, box.height
+
+
+def grab(x, y, width, height):
+    """The screen's pixels in a rectangle, read from the X server, as an (h, w, 3) array."""
+    raw = subprocess.run(["import", "-silent", "-window", "root", "-crop",
+                          f"{width}x{height}+{x}+{y}", "-depth", "8", "rgb:-"],
+                         check=True, capture_output=True).stdout
+    return np.frombuffer(raw, dtype=np.uint8)[:width * height * 3].reshape(height, width, 3)
+
+
+def focused(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+    except Exception:
+        return False
+
+
+def checked(node):
+    return node.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def longest_quiet_run(samples, below_db=30.0, window=240, rate=None):
+    """Seconds of the longest stretch, between the first and the last loud window, whose RMS
+    is below_db or more under the steady level (the median of the loud windows)."""
+    rate = rate or SinkRecorder.RATE
+    envelope = rms_envelope(samples, window)
+    peak = np.max(envelope) if len(envelope) else 0.0
+    check(peak > 1e-3, "nothing was heard")
+    loud = envelope > peak * 10 ** (-below_db / 20)
+    steady = np.median(envelope[loud])
+    threshold = steady * 10 ** (-below_db / 20)
+    indices = np.nonzero(envelope > threshold)[0]
+    first, last = indices[0], indices[-1]
+    longest = run_length = 0
+    for value in envelope[first:last + 1]:
+        run_length = run_length + 1 if value <= threshold else 0
+        longest = max(longest, run_length)
+    return longest * window / rate
 
 
 def run(test_functions):

@@ -120,7 +120,8 @@ private slots:
                 menu->close();
             }
         });
-        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(10, 10),
+                                panel->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(panel, &event);
         QVERIFY(opened);
         QCOMPARE(spoken, names);

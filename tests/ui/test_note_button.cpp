@@ -135,10 +135,35 @@ private slots:
         QVERIFY(f.calls.log.isEmpty());
     }
 
+    void longPressStartsBeforeTheShortNoteFades_data() {
+        QTest::addColumn<int>("platform");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("X11 default 800 ms") << 800 << 500;
+        QTest::newRow("shorter platform value kept") << 60 << 60;
+        QTest::newRow("exactly the limit") << 500 << 500;
+    }
+    void longPressStartsBeforeTheShortNoteFades() {
+        QFETCH(int, platform);
+        QFETCH(int, expected);
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(platform);
+        const int interval = NoteButton::longPressInterval();
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(60);
+        QCOMPARE(interval, expected);
+    }
+
+    void keyboardActivationPlaysAShortNote_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
     void keyboardActivationPlaysAShortNote() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
         Fixture f;
         f.button->setFocus();
-        QTest::keyClick(f.button, Qt::Key_Space);
+        QTest::keyClick(f.button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.calls.log, QStringList{QStringLiteral("play")});
         f.button->click();
         QCOMPARE(f.calls.log, (QStringList{QStringLiteral("play"), QStringLiteral("play")}));

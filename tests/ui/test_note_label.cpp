@@ -2,9 +2,12 @@
 #include "ui/theme/poster_theme.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace reedwise;
 
@@ -52,6 +55,30 @@ private slots:
         QCOMPARE(font.family(), QStringLiteral("Roboto"));
         QCOMPARE(font.pixelSize(), 20);
         QCOMPARE(font.weight(), QFont::Bold);
+    }
+
+    // The signs come from a bold face that has them, not from a thin fallback; the digit
+    // stays Roboto's.
+    void accidentalsAreBold_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("flat") << QStringLiteral("♭3");
+        QTest::newRow("sharp") << QStringLiteral("♯4");
+    }
+    void accidentalsAreBold() {
+        QFETCH(QString, label);
+        QTextLayout layout(label, noteLabelStyle());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QHash<QString, int> weightOf;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            weightOf.insert(run.rawFont().familyName(), run.rawFont().weight());
+        }
+        QVERIFY2(weightOf.contains(QStringLiteral("DejaVu Sans")),
+                 qPrintable(QStringList(weightOf.keys()).join(u',')));
+        QVERIFY(weightOf.value(QStringLiteral("DejaVu Sans")) >= QFont::Bold);
+        QVERIFY(weightOf.contains(QStringLiteral("Roboto")));
+        QCOMPARE(weightOf.size(), 2);
     }
 
     void commonBoxIsWidestLabelAtLineHeight() {

@@ -8,8 +8,8 @@ mkdir -p "$out/corpus"
 clang++-14 -std=c++20 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined \
   -I"$root/src" -I"$root/tests/bendometer" $(pkg-config --cflags Qt6Core) \
   "$root/tools/fuzz_detector/fuzz_detect_frequency.cpp" "$root/src/bendometer/pitch_detection.cpp" \
-  "$root/src/bendometer/difference_kernels.cpp" \
-  $(pkg-config --libs Qt6Core) -o "$out/fuzz_detect_frequency"
+  "$root/src/bendometer/difference_kernels.cpp" "$root/src/bendometer/fft_correlation.cpp" \
+  $(pkg-config --libs Qt6Core fftw3) -o "$out/fuzz_detect_frequency"
 echo "built $out/fuzz_detect_frequency"
 if [ -n "${1:-}" ]; then
   cd "$out"

@@ -36,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (rate > 16000)
         return 0;
     const auto direct = reedwise::test::directDetectFrequency(pcm, rate);
-    if (fast.has_value() != direct.has_value())
-        std::abort();
-    if (fast && std::abs(*fast - *direct) > 1e-9 * *direct)
-        std::abort();
+    // Also with every lag from the FFT, the path a frame takes when it cannot stop early.
+    const auto fftFirst = reedwise::traceDetection(pcm, rate, 0).frequency;
+    for (const auto& answer : {fast, fftFirst}) {
+        if (answer.has_value() != direct.has_value())
+            std::abort();
+        if (answer && std::abs(*answer - *direct) > 1e-9 * *direct)
+            std::abort();
+    }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
@@ -12,7 +14,6 @@
 
 namespace reedwise {
 
-// The cover: the splash colour filling the window with the icon fitted and centred.
 // The cover: the splash colour filling the window with the icon fitted and centred. Only the
 // icon scaled to the window is kept, not the decoded original.
 class LaunchSplash::Cover : public QWidget {
@@ -27,6 +28,8 @@ public:
         // Pointer input must not reach the application beneath.
         setAttribute(Qt::WA_NoMousePropagation);
         setAccessibleName(QString());
+        // Keys come here, not to a control beneath, and go no further.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     bool hasIcon() const { return m_iconSize.isValid() && !m_unreadable; }
@@ -59,6 +62,18 @@ protected:
     void mousePressEvent(QMouseEvent*) override {}
     void mouseReleaseEvent(QMouseEvent*) override {}
 
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            // Tab included: there is nothing beneath to move to.
+            event->accept();
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
+
 private:
     LaunchSplash* m_splash;
     QString m_iconPath;
@@ -66,6 +81,49 @@ private:
     QPixmap m_scaled;
     bool m_unreadable = false;
 };
+
+namespace {
+
+// The splash as screen readers see it: only the cover while it shows, so the application
+// starting beneath is not announced.
+class LaunchSplashAccessible : public QAccessibleWidget {
+public:
+    explicit LaunchSplashAccessible(QWidget* widget)
+        : QAccessibleWidget(widget, QAccessible::Client) {}
+
+    int childCount() const override { return shownChild() ? 1 : QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        if (QWidget* cover = shownChild()) {
+            return index == 0 ? QAccessible::queryAccessibleInterface(cover) : nullptr;
+        }
+        return QAccessibleWidget::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (QWidget* cover = shownChild()) {
+            return child && child->object() == cover ? 0 : -1;
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        if (QWidget* cover = shownChild()) {
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(cover);
+            return node && node->rect().contains(x, y) ? node : nullptr;
+        }
+        return QAccessibleWidget::childAt(x, y);
+    }
+
+private:
+    QWidget* shownChild() const { return static_cast<LaunchSplash*>(widget())->cover(); }
+};
+
+QAccessibleInterface* launchSplashAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("reedwise::LaunchSplash") && object && object->isWidgetType()) {
+        return new LaunchSplashAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+} // namespace
 
 LaunchSplash::LaunchSplash(QWidget* child, QWidget* parent, const QString& iconPath)
     : LaunchSplash(ChildFactory(), parent, iconPath) {
@@ -75,10 +133,16 @@ LaunchSplash::LaunchSplash(QWidget* child, QWidget* parent, const QString& iconP
 LaunchSplash::LaunchSplash(ChildFactory makeChild, QWidget* parent, const QString& iconPath)
     : QWidget(parent)
     , m_makeChild(std::move(makeChild)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(launchSplashAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     initPosterResources();
     setObjectName(QStringLiteral("launch-splash-root"));
     m_cover = new Cover(this, iconPath);
     m_cover->setGeometry(rect());
+    m_cover->setFocus();
     if (!m_cover->hasIcon()) {
         // Nothing to show: end at the next turn of the event loop.
         dismissAfter(std::chrono::milliseconds(0));
@@ -92,11 +156,25 @@ void LaunchSplash::adopt(QWidget* child) {
     }
     m_child->setParent(this);
     m_child->setGeometry(rect());
+    shieldChild(m_cover != nullptr);
     m_child->show();
     if (m_cover) {
         m_cover->raise();
     }
     emit childCreated(m_child);
+}
+
+QWidget* LaunchSplash::cover() const {
+    return m_cover;
+}
+
+void LaunchSplash::shieldChild(bool shielded) {
+    if (!m_child) {
+        return;
+    }
+    m_child->setEnabled(!shielded);
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
 }
 
 void LaunchSplash::ensureChild() {
@@ -144,6 +222,7 @@ void LaunchSplash::dismissAfter(std::chrono::milliseconds delay) {
         m_cover->hide();
         m_cover->deleteLater();
         m_cover = nullptr;
+        shieldChild(false);
         emit dismissed();
     });
     m_dismissTimer->start();

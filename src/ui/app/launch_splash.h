@@ -14,7 +14,8 @@ namespace reedwise {
 // The outermost view: covers its child (the application root, which starts underneath) with
 // the warm yellow field and the icon until the icon has been shown for 650 ms. Given a
 // factory, it makes the child right after its own first frame, so the splash shows at once and
-// the root starts (and loads the settings) under it.
+// the root starts (and loads the settings) under it. While the cover shows, the child is
+// disabled and left out of the accessibility tree, so nothing beneath can be reached.
 class LaunchSplash : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
     QWidget* child() const { return m_child; }
     // The dismissal timer, none until first started (object name "splash-dismiss-timer").
     QTimer* dismissTimer() const { return m_dismissTimer; }
+    // The cover while it shows; null after.
+    QWidget* cover() const;
 
 signals:
     void childCreated(QWidget* child);
@@ -48,6 +51,8 @@ private:
     void coverPainted(bool withIcon);
     void ensureChild();
     void adopt(QWidget* child);
+    // While the cover shows, the child takes no input and is hidden from accessibility.
+    void shieldChild(bool shielded);
 
     ChildFactory m_makeChild;
     bool m_childScheduled = false;

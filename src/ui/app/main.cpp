@@ -2,13 +2,22 @@
 
 #include "ui/app/app.h"
 #include "ui/app/launch_splash.h"
+#include "ui/screen/reedwise_screen.h"
 
 namespace reedwise {
 
 QWidget* createReedwiseMain(const PlatformServices& services, QWidget* parent) {
     // The root is made right after the splash's first frame: the splash shows at once, and
     // the settings load under it.
-    return new LaunchSplash([services]() -> QWidget* { return new ReedwiseApp(services); }, parent);
+    auto* splash =
+        new LaunchSplash([services]() -> QWidget* { return new ReedwiseApp(services); }, parent);
+    // The keyboard starts at the first control once the cover has gone.
+    QObject::connect(splash, &LaunchSplash::dismissed, splash, [splash] {
+        if (auto* app = qobject_cast<ReedwiseApp*>(splash->child()); app && app->screen()) {
+            app->screen()->focusFirstControl();
+        }
+    });
+    return splash;
 }
 
 } // namespace reedwise

@@ -56,6 +56,10 @@ QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain) {
         if (m_bendometerOpen && !sustain) {
             resumePitchDetection(highlightDuration + listeningMargin);
         }
+        if (!sustain) {
+            // A held press turns into the sustained note before the short one has faded.
+            audio().prepare(pitch, true);
+        }
     }
     if (!sustain && shown() && m_playGeneration == generation) {
         m_highlightTimer = oneShot(highlightDuration, [this] {

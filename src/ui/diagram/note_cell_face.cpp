@@ -1,5 +1,7 @@
 #include "ui/diagram/note_cell_face.h"
 
+#include "ui/kit/focus_ring.h"
+#include "ui/kit/note_button.h"
 #include "ui/kit/note_label.h"
 
 #include <QPainter>
@@ -35,6 +37,11 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
 void NoteCellFace::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr);
+    // Over everything else: the face covers its button.
+    const auto* button = qobject_cast<const NoteButton*>(parentWidget());
+    if (button && button->showsFocusRing()) {
+        paintFocusRing(painter, QRectF(rect()), cornerRadius);
+    }
 }
 
 void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,

@@ -6,6 +6,11 @@
 
 namespace reedwise {
 
+bool activatesLikeSpace(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !event.isAutoRepeat();
+}
+
 void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);

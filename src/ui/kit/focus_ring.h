@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QRectF>
 
@@ -8,6 +9,9 @@ namespace reedwise {
 
 // Width of the keyboard-focus ring, drawn inside a control's bounds.
 inline constexpr qreal focusRingWidth = 2.0;
+
+// Enter or Return (keypad included), not repeated: they activate a control as Space does.
+bool activatesLikeSpace(const QKeyEvent& event);
 
 // Draws the keyboard-focus ring inside bounds, in the theme's dark colour.
 void paintFocusRing(QPainter& painter, const QRectF& bounds, qreal radius = 0.0);

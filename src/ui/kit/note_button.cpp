@@ -5,9 +5,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+
+#include <algorithm>
 
 namespace reedwise {
 
@@ -79,18 +82,25 @@ NoteButton::NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, 
 }
 
 int NoteButton::longPressInterval() {
-    return QGuiApplication::styleHints()->mousePressAndHoldInterval();
+    return std::min(QGuiApplication::styleHints()->mousePressAndHoldInterval(),
+                    maxLongPressInterval);
 }
 
 void NoteButton::paintEvent(QPaintEvent*) {
-    if (!isDown()) {
+    const bool ring = !m_child && showsFocusRing();
+    if (!isDown() && !ring) {
         return;
     }
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(palette::pressOverlay));
-    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    if (isDown()) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(palette::pressOverlay));
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+    if (ring) {
+        paintFocusRing(painter, QRectF(rect()), m_radius);
+    }
 }
 
 void NoteButton::resizeEvent(QResizeEvent* event) {
@@ -148,6 +158,38 @@ void NoteButton::mouseMoveEvent(QMouseEvent* event) {
         m_pointerPressed = false;
     }
     QAbstractButton::mouseMoveEvent(event);
+}
+
+void NoteButton::keyPressEvent(QKeyEvent* event) {
+    if (m_focusRing.keyUsed()) {
+        focusRingChanged();
+    }
+    // Enter and Return activate the button as Space does.
+    if (activatesLikeSpace(*event)) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void NoteButton::focusInEvent(QFocusEvent* event) {
+    QAbstractButton::focusInEvent(event);
+    m_focusRing.focusIn(*event);
+    focusRingChanged();
+}
+
+void NoteButton::focusOutEvent(QFocusEvent* event) {
+    QAbstractButton::focusOutEvent(event);
+    m_focusRing.focusOut(*event);
+    focusRingChanged();
+}
+
+void NoteButton::focusRingChanged() {
+    update();
+    if (m_child) {
+        m_child->update();
+    }
 }
 
 void NoteButton::tapRecognised() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/focus_ring.h"
+
 #include <QAbstractButton>
 #include <QTimer>
 
@@ -23,8 +25,14 @@ public:
     bool longPressActive() const { return m_longPressActive; }
     qreal radius() const { return m_radius; }
     QWidget* child() const { return m_child; }
+    // The keyboard-focus ring shows; the child, drawn over the button, paints it.
+    bool showsFocusRing() const { return hasFocus() && m_focusRing.visible(); }
 
-    // The press-and-hold interval after which a press counts as a long press.
+    // The longest wait before a held press sustains: the short note lasts 0.65 s and fades
+    // over its last 75 ms, so the sustained note must take over before then.
+    static constexpr int maxLongPressInterval = 500;
+
+    // The platform's press-and-hold interval, at most maxLongPressInterval.
     static int longPressInterval();
 
     // The pointer went away without a release (grab lost, window left, view hidden).
@@ -36,6 +44,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -43,12 +54,14 @@ protected:
 private:
     void tapRecognised();
     void longPressStarted();
+    void focusRingChanged();
 
     Callback m_onPlay;
     Callback m_onSustain;
     Callback m_onRelease;
     qreal m_radius;
     QWidget* m_child;
+    FocusRingState m_focusRing;
     QTimer m_longPressTimer;
     QPointF m_pressPosition;
     bool m_pointerPressed = false;

@@ -48,6 +48,8 @@ qreal layoutWidth(const QString& text, Qt::LayoutDirection direction) {
 
 QFont noteLabelStyle() {
     QFont font(QStringLiteral("Roboto"));
+    // Roboto has no ♭ or ♯: a bold face that has them, not a thin fallback.
+    font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(int(noteLabelLineHeight));
     font.setWeight(QFont::Bold);

@@ -1,6 +1,7 @@
 #include "ui/screen/app_bar.h"
 
 #include "l10n/app_strings.h"
+#include "ui/kit/icon_button.h"
 #include "ui/screen/app_bar_icons.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
@@ -8,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace reedwise {
@@ -39,8 +41,10 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
     m_bendometer = iconButton("open-bendometer", m_actions.switchSection);
     m_bendometer->setIcon(appBarIcon(AppBarIcon::equalizer, barInk));
 
-    m_sound = iconButton("toggle-sound", m_actions.toggleSound);
+    m_sound = iconButton("toggle-sound", nullptr);
     m_sound->setCheckable(true);
+    // A screen reader's toggle action changes the check state without a click.
+    connect(m_sound, &QToolButton::toggled, this, &AppBar::soundToggled);
 
     m_settings = iconButton("open-settings", m_actions.openSettings);
     m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
@@ -55,18 +59,22 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
 }
 
 QToolButton* AppBar::iconButton(const char* key, const std::function<void()>& action) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(QLatin1String(key));
-    button->setAutoRaise(true);
+    auto* button = new IconButton(QLatin1String(key), this);
     button->setIconSize(QSize(24, 24));
     button->setMinimumSize(48, 48);
-    button->setFocusPolicy(Qt::TabFocus);
-    connect(button, &QToolButton::clicked, this, [action] {
-        if (action) {
-            action();
-        }
-    });
+    if (action) {
+        connect(button, &QToolButton::clicked, this, action);
+    }
     return button;
+}
+
+void AppBar::soundToggled(bool soundOn) {
+    if (m_shown && soundOn == m_shown->muted && m_actions.toggleSound) {
+        m_actions.toggleSound();
+    }
+    // The button shows its input, whatever became of the request.
+    const QSignalBlocker blocker(m_sound);
+    m_sound->setChecked(!(m_shown && m_shown->muted));
 }
 
 void AppBar::setInput(const AppBarInput& input) {
@@ -101,6 +109,9 @@ void AppBar::setInput(const AppBarInput& input) {
     m_sound->setToolTip(m_sound->accessibleName());
 
     m_settings->setEnabled(!input.loading);
+    // Named, so that a screen reader says more than "button".
+    m_settings->setAccessibleName(uiText(locale, QStringLiteral("Настройки")));
+    m_settings->setToolTip(m_settings->accessibleName());
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

@@ -66,6 +66,8 @@ protected:
 
 private:
     QToolButton* iconButton(const char* key, const std::function<void()>& action);
+    // The one path of every way of working the sound toggle (mouse, keys, accessibility).
+    void soundToggled(bool soundOn);
 
     AppBarActions m_actions;
     std::optional<AppBarInput> m_shown;

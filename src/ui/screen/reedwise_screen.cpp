@@ -15,10 +15,13 @@
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace reedwise {
 
@@ -100,6 +103,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
         [this](const QString& message) { m_state->notify(message); });
     addActions(m_chartActions->actions());
 
+    watchWindow();
     updateViewMetrics();
     build();
     m_state->initState();
@@ -122,6 +126,20 @@ void ReedwiseScreen::build() {
         return;
     }
     screenBody();
+    if (m_firstFocusPending && (hasFocus() || !QApplication::focusWidget())) {
+        focusFirstControl();
+    }
+}
+
+void ReedwiseScreen::focusFirstControl() {
+    const QList<QWidget*> stops = focusStops();
+    m_firstFocusPending = stops.isEmpty();
+    if (stops.isEmpty()) {
+        // Holds the focus meanwhile, so that Tab still starts at the app bar.
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    stops.first()->setFocus(Qt::OtherFocusReason);
 }
 
 Surface* ReedwiseScreen::harpSurface() {
@@ -173,6 +191,8 @@ void ReedwiseScreen::screenBody() {
     scroll->setObjectName(open ? QStringLiteral("bendometer-scroll")
                                : QStringLiteral("main-scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // Not a focus stop of its own: it scrolls to whatever control takes the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
@@ -220,11 +240,109 @@ void ReedwiseScreen::resizeEvent(QResizeEvent* event) {
     m_message->reposition();
 }
 
+QList<QWidget*> ReedwiseScreen::focusStops() const {
+    const auto stopsIn = [this](const QWidget* root) {
+        QList<QWidget*> stops;
+        if (!root) {
+            return stops;
+        }
+        for (QWidget* w : root->findChildren<QWidget*>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+                !w->focusProxy()) {
+                stops.append(w);
+            }
+        }
+        struct Placed {
+            QWidget* widget;
+            QRect box;
+        };
+        QList<Placed> placed;
+        for (QWidget* w : stops) {
+            placed.append({w, QRect(w->mapTo(this, QPoint(0, 0)), w->size())});
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+            return a.box.top() != b.box.top() ? a.box.top() < b.box.top()
+                                              : a.box.left() < b.box.left();
+        });
+        // A line: the controls that overlap the first one's height, read left to right.
+        QList<QWidget*> ordered;
+        for (qsizetype start = 0; start < placed.size();) {
+            qsizetype end = start + 1;
+            while (end < placed.size() && placed[end].box.top() <= placed[start].box.bottom()) {
+                ++end;
+            }
+            std::stable_sort(
+                placed.begin() + start, placed.begin() + end,
+                [](const Placed& a, const Placed& b) { return a.box.left() < b.box.left(); });
+            for (qsizetype i = start; i < end; ++i) {
+                ordered.append(placed[i].widget);
+            }
+            start = end;
+        }
+        return ordered;
+    };
+    QList<QWidget*> stops = stopsIn(m_appBar);
+    if (m_scroll && m_bodyStack->currentWidget() == m_scroll) {
+        stops += stopsIn(m_scroll->widget());
+    }
+    return stops;
+}
+
+bool ReedwiseScreen::focusNextPrevChild(bool next) {
+    const QList<QWidget*> stops = focusStops();
+    QWidget* current = QApplication::focusWidget();
+    const qsizetype at = stops.indexOf(current);
+    // Focus elsewhere in the window (a sheet over the screen) keeps Qt's own order.
+    if (stops.isEmpty() ||
+        (at < 0 && current && isAncestorOf(current) && !m_appBar->isAncestorOf(current) &&
+         !(m_scroll && m_scroll->isAncestorOf(current)))) {
+        return QWidget::focusNextPrevChild(next);
+    }
+    const qsizetype count = stops.size();
+    const qsizetype target =
+        at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : count - 1)) % count;
+    QWidget* stop = stops[target];
+    stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Every scroll view around the control brings it into sight.
+    for (QWidget* p = stop->parentWidget(); p && p != this; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p);
+            area && area->widget() && area->widget()->isAncestorOf(stop)) {
+            area->ensureWidgetVisible(stop, 0, 0);
+        }
+    }
+    return true;
+}
+
 bool ReedwiseScreen::event(QEvent* event) {
     if (event->type() == QEvent::ApplicationFontChange) {
         updateViewMetrics();
+    } else if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+        // An ancestor may have moved into another window meanwhile.
+        watchWindow();
     }
     return QWidget::event(event);
+}
+
+void ReedwiseScreen::watchWindow() {
+    // Widgets under a style sheet are not sent the application's font change; their window is.
+    QWidget* top = window();
+    if (top == m_watchedWindow) {
+        return;
+    }
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+    }
+    m_watchedWindow = top != this ? top : nullptr;
+    if (m_watchedWindow) {
+        m_watchedWindow->installEventFilter(this);
+    }
+}
+
+bool ReedwiseScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::ApplicationFontChange) {
+        updateViewMetrics();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace reedwise

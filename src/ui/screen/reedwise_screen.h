@@ -43,6 +43,13 @@ public:
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
                             QColor backgroundColor = QColor::fromRgba(palette::white));
 
+    // The keyboard's focus stops: the app bar, then the body's controls in reading order
+    // (top to bottom, left to right within a line), whatever order they were made in.
+    QList<QWidget*> focusStops() const;
+    // Gives the focus to the first stop (once loading has ended, if it has not yet), without
+    // the keyboard ring: the first key shows it.
+    void focusFirstControl();
+
 signals:
     // The settings button was pressed; the settings sheet answers it.
     void settingsRequested();
@@ -50,6 +57,8 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -58,6 +67,7 @@ private:
     Surface* pianoSurface();
     QWidget* footer();
     void updateViewMetrics();
+    void watchWindow();
 
     // The controller outlives every panel that reads it: the panels live under m_view,
     // which is destroyed first (members go in reverse order), whatever the order of children.
@@ -72,6 +82,8 @@ private:
     QPointer<Surface> m_harp;
     QPointer<QWidget> m_footer;
     std::optional<bool> m_builtSection;
+    bool m_firstFocusPending = false;
+    QPointer<QWidget> m_watchedWindow;
     TransientMessage* m_message = nullptr;
     ChartActions* m_chartActions = nullptr;
 };

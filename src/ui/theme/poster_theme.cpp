@@ -138,6 +138,13 @@ bool loadPosterFonts() {
                 QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Roboto-Bold.ttf")) >= 0 &&
                 ok;
         }
+        // The bold ♭ and ♯ beside Roboto's digits, which has neither sign.
+        if (!QFontDatabase::styles(QStringLiteral("DejaVu Sans"))
+                 .contains(QStringLiteral("Bold"))) {
+            ok = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf")) >=
+                     0 &&
+                 ok;
+        }
         return ok;
     }();
     return loaded && QFontDatabase::hasFamily(QStringLiteral("Oswald")) &&
