@@ -340,13 +340,12 @@ void ScaleCardStrip::keyPressEvent(QKeyEvent* event) {
     if (m_focusRing.keyUsed()) {
         update();
     }
-    switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    if (activatesLikeSpace(*event) || (event->key() == Qt::Key_Space && !event->isAutoRepeat())) {
         event->accept();
         activateCard(m_focused);
         return;
+    }
+    switch (event->key()) {
     case Qt::Key_Left:
         event->accept();
         setFocusedCard(m_focused - 1);
