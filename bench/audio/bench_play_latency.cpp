@@ -11,11 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/spin_until.h"
+
 #include <algorithm>
 #include <vector>
 
 using namespace reedwise;
 using namespace reedwise::test;
+using reedwise::bench::spinUntil;
 
 namespace {
 
@@ -24,20 +27,6 @@ MonitorRecorder* recorder = nullptr;
 
 double now() {
     return clock_.nsecsElapsed() / 1e6;
-}
-
-// Runs the event loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const double deadline = now() + timeoutMs;
-    while (!condition()) {
-        if (now() > deadline) {
-            return false;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // Plays and returns the milliseconds from the call to the first audible captured sample.

@@ -16,28 +16,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/largest_tuning.h"
+
 #include <ctime>
 #include <memory>
 
 using namespace reedwise;
+using reedwise::bench::largestTuning;
 
 namespace {
-
-// Most holes, then most cells.
-int largestTuning() {
-    const QList<ScaleTone> tones = scaleDefinitions()[0].tones(0);
-    auto size = [&](int i) {
-        const HarpDiagram d(0, HarpRegister::standard, true, tones, harpTunings()[i]);
-        return std::pair(harpTunings()[i].holes(), d.cells().size());
-    };
-    int best = 0;
-    for (int i = 1; i < harpTunings().size(); ++i) {
-        if (size(i) > size(best)) {
-            best = i;
-        }
-    }
-    return best;
-}
 
 DiagramInput largestInput(int harpKey, int position = 1) {
     const KeySelection keys(harpKey, position);

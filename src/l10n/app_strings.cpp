@@ -168,6 +168,8 @@ QHash<QString, QString> buildTranslations() {
          QStringLiteral("--%1 works only together with --export.")},
         {QStringLiteral("Сохранённые настройки недоступны, схема строится по умолчанию: %1"),
          QStringLiteral("Stored settings are unavailable; the chart uses the defaults: %1")},
+        // Scale panel.
+        {QStringLiteral("ступень"), QStringLiteral("degree")},
     };
 }
 

@@ -24,7 +24,13 @@ def first_cell(app):
 
 
 def focused_node(app):
-    return next((n for n in walk(app) if focused(n)), None)
+    """The deepest focused node: a scale card rather than the strip that holds it."""
+    nodes = [n for n in walk(app) if focused(n)]
+    return nodes[-1] if nodes else None
+
+
+def node_key(node):
+    return (node.name, node.getRoleName()) if node is not None else None
 
 
 def ring_left_edge(node):
@@ -46,12 +52,23 @@ def tab_to(node, key="Tab"):
     check(np.any(grab(*extents(node)) != before), f"focus on {node.name!r} changed no pixel")
 
 
+def tab_until(app, accept, key="Tab", limit=40):
+    """Presses key until the focused node is one that accept takes; returns it."""
+    for _ in range(limit):
+        before = node_key(focused_node(app))
+        keys(key)
+        node = wait_for(lambda: (lambda n: n if n is not None and node_key(n) != before else None)(
+            focused_node(app)), 5, "the focus to move")
+        if accept(node):
+            return node
+    raise AssertionError(f"{key} never reached the control")
+
+
 def tab_to_first_cell(app, reading_order_first):
-    """Tab from the last app-bar button: the focus lands on the first cell in reading order."""
+    """Tab from the last app-bar button, through the selection band: the focus lands on the
+    first cell in reading order."""
     before = grab(*extents(reading_order_first))
-    keys("Tab")
-    node = wait_for(lambda: (lambda n: n if n is not None and is_cell(n) else None)(
-        focused_node(app)), 5, "focus on a cell")
+    node = tab_until(app, is_cell)
     check(node.name == reading_order_first.name,
           f"Tab went to {node.name!r}, not to {reading_order_first.name!r}")
     wait_for(lambda: shows_ring(node), 5, "the focus ring on the first cell")
@@ -117,7 +134,7 @@ def test_keyboard_alone_mutes_and_plays():
         muted = loudest(1.5, lambda: keys("space"))
         check(muted < SILENT_RMS, f"a muted cell sounded (RMS {muted:.4f})")
 
-        tab_to(settings, "shift+Tab")
+        tab_until(app, lambda n: n.name == settings.name, "shift+Tab")
         tab_to(sound, "shift+Tab")
         keys("Return")
         find(app, name="Выключить звук", timeout=5)

@@ -21,6 +21,7 @@ private slots:
         const auto& table = translations();
         // The 74 texts of the screen, then those of the features built on it.
         QVERIFY(table.size() >= 74);
+        QCOMPARE(table.value(QStringLiteral("ступень")), QStringLiteral("degree"));
         QCOMPARE(table.value(QStringLiteral("Гарм.")), QStringLiteral("Harp"));
         QCOMPARE(table.value(QStringLiteral("Просим ")), QStringLiteral("Please "));
         QCOMPARE(table.value(QStringLiteral("Цыганский · минор ♯4")),

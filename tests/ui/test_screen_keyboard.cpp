@@ -7,6 +7,7 @@
 #include "ui/app/launch_splash.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/kit/note_button.h"
+#include "ui/scale/scale_card_strip.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/theme/palette.h"
@@ -59,6 +60,16 @@ QWidget* cellFace(NoteButton* button) {
     return button->child();
 }
 
+// The first diagram cell among the screen's focus stops (the selection band comes before it).
+NoteButton* firstCellStop(const ReedwiseScreen& screen) {
+    for (QWidget* stop : screen.focusStops()) {
+        if (auto* cell = qobject_cast<NoteButton*>(stop)) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestScreenKeyboard : public QObject {
@@ -70,16 +81,27 @@ private slots:
         ScreenHarness harness;
         ScreenFixture f(harness);
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
+        // The loaded panels post their new heights; the page is laid out once they are taken.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<QWidget*> stops = f.screen.focusStops();
         QVERIFY(stops.size() > 3);
         QCOMPARE(stops[0]->objectName(), QStringLiteral("open-bendometer"));
         QCOMPARE(stops[1]->objectName(), QStringLiteral("toggle-sound"));
         QCOMPARE(stops[2]->objectName(), QStringLiteral("open-settings"));
-        // Then the body's controls, the cells among them, top line first, left to right
-        // within a line; every stop is named for a screen reader.
+        // Then the selection band in reading order, then the rest of the body: the cells, the
+        // piano and the footer link, top line first, left to right within a line; every stop
+        // is named for a screen reader.
+        const QStringList band{"harp-key",           "harp-tuning",  "harp-position",
+                               "melody-key",         "melody-scale", "show-slider",
+                               "play-scale-reverse", "scale-cards",  "play-scale"};
+        QVERIFY(stops.size() > 3 + band.size());
+        for (qsizetype i = 0; i < band.size(); ++i) {
+            QCOMPARE(stops[3 + i]->objectName(), band[i]);
+        }
+        const qsizetype firstCell = 3 + band.size();
         QPoint previous(-1, -1);
         int cells = 0;
-        for (qsizetype i = 3; i < stops.size(); ++i) {
+        for (qsizetype i = firstCell; i < stops.size(); ++i) {
             const QPoint at = stops[i]->mapTo(&f.screen, QPoint(0, 0));
             QVERIFY2(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()),
                      qPrintable(stops[i]->objectName()));
@@ -92,9 +114,16 @@ private slots:
             previous = at;
         }
         QVERIFY(cells > 20);
-        // Tab walks exactly those stops and comes round; the body's scroll view is none.
+        // Tab walks exactly those stops and comes round; the body's scroll view is none. The
+        // scale cards are one stop whose cards Tab walks first.
         stops[0]->setFocus(Qt::TabFocusReason);
         for (qsizetype i = 1; i <= stops.size(); ++i) {
+            if (auto* cards = qobject_cast<ScaleCardStrip*>(QApplication::focusWidget())) {
+                for (qsizetype card = 1; card < cards->cards().size(); ++card) {
+                    QTest::keyClick(cards, Qt::Key_Tab);
+                    QCOMPARE(cards->focusedCard(), card);
+                }
+            }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), stops[i % stops.size()]);
         }
@@ -109,7 +138,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
         const QList<QWidget*> stops = f.screen.focusStops();
         QToolButton* sound = f.button("toggle-sound");
-        auto* cell = qobject_cast<NoteButton*>(stops[3]);
+        NoteButton* cell = firstCellStop(f.screen);
         QVERIFY(cell);
         QVERIFY(!showsRing(sound));
         QVERIFY(!showsRing(cellFace(cell)));
@@ -184,7 +213,8 @@ private slots:
         ScreenHarness harness;
         ScreenFixture f(harness);
         QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
-        auto* cell = qobject_cast<NoteButton*>(f.screen.focusStops()[3]);
+        NoteButton* cell = firstCellStop(f.screen);
+        QVERIFY(cell);
         cell->setFocus(Qt::TabFocusReason);
         QTest::keyClick(cell, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(harness.player->plays(), 1, wait);

@@ -246,10 +246,16 @@ void TestScreenLayout::holdsAtDoubleTextScale() {
         QLabel* title = f.screen.appBar()->title();
         QVERIFY(title->height() >= title->sizeHint().height());
         QVERIFY(f.screen.appBar()->height() >= title->height() + AppBar::ruleWidth);
-        QTRY_COMPARE_WITH_TIMEOUT(f.screen.scrollView()->viewport()->width(), 1200, wait);
+        // The filled bands are taller than the window at this scale: a vertical scroll bar may
+        // take its width, but nothing is wider than the viewport.
+        QWidget* viewport = f.screen.scrollView()->viewport();
+        QTRY_VERIFY_WITH_TIMEOUT(viewport->width() >= 1200 - 20, wait);
         auto* harp = f.find<Surface>(QStringLiteral("harp-surface"));
-        QCOMPARE(harp->width(), 1200);
+        QTRY_COMPARE_WITH_TIMEOUT(harp->width(), viewport->width(), wait);
         QCOMPARE(harp->content()->width(), 800);
+        auto* selection = f.find<Surface>(QStringLiteral("selection-surface"));
+        QCOMPARE(selection->width(), viewport->width());
+        QCOMPARE(selection->content()->width(), 800);
     }
     QApplication::setFont(original);
 }

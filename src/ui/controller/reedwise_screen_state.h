@@ -6,6 +6,7 @@
 #include "services/platform_services.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
+#include "ui/scale/scale_playback.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -23,8 +24,6 @@ class Bendometer;
 class HarmonicaAudio;
 class InterfaceLanguage;
 class PreferenceSettingsStore;
-
-enum class ScalePlaybackDirection { ascending, descending };
 
 // The parts of the controller a test may replace; empty members take the real ones.
 struct ScreenStateParts {
@@ -84,6 +83,15 @@ public:
     QCoro::Task<void> syncMicrophone(bool retry = false);
     void applicationStateChanged(Qt::ApplicationState state);
     void meterChanged();
+
+    // Scale playback: one note per beat of the tempo, from the playback root.
+    // Starts in direction, or stops when the playback already runs in that direction.
+    void toggleScalePlayback(ScalePlaybackDirection direction);
+    // Plays pitches[index] and, one beat after it has started, the next one.
+    QCoro::Task<void> playScaleNotes(QList<Pitch> pitches, int index,
+                                     std::chrono::milliseconds beat);
+    // The pitch from which the scale cards and the playback are counted.
+    Pitch playbackRoot() const;
 
     // Opens or closes the Bendometer section.
     void switchSection();

@@ -18,7 +18,9 @@ bool isBendRow(Technique technique) {
     return technique == Technique::blowBend || technique == Technique::drawBend;
 }
 
-QString roleText(const QLocale& locale, TonalRole role) {
+} // namespace
+
+QString tonalRoleText(const QLocale& locale, TonalRole role) {
     switch (role) {
     case TonalRole::tonic:
         return uiText(locale, QStringLiteral("Тоника · T"));
@@ -31,8 +33,6 @@ QString roleText(const QLocale& locale, TonalRole role) {
     }
     return uiText(locale, QStringLiteral("Нота лада"));
 }
-
-} // namespace
 
 bool DiagramInput::rowVisible(const HarpRow& row) const {
     if (bendometerOpen) {
@@ -88,9 +88,9 @@ QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
     QString label = QString::number(cell.hole + 1) + separator + rowLabel(cell.row) + separator +
                     cell.pitch.nameWithOctave(noteName);
     if (cell.scaleTone) {
-        label += separator + uiText(locale, QStringLiteral("ступень"), QStringLiteral("degree")) +
-                 QLatin1Char(' ') + cell.scaleTone->degree.label() + separator +
-                 roleText(locale, cell.scaleTone->role());
+        label += separator + uiText(locale, QStringLiteral("ступень")) + QLatin1Char(' ') +
+                 cell.scaleTone->degree.label() + separator +
+                 tonalRoleText(locale, cell.scaleTone->role());
     } else {
         label += uiText(locale, QStringLiteral(", вне лада"), QStringLiteral(", outside scale"));
     }

@@ -51,6 +51,9 @@ struct DiagramInput {
     QStringList visibleLabels() const;
 };
 
+// "Тоника · T", "Субдоминанта · S", "Доминанта · D" or "Нота лада" in the interface language.
+QString tonalRoleText(const QLocale& locale, TonalRole role);
+
 // The sizes of one build of the panel.
 struct DiagramMetrics {
     double baseCellHeight = 0;

@@ -13,7 +13,7 @@ void FocusRingButton::keyPressEvent(QKeyEvent* event) {
     if (m_focusRing.keyUsed()) {
         update();
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (activatesLikeSpace(*event)) {
         event->accept();
         click();
         return;

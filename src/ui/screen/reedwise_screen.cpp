@@ -13,6 +13,7 @@
 #include "ui/screen/progress_spinner.h"
 #include "ui/screen/surface.h"
 #include "ui/screen/transient_message.h"
+#include "ui/selection/selection_controls.h"
 #include "ui/settings_sheet/settings_content.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
@@ -209,11 +210,10 @@ void ReedwiseScreen::screenBody() {
     blocks->setContentsMargins(0, 0, 0, 0);
     blocks->setSpacing(0);
     Surface* top =
-        open
-            ? surface(QStringLiteral("bendometer-surface"), new BendometerPanel(*m_state),
-                      QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
-            : surface(QStringLiteral("selection-surface"), emptyContent("selection-controls-place"),
-                      bandMargins, QColor::fromRgba(palette::band));
+        open ? surface(QStringLiteral("bendometer-surface"), new BendometerPanel(*m_state),
+                       QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
+             : surface(QStringLiteral("selection-surface"), new SelectionControls(*m_state),
+                       bandMargins, QColor::fromRgba(palette::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
     blocks->addStretch(1);

@@ -34,16 +34,22 @@ constexpr QRgb accuracyBlue = 0xFF235BA0;
 // Bendometer panel: the in-tune zone of the accuracy scale (its track is hairline, its centre
 // line ink, the error line brickRed).
 constexpr QRgb accuracyInTuneZone = 0xFFC0D4CD;
+
 // Labelled fields, on/off chips, dropdown menus.
-constexpr QRgb fieldFill = 0xFFFFFFFF;
-constexpr QRgb fieldBorder = 0xFF8A9293;
-constexpr QRgb fieldFocusBorder = 0xFFAA3526;
-constexpr QRgb fieldText = 0xFF161C19;
-constexpr QRgb dividerLine = 0xFF8A9293;
-constexpr QRgb chipFill = 0xFFFFFFFF;
+constexpr QRgb fieldFill = white;
+constexpr QRgb fieldBorder = hairline;
+constexpr QRgb fieldFocusBorder = brickRed;
+constexpr QRgb fieldText = text;
+constexpr QRgb dividerLine = hairline;
+constexpr QRgb chipFill = white;
 constexpr QRgb chipSelectedFill = 0xFFD3E4EA;
-constexpr QRgb chipBorder = 0xFF8A9293;
-constexpr QRgb chipText = 0xFF161C19;
+constexpr QRgb chipBorder = hairline;
+constexpr QRgb chipText = text;
+
+// Scale panel: a sounding card is the ink at this opacity over its role colour.
+constexpr QRgb scaleCardHighlight = ink;
+constexpr double scaleCardHighlightOpacity = 0.18;
+constexpr QRgb scalePlayButtonInk = ink;
 
 // Behind a modal sheet.
 constexpr QRgb backdrop = 0x8A000000;

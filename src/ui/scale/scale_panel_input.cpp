@@ -1,0 +1,79 @@
+#include "ui/scale/scale_panel_input.h"
+
+#include "l10n/app_strings.h"
+#include "ui/diagram/diagram_input.h"
+#include "ui/diagram/diagram_layout.h"
+#include "ui/theme/palette.h"
+
+#include <algorithm>
+
+namespace reedwise {
+
+namespace {
+
+QColor blended(QColor base, QColor over, double opacity) {
+    return QColor::fromRgbF(float(base.redF() * (1 - opacity) + over.redF() * opacity),
+                            float(base.greenF() * (1 - opacity) + over.greenF() * opacity),
+                            float(base.blueF() * (1 - opacity) + over.blueF() * opacity));
+}
+
+} // namespace
+
+QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
+    const QStringList labels = scaleCardLabels(input.scaleNotes, input.numbers);
+    const QString separator = QStringLiteral(", ");
+    QList<ScaleCard> cards;
+    for (qsizetype i = 0; i < input.scaleNotes.size(); ++i) {
+        const ScaleTone& tone = input.scaleNotes[i];
+        ScaleCard card;
+        card.tone = tone;
+        card.pitch = scaleNotePitch(input.root, tone);
+        card.label = labels[i];
+        card.key = QStringLiteral("scale-tone-") + tone.degree.label();
+        const QString name = card.pitch ? card.pitch->nameWithOctave(tone.name()) : tone.name();
+        card.accessibleLabel = name + separator + uiText(input.locale, QStringLiteral("ступень")) +
+                               QLatin1Char(' ') + tone.degree.label() + separator +
+                               tonalRoleText(input.locale, tone.role());
+        // The two tonic cards light only for their own octave; the others for any octave.
+        if (input.highlightMidi) {
+            card.highlighted = tone.role() == TonalRole::tonic
+                                   ? card.pitch && card.pitch->midi() == *input.highlightMidi
+                                   : floorMod(*input.highlightMidi, 12) == tone.pitchClass();
+        }
+        const QColor fill = roleFill(tone.role());
+        card.fill = card.highlighted ? blended(fill, QColor::fromRgba(palette::scaleCardHighlight),
+                                               palette::scaleCardHighlightOpacity)
+                                     : fill;
+        cards.append(card);
+    }
+    return cards;
+}
+
+ScalePanelMetrics scalePanelMetrics(int cardCount, double offeredWidth, double textScale) {
+    const double scale = effectiveTextScale(textScale);
+    const int n = std::max(0, cardCount);
+    const double width = std::max(0.0, offeredWidth);
+    ScalePanelMetrics m;
+    const double slot = width / (n + 2);
+    m.spacing = std::min(0.15 * slot, 4.0);
+    m.buttonWidth = std::min(slot, 36.0);
+    m.height = 36.0 * scale;
+    m.cardWidth =
+        n > 0 ? std::max(0.0, std::min(36.0 * scale,
+                                       (width - 2 * m.buttonWidth - (n + 1) * m.spacing) / n))
+              : 0.0;
+    m.rowWidth = 2 * m.buttonWidth + n * m.cardWidth + (n + 1) * m.spacing;
+    return m;
+}
+
+QString scalePlayButtonLabel(const QLocale& locale, ScalePlaybackDirection direction,
+                             bool running) {
+    if (running) {
+        return uiText(locale, QStringLiteral("Остановить лад"));
+    }
+    return direction == ScalePlaybackDirection::descending
+               ? uiText(locale, QStringLiteral("Проиграть лад сверху вниз"))
+               : uiText(locale, QStringLiteral("Проиграть лад снизу вверх"));
+}
+
+} // namespace reedwise

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "music/theory.h"
+#include "ui/scale/scale_playback.h"
+
+#include <QColor>
+#include <QList>
+#include <QLocale>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace reedwise {
+
+// What the scale panel reads from the screen controller, copied on every rebuild.
+struct ScalePanelInput {
+    // The scale's tones in degree order plus the octave.
+    QList<ScaleTone> scaleNotes;
+    Pitch root{60};
+    bool numbers = false;
+    std::optional<int> highlightMidi;
+    std::optional<ScalePlaybackDirection> scaleDirection;
+    double textScale = 1.0;
+    QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+};
+
+struct ScalePanelActions {
+    std::function<void(Pitch)> play;
+    std::function<void(ScalePlaybackDirection)> toggle;
+};
+
+// One card as it is drawn and announced.
+struct ScaleCard {
+    ScaleTone tone;
+    // None when the note lies outside MIDI 0..127: the card then plays nothing.
+    std::optional<Pitch> pitch;
+    QString label;
+    // "scale-tone-" + the degree's label.
+    QString key;
+    // "C4, ступень 1, Тоника · T".
+    QString accessibleLabel;
+    bool highlighted = false;
+    QColor fill;
+};
+
+// The cards of the input, in order.
+QList<ScaleCard> scaleCards(const ScalePanelInput& input);
+
+// The sizes of one build for the width the parent offers.
+struct ScalePanelMetrics {
+    double spacing = 0;
+    double buttonWidth = 0;
+    double height = 0;
+    double cardWidth = 0;
+    // Width of the whole row (buttons, cards and the spaces between them).
+    double rowWidth = 0;
+};
+ScalePanelMetrics scalePanelMetrics(int cardCount, double offeredWidth, double textScale);
+
+// The play button's accessible label: "Остановить лад" while its playback runs.
+QString scalePlayButtonLabel(const QLocale& locale, ScalePlaybackDirection direction, bool running);
+
+class ReedwiseScreenState;
+ScalePanelInput scalePanelInputOf(const ReedwiseScreenState& state);
+
+} // namespace reedwise
