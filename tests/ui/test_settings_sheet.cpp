@@ -10,6 +10,7 @@
 #include "ui/kit/link_button.h"
 #include "ui/kit/toggle_chip.h"
 #include "ui/links/partner_site_link.h"
+#include "ui/scale/scale_playback.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/screen/transient_message.h"
@@ -219,6 +220,19 @@ private slots:
         f.content()->chip(DisplaySwitch::overbends)->click();
         QCOMPARE(f.state().soundingMidi(), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.count(QStringLiteral("stop")) > stops, wait);
+    }
+
+    // The same for a scale that plays: the language leaves it running, a register ends it.
+    void aChangeStopsTheScaleButTheLanguageDoesNot() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        f.state().toggleScalePlayback(ScalePlaybackDirection::ascending);
+        QCOMPARE(f.state().scaleDirection(), std::optional(ScalePlaybackDirection::ascending));
+        f.choose(f.content()->languageDropdown(), QStringLiteral("English"));
+        QCOMPARE(f.state().scaleDirection(), std::optional(ScalePlaybackDirection::ascending));
+        f.choose(f.content()->registerDropdown(), QStringLiteral("High"));
+        QCOMPARE(f.state().settings().harpRegister(), HarpRegister::high);
+        QCOMPARE(f.state().scaleDirection(), std::nullopt);
     }
 
     void versionLine_data() {
