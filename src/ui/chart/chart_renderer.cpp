@@ -6,6 +6,7 @@
 #include "ui/diagram/slider_indicator.h"
 #include "ui/kit/note_label.h"
 #include "ui/piano/piano_keyboard.h"
+#include "ui/scale/scale_card_strip.h"
 #include "ui/theme/palette.h"
 
 #include <QFontMetricsF>
@@ -25,8 +26,7 @@ constexpr qreal stripGap = 18;
 constexpr qreal cardWidth = 40;
 constexpr qreal cardHeight = 36;
 constexpr qreal cardSpacing = 4;
-constexpr qreal cardInset = 3;
-constexpr qreal cardRadius = 3;
+constexpr qreal swatchRadius = 3;
 constexpr qreal legendGap = 14;
 constexpr qreal legendPixelSize = 13;
 constexpr qreal swatchSize = 14;
@@ -174,18 +174,12 @@ void ChartRenderer::paintDiagram(QPainter& painter) const {
 }
 
 void ChartRenderer::paintScaleStrip(QPainter& painter) const {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < m_stripLabels.size(); ++i) {
         const QRectF card(m_stripRect.left() + i * (cardWidth + cardSpacing), m_stripRect.top(),
                           cardWidth, cardHeight);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(roleFill(m_input.scaleNotes[i].role()));
-        painter.drawRoundedRect(card, cardRadius, cardRadius);
-        fittedNoteLabel(painter, card.adjusted(cardInset, cardInset, -cardInset, -cardInset),
-                        m_stripLabels[i], m_stripLabelSize, QColor::fromRgba(palette::text));
+        ScaleCardStrip::paintCard(painter, card, roleFill(m_input.scaleNotes[i].role()),
+                                  m_stripLabels[i], m_stripLabelSize);
     }
-    painter.restore();
 }
 
 void ChartRenderer::paintPiano(QPainter& painter) const {
@@ -205,7 +199,7 @@ void ChartRenderer::paintLegend(QPainter& painter) const {
         const QRectF swatch(x, m_legendRect.center().y() - swatchSize / 2, swatchSize, swatchSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(roleFill(item.role));
-        painter.drawRoundedRect(swatch, cardRadius, cardRadius);
+        painter.drawRoundedRect(swatch, swatchRadius, swatchRadius);
         x += swatchSize + swatchTextGap;
         const qreal textWidth = metrics.horizontalAdvance(item.text);
         painter.setPen(QColor::fromRgba(palette::text));

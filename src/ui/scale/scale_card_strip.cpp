@@ -275,19 +275,27 @@ void ScaleCardStrip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < m_cards.size(); ++i) {
         const QRectF box = cardRect(i);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_shownFills[i]);
-        painter.drawRoundedRect(box, cornerRadius, cornerRadius);
-        if (i == m_pressed) {
-            painter.setBrush(QColor::fromRgba(palette::pressOverlay));
-            painter.drawRoundedRect(box, cornerRadius, cornerRadius);
-        }
-        fittedNoteLabel(painter, box.adjusted(innerSpace, innerSpace, -innerSpace, -innerSpace),
-                        m_cards[i].label, m_labelSize, QColor::fromRgba(palette::text));
+        paintCard(painter, box, m_shownFills[i], m_cards[i].label, m_labelSize, i == m_pressed);
         if (hasFocus() && m_focusRing.visible() && i == m_focused) {
             paintFocusRing(painter, box, cornerRadius);
         }
     }
+}
+
+void ScaleCardStrip::paintCard(QPainter& painter, const QRectF& box, const QColor& fill,
+                               const QString& label, QSizeF labelSize, bool pressed) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, cornerRadius, cornerRadius);
+    if (pressed) {
+        painter.setBrush(QColor::fromRgba(palette::pressOverlay));
+        painter.drawRoundedRect(box, cornerRadius, cornerRadius);
+    }
+    fittedNoteLabel(painter, box.adjusted(innerSpace, innerSpace, -innerSpace, -innerSpace), label,
+                    labelSize, QColor::fromRgba(palette::text));
+    painter.restore();
 }
 
 void ScaleCardStrip::mousePressEvent(QMouseEvent* event) {

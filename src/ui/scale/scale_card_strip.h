@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QList>
+#include <QPainter>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -47,6 +48,11 @@ public:
     int indexOfCardAccessible(const QAccessibleInterface* node) const;
 
     QSize sizeHint() const override;
+
+    // One card as the screen shows it: the fill, the press shade, the fitted label. The
+    // printed chart's scale strip draws the same cards.
+    static void paintCard(QPainter& painter, const QRectF& box, const QColor& fill,
+                          const QString& label, QSizeF labelSize, bool pressed = false);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
