@@ -36,12 +36,7 @@ ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, boo
     SelectionMusic music = selectionMusic(settings);
     ChartInput chart;
     DiagramInput& input = chart.diagram;
-    input.keys = settings.keys();
-    input.bends = settings.bends();
-    input.overbends = settings.overbends();
-    input.slider = settings.slider();
-    input.numbers = settings.numbers();
-    input.onlyScale = settings.onlyScale();
+    input.takeSettings(settings);
     input.textScale = 1.0;
     // Full-size cells, as on a tall window.
     input.usableHeight = 1000;

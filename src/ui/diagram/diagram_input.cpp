@@ -54,6 +54,15 @@ bool DiagramInput::cellVisible(const HarpCell& cell) const {
     return rowVisible(cell.row) && !(onlyScale && !cell.scaleTone);
 }
 
+void DiagramInput::takeSettings(const AppSettings& settings) {
+    keys = settings.keys();
+    bends = settings.bends();
+    overbends = settings.overbends();
+    slider = settings.slider();
+    numbers = settings.numbers();
+    onlyScale = settings.onlyScale();
+}
+
 QString DiagramInput::harpNoteLabel(const HarpCell& cell) const {
     if (numbers) {
         return degreeLabel(cell.pitch);

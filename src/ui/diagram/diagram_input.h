@@ -2,6 +2,7 @@
 
 #include "music/key_selection.h"
 #include "music/theory.h"
+#include "settings/app_settings.h"
 
 #include <QColor>
 #include <QList>
@@ -34,6 +35,9 @@ struct DiagramInput {
     double usableHeight = 0;
     // The interface language's locale, the context of every text.
     QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+
+    // Takes the selection and display switches of a settings record.
+    void takeSettings(const AppSettings& settings);
 
     bool rowVisible(const HarpRow& row) const;
     bool cellVisible(const HarpCell& cell) const;

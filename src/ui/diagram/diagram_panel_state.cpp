@@ -15,12 +15,7 @@ DiagramInput diagramInputOf(const ReedwiseScreenState& state) {
     DiagramInput input;
     input.diagram = state.diagram();
     input.tones = state.tones();
-    input.keys = settings.keys();
-    input.bends = settings.bends();
-    input.overbends = settings.overbends();
-    input.slider = settings.slider();
-    input.numbers = settings.numbers();
-    input.onlyScale = settings.onlyScale();
+    input.takeSettings(settings);
     input.bendometerOpen = state.bendometerOpen();
     input.soundingMidi = state.soundingMidi();
     if (state.bendometerOpen() && state.meter()) {

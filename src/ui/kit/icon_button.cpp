@@ -8,7 +8,7 @@
 namespace reedwise {
 
 IconButton::IconButton(const QString& key, QWidget* parent)
-    : QToolButton(parent) {
+    : KeyboardFocusRing<QToolButton>(parent) {
     setObjectName(key);
     setAutoRaise(true);
     setFocusPolicy(Qt::TabFocus);
@@ -21,31 +21,6 @@ void IconButton::paintEvent(QPaintEvent* event) {
         // The ring follows the round shape the style gives the button.
         paintFocusRing(painter, QRectF(rect()), std::min(width(), height()) / 2.0);
     }
-}
-
-void IconButton::keyPressEvent(QKeyEvent* event) {
-    if (m_focusRing.keyUsed()) {
-        update();
-    }
-    if (activatesLikeSpace(*event)) {
-        // A checkable button toggles, as with Space: one path for every way of pressing it.
-        click();
-        event->accept();
-        return;
-    }
-    QToolButton::keyPressEvent(event);
-}
-
-void IconButton::focusInEvent(QFocusEvent* event) {
-    QToolButton::focusInEvent(event);
-    m_focusRing.focusIn(*event);
-    update();
-}
-
-void IconButton::focusOutEvent(QFocusEvent* event) {
-    QToolButton::focusOutEvent(event);
-    m_focusRing.focusOut(*event);
-    update();
 }
 
 } // namespace reedwise

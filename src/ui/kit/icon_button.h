@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/kit/focus_ring.h"
+#include "ui/kit/keyboard_focus_ring.h"
 
 #include <QToolButton>
 
@@ -8,21 +8,13 @@ namespace reedwise {
 
 // A flat icon button that shows the keyboard-focus ring and is activated by Space, Enter and
 // Return alike.
-class IconButton : public QToolButton {
+class IconButton : public KeyboardFocusRing<QToolButton> {
     Q_OBJECT
 public:
     explicit IconButton(const QString& key, QWidget* parent = nullptr);
 
-    bool showsFocusRing() const { return hasFocus() && m_focusRing.visible(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    FocusRingState m_focusRing;
 };
 
 } // namespace reedwise

@@ -34,12 +34,6 @@ namespace {
 
 const QMargins bandMargins(8, 16, 8, 16);
 
-QWidget* emptyContent(const char* key) {
-    auto* content = new QWidget;
-    content->setObjectName(QLatin1String(key));
-    return content;
-}
-
 } // namespace
 
 ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
