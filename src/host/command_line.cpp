@@ -33,11 +33,8 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
     // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription(
-        uiText(locale,
-               QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической губной "
-                              "гармошки."),
-               QStringLiteral("Reedwise — diagrams, scales and a bend meter for the diatonic "
-                              "harmonica.")));
+        uiText(locale, QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической "
+                                      "губной гармошки.")));
     parser.addHelpOption();
     parser.addVersionOption();
     for (const char* name : qtOptionsWithValue) {
@@ -63,9 +60,7 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
 
     CommandLineOptions options;
     const QString program = programName(arguments);
-    const QString hint = uiText(locale, QStringLiteral("Подробности: %1 --help"),
-                                QStringLiteral("Try '%1 --help' for more information."))
-                             .arg(program);
+    const QString hint = uiText(locale, QStringLiteral("Подробности: %1 --help")).arg(program);
     if (!parser.parse(arguments)) {
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
@@ -99,8 +94,7 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
         options.error = program + QStringLiteral(": ") +
-                        uiText(locale, QStringLiteral("лишний аргумент «%1»."),
-                               QStringLiteral("unexpected argument '%1'."))
+                        uiText(locale, QStringLiteral("лишний аргумент «%1»."))
                             .arg(parser.positionalArguments().constFirst()) +
                         u'\n' + hint + u'\n';
     }

@@ -70,9 +70,8 @@ int main(int argc, char* argv[]) {
         if (instance.activatePrimary(2000)) {
             return 0;
         }
-        std::fputs(reedwise::uiText(
-                       systemLocale, QStringLiteral("Reedwise уже запущен, но не отвечает.\n"),
-                       QStringLiteral("Reedwise is already running but does not answer.\n"))
+        std::fputs(reedwise::uiText(systemLocale,
+                                    QStringLiteral("Reedwise уже запущен, но не отвечает.\n"))
                        .toLocal8Bit()
                        .constData(),
                    stderr);
@@ -80,9 +79,7 @@ int main(int argc, char* argv[]) {
     case reedwise::SingleInstance::Role::unguarded:
         std::fputs((reedwise::uiText(systemLocale,
                                      QStringLiteral("Reedwise: работает без защиты от второго "
-                                                    "запуска (%1)\n"),
-                                     QStringLiteral("Reedwise: running without the single-instance "
-                                                    "guard (%1)\n"))
+                                                    "запуска (%1)\n"))
                         .arg(instance.problem()))
                        .toLocal8Bit()
                        .constData(),

@@ -120,6 +120,18 @@ QHash<QString, QString> buildTranslations() {
         {QStringLiteral("Версия "), QStringLiteral("Version ")},
         {QStringLiteral("Закрыть"), QStringLiteral("Close")},
         {QStringLiteral("Клавиатура фортепиано"), QStringLiteral("Piano keyboard")},
+        // The app bar's back button and the command line.
+        {QStringLiteral("Назад"), QStringLiteral("Back")},
+        {QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической губной гармошки."),
+         QStringLiteral(
+             "Reedwise — diagrams, scales and a bend meter for the diatonic harmonica.")},
+        {QStringLiteral("Подробности: %1 --help"),
+         QStringLiteral("Try '%1 --help' for more information.")},
+        {QStringLiteral("лишний аргумент «%1»."), QStringLiteral("unexpected argument '%1'.")},
+        {QStringLiteral("Reedwise уже запущен, но не отвечает.\n"),
+         QStringLiteral("Reedwise is already running but does not answer.\n")},
+        {QStringLiteral("Reedwise: работает без защиты от второго запуска (%1)\n"),
+         QStringLiteral("Reedwise: running without the single-instance guard (%1)\n")},
         // Printed and exported position charts.
         {QStringLiteral("Гармоника %1"), QStringLiteral("%1 harp")},
         {QStringLiteral("%1 позиция"), QStringLiteral("Position %1")},

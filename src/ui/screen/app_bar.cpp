@@ -92,7 +92,7 @@ void AppBar::setInput(const AppBarInput& input) {
     setMinimumHeight(std::max(56, m_title->sizeHint().height() + 8) + ruleWidth);
 
     m_back->setVisible(open);
-    m_back->setAccessibleName(uiText(locale, QStringLiteral("Назад"), QStringLiteral("Back")));
+    m_back->setAccessibleName(uiText(locale, QStringLiteral("Назад")));
 
     m_bendometer->setVisible(!open);
     m_bendometer->setEnabled(!input.loading);
