@@ -35,21 +35,29 @@ def test_settings_switch_bends_off_and_language_to_english():
 
         press(settings_button(app))
         bends = find(app, name="Бенды", role="check box")
+        # While the sheet is open a screen reader meets only the sheet, not the screen beneath.
+        wait_for(lambda: not find_all(app, name="Бендометр", role="push button"), 10,
+                 "the screen beneath the sheet to leave the bus")
+        check(not bend_cells(app), "the diagram beneath the open sheet is on the bus")
         press(bends)
-        wait_for(lambda: not bend_cells(app), 10, "the bend cells to leave the diagram")
 
         with EventWatch("object:state-changed:showing") as watch:
             press(find(app, name="Язык", role="combo box"))
             menu = shown_popup_menu(watch)
         press(find(menu, name="English", role="menu item"))
-        find(app, name="Bendometer", role="push button")
-        find(app, name="Mute")  # the sound toggle, announced as a checkable control
         # The open sheet follows at once.
         find(app, name="Bends", role="check box")
         find(app, name="Language", role="combo box")
         press(find(app, name="Close", role="push button"))
         wait_for(lambda: not find_all(app, name="Bends", role="check box"), 10,
                  "the sheet to close")
+        # Back on the screen: the bends have left the diagram, the app bar speaks English.
+        find(app, name="Bendometer", role="push button")
+        find(app, name="Mute")  # the sound toggle, announced as a checkable control
+        wait_for(lambda: not bend_cells(app), 10, "the bend cells to leave the diagram")
+        check(bool(find_all(app, role="push button",
+                            predicate=lambda n: n.name.startswith("1, Blow, C4"))),
+              "the diagram is back on the bus after the sheet closed")
         check(program.quit() == 0, "the program did not exit cleanly")
 
 

@@ -13,6 +13,7 @@
 #include "ui/scale/scale_playback.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
+#include "ui/screen/screen_view.h"
 #include "ui/screen/transient_message.h"
 #include "ui/settings_sheet/settings_content.h"
 #include "ui/settings_sheet/support_message.h"
@@ -233,6 +234,28 @@ private slots:
         f.choose(f.content()->registerDropdown(), QStringLiteral("High"));
         QCOMPARE(f.state().settings().harpRegister(), HarpRegister::high);
         QCOMPARE(f.state().scaleDirection(), std::nullopt);
+    }
+
+    // A screen reader meets only the sheet while it is open, as mouse and Tab do; afterwards
+    // the whole screen again.
+    void openSheetShieldsTheScreenFromScreenReaders() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        QWidget* view = f.screen()->findChild<ScreenView*>();
+        QVERIFY(view);
+        const auto names = [view] {
+            QStringList found;
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view);
+            for (int i = 0; i < node->childCount(); ++i) {
+                found.append(node->child(i)->object()->objectName());
+            }
+            return found;
+        };
+        QCOMPARE(names(), QStringList{f.sheet()->objectName()});
+        QVERIFY(!names().contains(QStringLiteral("app-bar")));
+        f.sheet()->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.sheet(), wait);
+        QVERIFY(names().contains(QStringLiteral("app-bar")));
     }
 
     void versionLine_data() {

@@ -1,5 +1,6 @@
 #include "ui/app/launch_splash.h"
 
+#include "ui/kit/shielded_accessible.h"
 #include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
@@ -84,41 +85,12 @@ private:
 
 namespace {
 
-// The splash as screen readers see it: only the cover while it shows, so the application
-// starting beneath is not announced.
-class LaunchSplashAccessible : public QAccessibleWidget {
-public:
-    explicit LaunchSplashAccessible(QWidget* widget)
-        : QAccessibleWidget(widget, QAccessible::Client) {}
-
-    int childCount() const override { return shownChild() ? 1 : QAccessibleWidget::childCount(); }
-    QAccessibleInterface* child(int index) const override {
-        if (QWidget* cover = shownChild()) {
-            return index == 0 ? QAccessible::queryAccessibleInterface(cover) : nullptr;
-        }
-        return QAccessibleWidget::child(index);
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        if (QWidget* cover = shownChild()) {
-            return child && child->object() == cover ? 0 : -1;
-        }
-        return QAccessibleWidget::indexOfChild(child);
-    }
-    QAccessibleInterface* childAt(int x, int y) const override {
-        if (QWidget* cover = shownChild()) {
-            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(cover);
-            return node && node->rect().contains(x, y) ? node : nullptr;
-        }
-        return QAccessibleWidget::childAt(x, y);
-    }
-
-private:
-    QWidget* shownChild() const { return static_cast<LaunchSplash*>(widget())->cover(); }
-};
-
 QAccessibleInterface* launchSplashAccessibleFactory(const QString& className, QObject* object) {
     if (className == QLatin1String("reedwise::LaunchSplash") && object && object->isWidgetType()) {
-        return new LaunchSplashAccessible(static_cast<QWidget*>(object));
+        // Only the cover while it shows, so the application starting beneath is not announced.
+        auto* splash = static_cast<LaunchSplash*>(object);
+        return new ShieldedAccessible(splash, QAccessible::Client,
+                                      [splash]() -> QWidget* { return splash->cover(); });
     }
     return nullptr;
 }

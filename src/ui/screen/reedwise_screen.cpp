@@ -50,7 +50,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
 
     auto* frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
-    m_view = std::make_unique<QWidget>(this);
+    m_view = std::make_unique<ScreenView>(this);
     m_view->setObjectName(QStringLiteral("screen-view"));
     frame->addWidget(m_view.get());
 
@@ -240,6 +240,7 @@ void ReedwiseScreen::showSettings() {
     // Under the view, so that it goes before the controller it reads.
     m_sheet = new BottomSheet(content, m_appBar->settingsButton(), m_view.get());
     m_sheet->open();
+    m_view->setShield(m_sheet);
     // Messages show over the dimmed screen.
     m_message->raise();
 }

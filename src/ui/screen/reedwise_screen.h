@@ -2,6 +2,7 @@
 
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/kit/bottom_sheet.h"
+#include "ui/screen/screen_view.h"
 #include "ui/theme/palette.h"
 
 #include <QPointer>
@@ -79,7 +80,7 @@ private:
     // The controller outlives every panel that reads it: the panels live under m_view,
     // which is destroyed first (members go in reverse order), whatever the order of children.
     std::unique_ptr<ReedwiseScreenState> m_state;
-    std::unique_ptr<QWidget> m_view;
+    std::unique_ptr<ScreenView> m_view;
     AppBar* m_appBar = nullptr;
     QStackedLayout* m_bodyStack = nullptr;
     QWidget* m_spinnerPage = nullptr;
