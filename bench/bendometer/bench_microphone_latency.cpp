@@ -23,13 +23,7 @@ using namespace reedwise;
 using namespace reedwise::test;
 using namespace reedwise::bench;
 
-namespace {
-
-constexpr int bursts = 30;
-constexpr double toneSeconds = 0.4;
-constexpr double gapSeconds = 0.6;
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -13,6 +13,11 @@
 
 namespace reedwise::bench {
 
+// The bursts both latency benchmarks play into the microphone's sink.
+inline constexpr int bursts = 30;
+inline constexpr double toneSeconds = 0.4;
+inline constexpr double gapSeconds = 0.6;
+
 class CaptureClock {
 public:
     explicit CaptureClock(const QElapsedTimer& clock, int rate = 24000)

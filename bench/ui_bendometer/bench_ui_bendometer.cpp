@@ -27,10 +27,6 @@ using namespace reedwise::bench;
 
 namespace {
 
-constexpr int bursts = 30;
-constexpr double toneSeconds = 0.4;
-constexpr double gapSeconds = 0.6;
-
 // Times of the scale's paints that first show a live needle after none.
 class NeedleWatch : public QObject {
 public:

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "common/sink_monitor_main.h"
 #include "common/spin_until.h"
 
 #include <algorithm>
@@ -193,19 +194,5 @@ BENCHMARK(BM_ScalePlaybackCachedTones)
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    clock_.start();
-    const QString sink = qEnvironmentVariable("REEDWISE_TEST_SINK", QStringLiteral("out"));
-    MonitorRecorder monitor(clock_);
-    if (!monitor.start(sink + QStringLiteral(".monitor")) ||
-        !spinUntil([&] { return monitor.size() > 0; }, 5000)) {
-        fprintf(stderr, "cannot record %s.monitor: start the test sound server first\n",
-                qPrintable(sink));
-        return 1;
-    }
-    recorder = &monitor;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return reedwise::bench::runWithSinkMonitor(argc, argv, clock_, recorder);
 }
