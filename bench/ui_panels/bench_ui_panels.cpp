@@ -2,6 +2,7 @@
 // (fakes behind the controller): each case ends with the frame the user sees painted.
 #include "screen_harness.h"
 
+#include "bendometer/bendometer.h"
 #include "ui/app/app.h"
 #include "ui/kit/bottom_sheet.h"
 #include "ui/piano/piano_keyboard.h"
@@ -134,6 +135,43 @@ BENCHMARK(BM_LanguageSwitchRepaint)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// One meter reading with the Bendometer open, as the UI thread spends it: the reading, the
+// controller's notification, every layout it asks for and the repaint of what it dirtied. The
+// readings walk the blow notes of the ten holes, so that each one lights another cell.
+void BM_MeterReading(benchmark::State& state) {
+    App& a = application();
+    ReedwiseScreenState& controller = a.app.screen()->state();
+    if (!controller.bendometerOpen()) {
+        controller.switchSection();
+    }
+    Bendometer* meter = controller.meter();
+    while (!meter->listening()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    App::settle();
+    QList<double> frequencies;
+    for (const HarpCell& cell : controller.diagram().cells()) {
+        if (cell.row.technique == Technique::blow) {
+            frequencies.append(cell.pitch.frequency());
+        }
+    }
+    qsizetype next = 0;
+    for (auto _ : state) {
+        // A few cents off the note, so that the needle and the bend colour move too.
+        const double detune = 1.0 + 0.004 * double(next % 3);
+        meter->input().results()->add(frequencies[next % frequencies.size()] * detune);
+        ++next;
+        App::settle();
+    }
+    state.counters["holes"] = double(frequencies.size());
+    controller.switchSection();
+    App::settle();
+}
+BENCHMARK(BM_MeterReading)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 } // namespace
