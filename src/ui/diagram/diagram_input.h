@@ -7,7 +7,6 @@
 #include <QColor>
 #include <QList>
 #include <QLocale>
-#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -57,23 +56,6 @@ struct DiagramInput {
 
 // "Тоника · T", "Субдоминанта · S", "Доминанта · D" or "Нота лада" in the interface language.
 QString tonalRoleText(const QLocale& locale, TonalRole role);
-
-// The sizes of one build of the panel.
-struct DiagramMetrics {
-    double baseCellHeight = 0;
-    double cellHeight = 0;
-    double cellWidth = 0;
-    double sliderColumnWidth = 0;
-    double usableWidth = 0;
-    QSizeF labelSize;
-    int holes = 0;
-};
-
-// Sizes for the width the parent offers.
-DiagramMetrics diagramMetrics(const DiagramInput& input, double offeredWidth);
-
-// 21 below a usable height of 620, 28 below 700, 36 from there up.
-double baseCellHeight(double usableHeight);
 
 // The text scale the panel applies: 1 for a value that is no positive number, at most 8 so
 // that every size stays a drawable number of pixels.

@@ -25,20 +25,6 @@ bool hasSliderMarker(Technique t) {
 
 } // namespace
 
-QColor roleFill(TonalRole role) {
-    switch (role) {
-    case TonalRole::tonic:
-        return QColor::fromRgba(palette::tonicFill);
-    case TonalRole::subdominant:
-        return QColor::fromRgba(palette::subdominantFill);
-    case TonalRole::dominant:
-        return QColor::fromRgba(palette::dominantFill);
-    case TonalRole::other:
-        break;
-    }
-    return QColor::fromRgba(palette::otherToneFill);
-}
-
 NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF labelSize) {
     const std::optional<int> highlight = in.highlightMidi();
     const bool highlighted = highlight && *highlight == cell.pitch.midi();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/diagram/diagram_input.h"
+#include "ui/diagram/diagram_metrics.h"
 #include "ui/diagram/note_cell_look.h"
 
 #include <QList>
@@ -41,9 +41,6 @@ struct DiagramLayout {
 
 // The layout for the width the parent offers.
 DiagramLayout layoutDiagram(const DiagramInput& input, double offeredWidth);
-
-// The fill of a scale tone's role, as cells, scale cards and the chart's legend show it.
-QColor roleFill(TonalRole role);
 
 // What a cell shows for the input, with the common label box of the build.
 NoteCellLook noteCellLook(const DiagramInput& input, const HarpCell& cell, QSizeF labelSize);

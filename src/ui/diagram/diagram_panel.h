@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/diagram/diagram_input.h"
+#include "ui/diagram/diagram_metrics.h"
 #include "ui/diagram/note_cell.h"
 
 #include <QHash>

@@ -2,7 +2,6 @@
 
 #include "l10n/app_strings.h"
 #include "ui/diagram/diagram_input.h"
-#include "ui/diagram/diagram_layout.h"
 #include "ui/theme/palette.h"
 
 #include <algorithm>

@@ -17,4 +17,18 @@ QColor pitchAccuracyColor(std::optional<double> cents) {
     return QColor::fromRgba(palette::accuracyGreen);
 }
 
+QColor roleFill(TonalRole role) {
+    switch (role) {
+    case TonalRole::tonic:
+        return QColor::fromRgba(palette::tonicFill);
+    case TonalRole::subdominant:
+        return QColor::fromRgba(palette::subdominantFill);
+    case TonalRole::dominant:
+        return QColor::fromRgba(palette::dominantFill);
+    case TonalRole::other:
+        break;
+    }
+    return QColor::fromRgba(palette::otherToneFill);
+}
+
 } // namespace reedwise

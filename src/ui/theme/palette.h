@@ -1,5 +1,7 @@
 #pragma once
 
+#include "music/theory.h"
+
 #include <QColor>
 
 #include <optional>
@@ -58,5 +60,8 @@ constexpr QRgb backdrop = 0x8A000000;
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink
 // without a reading (also for a value that is no number).
 QColor pitchAccuracyColor(std::optional<double> cents);
+
+// The fill of a scale tone's role, as cells, scale cards and the chart's legend show it.
+QColor roleFill(TonalRole role);
 
 } // namespace reedwise
