@@ -4,8 +4,8 @@
 #include "host/text_zoom.h"
 #include "host/window_size.h"
 #include "platform/qt_settings_file.h"
+#include "presentation/palette.h"
 #include "ui/app/main.h"
-#include "ui/theme/palette.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

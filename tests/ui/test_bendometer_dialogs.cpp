@@ -6,6 +6,7 @@
 
 #include "bendometer/bendometer.h"
 #include "l10n/interface_language.h"
+#include "presentation/palette.h"
 #include "support/wait_task.h"
 #include "ui/bendometer/accuracy_scale.h"
 #include "ui/bendometer/bendometer_dialogs.h"
@@ -14,7 +15,6 @@
 #include "ui/bendometer/panel_button.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/screen/surface.h"
-#include "ui/theme/palette.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,10 +1,10 @@
 // The Bendometer panel and its accuracy scale on the offscreen platform: what the player sees
 // (texts, colours, pixels of the needle) and how the needle moves.
+#include "presentation/palette.h"
 #include "ui/bendometer/accuracy_scale.h"
 #include "ui/bendometer/bendometer_panel.h"
 #include "ui/bendometer/fitted_label.h"
 #include "ui/bendometer/panel_button.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>

@@ -1,9 +1,9 @@
+#include "presentation/palette.h"
 #include "ui/chart/chart_export.h"
 #include "ui/chart/chart_renderer.h"
 #include "ui/diagram/diagram_layout.h"
 #include "ui/diagram/diagram_panel.h"
 #include "ui/kit/note_button.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>

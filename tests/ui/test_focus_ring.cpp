@@ -1,5 +1,5 @@
+#include "presentation/palette.h"
 #include "ui/kit/focus_ring.h"
-#include "ui/theme/palette.h"
 
 #include <QImage>
 #include <QtTest>

@@ -1,5 +1,5 @@
+#include "presentation/palette.h"
 #include "ui/kit/labelled_dropdown.h"
-#include "ui/theme/palette.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

@@ -6,9 +6,9 @@
 #include "bendometer/pcm_signals.h"
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
+#include "presentation/palette.h"
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/piano/piano_keyboard.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>

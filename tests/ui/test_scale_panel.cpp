@@ -1,10 +1,10 @@
 // The scale panel as a passive widget: cards, their colours, labels and accessible buttons,
 // the play buttons, and the pure playback rules beside them.
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
+#include "presentation/palette.h"
 #include "ui/scale/scale_card_strip.h"
 #include "ui/scale/scale_panel.h"
 #include "ui/scale/scale_play_button.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>

@@ -4,13 +4,13 @@
 #include "screen_harness.h"
 
 #include "l10n/interface_language.h"
+#include "presentation/palette.h"
 #include "ui/app/launch_splash.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/kit/note_button.h"
 #include "ui/scale/scale_card_strip.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>

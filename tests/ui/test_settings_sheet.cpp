@@ -2,6 +2,7 @@
 #include "screen_harness.h"
 
 #include "l10n/deployment_settings.h"
+#include "presentation/scale_playback.h"
 #include "services/url_opener.h"
 #include "ui/app/app.h"
 #include "ui/diagram/diagram_panel.h"
@@ -10,7 +11,6 @@
 #include "ui/kit/link_button.h"
 #include "ui/kit/toggle_chip.h"
 #include "ui/links/partner_site_link.h"
-#include "ui/scale/scale_playback.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/screen/screen_view.h"

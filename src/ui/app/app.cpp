@@ -1,7 +1,7 @@
 #include "ui/app/app.h"
 
+#include "presentation/palette.h"
 #include "ui/screen/reedwise_screen.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QCoreApplication>

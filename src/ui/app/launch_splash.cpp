@@ -1,7 +1,7 @@
 #include "ui/app/launch_splash.h"
 
+#include "presentation/palette.h"
 #include "ui/kit/shielded_accessible.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>

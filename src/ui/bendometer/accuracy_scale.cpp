@@ -1,6 +1,6 @@
 #include "ui/bendometer/accuracy_scale.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QEasingCurve>
 #include <QPainter>

@@ -2,10 +2,10 @@
 
 #include "bendometer/bendometer.h"
 #include "l10n/app_strings.h"
+#include "presentation/palette.h"
 #include "ui/bendometer/bendometer_format.h"
 #include "ui/bendometer/dialog_end.h"
 #include "ui/bendometer/panel_button.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "ui/bendometer/bendometer_panel.h"
 
 #include "l10n/app_strings.h"
+#include "presentation/palette.h"
 #include "ui/bendometer/accuracy_scale.h"
 #include "ui/bendometer/bendometer_format.h"
 #include "ui/bendometer/fitted_label.h"
 #include "ui/bendometer/panel_button.h"
-#include "ui/theme/palette.h"
 
 #include <QEvent>
 #include <QFontMetrics>

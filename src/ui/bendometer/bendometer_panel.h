@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/bendometer/bendometer_panel_input.h"
+#include "presentation/bendometer_panel_input.h"
 
 #include <QWidget>
 

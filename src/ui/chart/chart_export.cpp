@@ -1,8 +1,8 @@
 #include "ui/chart/chart_export.h"
 
 #include "l10n/app_strings.h"
+#include "presentation/palette.h"
 #include "ui/chart/chart_renderer.h"
-#include "ui/theme/palette.h"
 
 #include <QCoreApplication>
 #include <QDir>

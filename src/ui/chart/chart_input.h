@@ -1,8 +1,8 @@
 #pragma once
 
 #include "music/piano_range.h"
+#include "presentation/diagram_input.h"
 #include "settings/app_settings.h"
-#include "ui/diagram/diagram_input.h"
 
 #include <QLocale>
 #include <QString>

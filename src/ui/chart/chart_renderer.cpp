@@ -1,13 +1,13 @@
 #include "ui/chart/chart_renderer.h"
 
 #include "l10n/app_strings.h"
+#include "presentation/palette.h"
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/diagram/slider_indicator.h"
 #include "ui/kit/note_label.h"
 #include "ui/piano/piano_keyboard.h"
 #include "ui/scale/scale_card_strip.h"
-#include "ui/theme/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

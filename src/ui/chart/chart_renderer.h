@@ -1,8 +1,8 @@
 #pragma once
 
+#include "presentation/piano_input.h"
 #include "ui/chart/chart_input.h"
 #include "ui/diagram/diagram_layout.h"
-#include "ui/piano/piano_input.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -3,10 +3,10 @@
 #include "async/serial_queue.h"
 #include "async/timer_source.h"
 #include "music/theory.h"
+#include "presentation/scale_playback.h"
 #include "services/platform_services.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
-#include "ui/scale/scale_playback.h"
 
 #include <QCoroTask>
 #include <QList>

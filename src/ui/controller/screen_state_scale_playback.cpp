@@ -1,6 +1,6 @@
 #include "ui/controller/reedwise_screen_state.h"
 
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "ui/diagram/diagram_layout.h"
 
+#include "presentation/palette.h"
 #include "ui/diagram/slider_indicator.h"
-#include "ui/theme/palette.h"
 
 #include <algorithm>
 

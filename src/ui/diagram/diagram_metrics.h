@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
 
 #include <QSizeF>
 

@@ -1,10 +1,10 @@
 #include "ui/diagram/diagram_panel.h"
 
+#include "presentation/palette.h"
 #include "ui/diagram/diagram_layout.h"
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/slider_indicator.h"
 #include "ui/kit/note_button.h"
-#include "ui/theme/palette.h"
 
 #include <QResizeEvent>
 #include <QScrollArea>

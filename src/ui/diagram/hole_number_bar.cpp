@@ -1,7 +1,7 @@
 #include "ui/diagram/hole_number_bar.h"
 
+#include "presentation/palette.h"
 #include "ui/kit/note_label.h"
-#include "ui/theme/palette.h"
 
 #include <QPainter>
 

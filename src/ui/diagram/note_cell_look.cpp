@@ -1,6 +1,6 @@
 #include "ui/diagram/note_cell_look.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 namespace reedwise {
 

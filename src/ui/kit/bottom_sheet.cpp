@@ -1,6 +1,6 @@
 #include "ui/kit/bottom_sheet.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QEvent>
 #include <QKeyEvent>

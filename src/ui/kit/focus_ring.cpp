@@ -1,6 +1,6 @@
 #include "ui/kit/focus_ring.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QPen>
 

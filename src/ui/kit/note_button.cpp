@@ -1,6 +1,6 @@
 #include "ui/kit/note_button.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
 #include "ui/kit/slider_icon.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #include "ui/links/partner_site_link.h"
 
 #include "l10n/deployment_settings.h"
+#include "presentation/palette.h"
 #include "ui/kit/link_button.h"
-#include "ui/theme/palette.h"
 
 #include <QHBoxLayout>
 

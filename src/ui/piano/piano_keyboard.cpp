@@ -2,10 +2,10 @@
 
 #include "l10n/app_strings.h"
 
+#include "presentation/palette.h"
 #include "ui/kit/note_button.h"
 #include "ui/piano/piano_key_accessible.h"
 #include "ui/piano/piano_keyboard_accessible.h"
-#include "ui/theme/palette.h"
 
 #include <QFontMetricsF>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "presentation/piano_input.h"
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/note_press.h"
-#include "ui/piano/piano_input.h"
 
 #include <QAccessible>
 #include <QList>

@@ -2,9 +2,9 @@
 // every redraw, and the keys call its sound operations.
 #include "ui/piano/piano_keyboard.h"
 
+#include "presentation/diagram_input.h"
+#include "presentation/palette.h"
 #include "ui/controller/reedwise_screen_state.h"
-#include "ui/diagram/diagram_input.h"
-#include "ui/theme/palette.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "ui/scale/scale_card_strip.h"
 
+#include "presentation/palette.h"
 #include "ui/kit/note_label.h"
-#include "ui/theme/palette.h"
 
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>

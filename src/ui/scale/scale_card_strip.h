@@ -1,7 +1,7 @@
 #pragma once
 
+#include "presentation/scale_panel_input.h"
 #include "ui/kit/focus_ring.h"
-#include "ui/scale/scale_panel_input.h"
 
 #include <QAccessible>
 #include <QList>

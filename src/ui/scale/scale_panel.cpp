@@ -1,6 +1,6 @@
 #include "ui/scale/scale_panel.h"
 
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
 #include "ui/kit/note_label.h"
 #include "ui/scale/scale_card_strip.h"
 #include "ui/scale/scale_play_button.h"

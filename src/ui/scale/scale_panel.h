@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/scale/scale_panel_input.h"
+#include "presentation/scale_panel_input.h"
 
 #include <QWidget>
 

@@ -4,8 +4,8 @@
 #include "ui/scale/scale_panel.h"
 
 #include "l10n/interface_language.h"
+#include "presentation/diagram_input.h"
 #include "ui/controller/reedwise_screen_state.h"
-#include "ui/diagram/diagram_input.h"
 
 #include <QPointer>
 

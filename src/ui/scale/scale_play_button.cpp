@@ -1,6 +1,6 @@
 #include "ui/scale/scale_play_button.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>

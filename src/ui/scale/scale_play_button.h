@@ -1,7 +1,7 @@
 #pragma once
 
+#include "presentation/scale_playback.h"
 #include "ui/kit/focus_ring_button.h"
-#include "ui/scale/scale_playback.h"
 
 namespace reedwise {
 

@@ -1,9 +1,9 @@
 #include "ui/screen/app_bar.h"
 
 #include "l10n/app_strings.h"
+#include "presentation/palette.h"
 #include "ui/kit/icon_button.h"
 #include "ui/screen/app_bar_icons.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QHBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "bendometer/bendometer.h"
 #include "l10n/interface_language.h"
+#include "presentation/palette.h"
 #include "ui/bendometer/bendometer_dialogs.h"
 #include "ui/bendometer/bendometer_panel.h"
 #include "ui/chart/chart_actions.h"
@@ -15,7 +16,6 @@
 #include "ui/screen/transient_message.h"
 #include "ui/selection/selection_controls.h"
 #include "ui/settings_sheet/settings_content.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "presentation/palette.h"
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/kit/bottom_sheet.h"
 #include "ui/screen/screen_view.h"
-#include "ui/theme/palette.h"
 
 #include <QPointer>
 #include <QScrollArea>

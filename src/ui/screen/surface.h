@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 #include "ui/screen/transient_message.h"
 
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <algorithm>

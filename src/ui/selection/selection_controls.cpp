@@ -1,7 +1,7 @@
 #include "ui/selection/selection_controls.h"
 
 #include "l10n/app_strings.h"
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
 #include "ui/kit/labelled_dropdown.h"
 #include "ui/kit/slider_icon.h"
 #include "ui/kit/toggle_chip.h"

@@ -2,13 +2,13 @@
 
 #include "l10n/app_strings.h"
 #include "l10n/deployment_settings.h"
+#include "presentation/palette.h"
 #include "ui/kit/icon_button.h"
 #include "ui/kit/labelled_dropdown.h"
 #include "ui/kit/link_button.h"
 #include "ui/kit/toggle_chip.h"
 #include "ui/kit/wrap_layout.h"
 #include "ui/settings_sheet/support_message.h"
-#include "ui/theme/palette.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/settings_sheet/support_message.h"
 
+#include "presentation/palette.h"
 #include "ui/kit/link_button.h"
-#include "ui/theme/palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,5 +1,5 @@
 #include "ui/theme/poster_theme.h"
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <cmath>
 

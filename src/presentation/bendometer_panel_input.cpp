@@ -1,4 +1,4 @@
-#include "ui/bendometer/bendometer_panel_input.h"
+#include "presentation/bendometer_panel_input.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
 
 #include "l10n/app_strings.h"
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 #include <QSet>
 

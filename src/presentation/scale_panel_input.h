@@ -1,7 +1,7 @@
 #pragma once
 
 #include "music/theory.h"
-#include "ui/scale/scale_playback.h"
+#include "presentation/scale_playback.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "ui/scale/scale_playback.h"
+#include "presentation/scale_playback.h"
 
-#include "ui/diagram/diagram_input.h"
+#include "presentation/diagram_input.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
-#include "ui/piano/piano_input.h"
+#include "presentation/piano_input.h"
 
 #include "l10n/app_strings.h"
-#include "ui/theme/palette.h"
+#include "presentation/palette.h"
 
 namespace reedwise {
 

@@ -1,8 +1,8 @@
-#include "ui/scale/scale_panel_input.h"
+#include "presentation/scale_panel_input.h"
 
 #include "l10n/app_strings.h"
-#include "ui/diagram/diagram_input.h"
-#include "ui/theme/palette.h"
+#include "presentation/diagram_input.h"
+#include "presentation/palette.h"
 
 #include <algorithm>
 
