@@ -85,6 +85,8 @@ QString scaleDegreeLabel(Pitch pitch, const QList<ScaleTone>& tones, int tonic);
 struct SliderReeds {
     QList<Pitch> blows;
     QList<Pitch> draws;
+
+    bool operator==(const SliderReeds&) const = default;
 };
 
 struct SliderReedNames {
@@ -105,6 +107,7 @@ public:
     const QList<Pitch>& drawReeds() const { return m_drawReeds; }
     const std::optional<SliderReeds>& sliderReeds() const { return m_sliderReeds; }
     int holes() const { return int(m_blowReeds.size()); }
+    bool operator==(const HarpTuning&) const = default;
 
 private:
     QString m_id;
@@ -156,6 +159,7 @@ public:
     const QList<HarpGridRow>& grid() const { return m_grid; }
     // All existing cells, row by row, by ascending hole; computed on each call.
     QList<HarpCell> cells() const;
+    bool operator==(const HarpDiagram&) const = default;
 
 private:
     HarpTuning m_tuning;

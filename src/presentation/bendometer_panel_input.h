@@ -28,6 +28,8 @@ struct BendometerPanelInput {
     std::optional<double> percent() const;
     // The text scale clamped to 1…3 (1 for a value that is no number).
     double clampedTextScale() const;
+
+    bool operator==(const BendometerPanelInput&) const = default;
 };
 
 // The panel's two buttons.

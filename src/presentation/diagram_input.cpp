@@ -139,6 +139,14 @@ QStringList DiagramInput::visibleLabels() const {
     return labels;
 }
 
+bool DiagramInput::sameLayout(const DiagramInput& other) const {
+    DiagramInput lit = other;
+    lit.soundingMidi = soundingMidi;
+    lit.meterMidi = meterMidi;
+    lit.meterCents = meterCents;
+    return lit == *this;
+}
+
 double effectiveTextScale(double textScale) {
     if (!(textScale > 0) || !std::isfinite(textScale)) {
         return 1.0;

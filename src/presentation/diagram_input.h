@@ -52,6 +52,11 @@ struct DiagramInput {
     QColor bendColor() const;
     // Visible labels of the whole diagram, for the common label box.
     QStringList visibleLabels() const;
+
+    bool operator==(const DiagramInput&) const = default;
+    // Equal but for the sounding note and the meter's reading: the same cells in the same
+    // places, only the lit cell may differ.
+    bool sameLayout(const DiagramInput& other) const;
 };
 
 // "Тоника · T", "Субдоминанта · S", "Доминанта · D" or "Нота лада" in the interface language.
@@ -60,10 +65,5 @@ QString tonalRoleText(const QLocale& locale, TonalRole role);
 // The text scale the panel applies: 1 for a value that is no positive number, at most 8 so
 // that every size stays a drawable number of pixels.
 double effectiveTextScale(double textScale);
-
-class ReedwiseScreenState;
-// The controller's fields as the diagram reads them; also what the scale and piano panels use
-// for the highlight, the accuracy colour, the note names and the cell visibility.
-DiagramInput diagramInputOf(const ReedwiseScreenState& state);
 
 } // namespace reedwise

@@ -3,7 +3,27 @@
 #include "l10n/app_strings.h"
 #include "presentation/palette.h"
 
+#include <algorithm>
+
 namespace reedwise {
+
+bool PianoInput::operator==(const PianoInput& other) const {
+    if (!(range == other.range) || highlightedMidi != other.highlightedMidi ||
+        highlightColor != other.highlightColor || locale != other.locale ||
+        textScale != other.textScale || bool(nameOf) != bool(other.nameOf) ||
+        bool(degreeOf) != bool(other.degreeOf)) {
+        return false;
+    }
+    // The texts come from functions: compare what they give for each key.
+    for (int midi = std::max(0, range.low()); midi <= std::min(127, range.high()); ++midi) {
+        const Pitch pitch(midi);
+        if ((nameOf && nameOf(pitch) != other.nameOf(pitch)) ||
+            (degreeOf && degreeOf(pitch) != other.degreeOf(pitch))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input) {
     QList<PianoKeyLook> keys;

@@ -25,6 +25,9 @@ struct PianoInput {
     // The interface language's locale, the context of the accessible labels.
     QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
     double textScale = 1.0;
+
+    // The same keys with the same texts and the same lit key.
+    bool operator==(const PianoInput& other) const;
 };
 
 // What one key shows, derived from a PianoInput.
@@ -40,10 +43,5 @@ struct PianoKeyLook {
 
 // The keys of the input in ascending order.
 QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input);
-
-class ReedwiseScreenState;
-// The controller's fields as the piano reads them: the range covers every cell of the
-// diagram, whatever the display settings hide.
-PianoInput pianoInputOf(const ReedwiseScreenState& state);
 
 } // namespace reedwise

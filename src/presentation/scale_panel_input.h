@@ -24,6 +24,8 @@ struct ScalePanelInput {
     std::optional<ScalePlaybackDirection> scaleDirection;
     double textScale = 1.0;
     QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+
+    bool operator==(const ScalePanelInput&) const = default;
 };
 
 struct ScalePanelActions {
@@ -61,8 +63,5 @@ ScalePanelMetrics scalePanelMetrics(int cardCount, double offeredWidth, double t
 
 // The play button's accessible label: "Остановить лад" while its playback runs.
 QString scalePlayButtonLabel(const QLocale& locale, ScalePlaybackDirection direction, bool running);
-
-class ReedwiseScreenState;
-ScalePanelInput scalePanelInputOf(const ReedwiseScreenState& state);
 
 } // namespace reedwise

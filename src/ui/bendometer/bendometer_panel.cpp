@@ -127,6 +127,9 @@ BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActi
 BendometerPanel::~BendometerPanel() = default;
 
 void BendometerPanel::setInput(BendometerPanelInput input) {
+    if (input == m_input) {
+        return;
+    }
     // The error line and the button row (which wraps by its texts) set the height.
     const bool heightMayChange =
         input.error != m_input.error || input.textScale != m_input.textScale ||

@@ -1,39 +1,16 @@
-// The panel's side of the screen controller: the controller's fields and its meter become a
-// BendometerPanelInput on every redraw (the meter's notifications reach it through the
-// controller's meterChanged), and the buttons run its Bendometer handlers.
+// The panel's side of the screen controller: it shows the model's Bendometer input, renewed
+// on every redraw and every notification of the meter, and the buttons run its Bendometer
+// handlers.
 #include "ui/bendometer/bendometer_panel.h"
 
-#include "bendometer/bendometer.h"
-#include "l10n/interface_language.h"
-#include "ui/controller/reedwise_screen_state.h"
+#include "ui/controller/follow_model.h"
 
 #include <QPointer>
-
-#include <algorithm>
 
 namespace reedwise {
 
 BendometerPanelInput bendometerPanelInputOf(const ReedwiseScreenState& state) {
-    BendometerPanelInput input;
-    input.textScale = state.textScale();
-    input.locale = state.language().locale();
-    const Bendometer* meter = state.meter();
-    if (!meter) {
-        return input;
-    }
-    input.reading = meter->reading();
-    input.referencePlaying = meter->referencePlaying();
-    input.a4Frequency = meter->a4Frequency();
-    input.error = meter->error();
-    if (const std::optional<Pitch> pitch = meter->pitch()) {
-        input.noteName = pitch->nameWithOctave(scalePitchName(*pitch, state.tones()));
-        // Cells of every row count, whatever the display switches hide.
-        const QList<HarpCell> cells = state.diagram().cells();
-        input.noteOnDiagram = std::any_of(cells.begin(), cells.end(), [&](const HarpCell& cell) {
-            return cell.pitch.midi() == pitch->midi();
-        });
-    }
-    return input;
+    return state.model().bendometer;
 }
 
 namespace {
@@ -57,13 +34,9 @@ BendometerPanelActions actionsFor(ReedwiseScreenState& state) {
 } // namespace
 
 BendometerPanel::BendometerPanel(ReedwiseScreenState& state, QWidget* parent)
-    : BendometerPanel(bendometerPanelInputOf(state), actionsFor(state), parent) {
-    QPointer<ReedwiseScreenState> source(&state);
-    connect(&state, &ReedwiseScreenState::changed, this, [this, source] {
-        if (source && !source->disposed()) {
-            setInput(bendometerPanelInputOf(*source));
-        }
-    });
+    : BendometerPanel(state.model().bendometer, actionsFor(state), parent) {
+    followModel(state, this, ModelPart::screenAndMeter,
+                [this](const ScreenModel& model) { setInput(model.bendometer); });
 }
 
 } // namespace reedwise

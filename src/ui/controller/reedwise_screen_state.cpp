@@ -33,6 +33,8 @@ ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
     , m_createAudio(std::move(parts.createAudio)) {
     // The diagram is never absent, even before initState.
     refreshMusic();
+    // Connected first, so that every receiver of changed() reads the new model.
+    connect(this, &ReedwiseScreenState::changed, this, &ReedwiseScreenState::updateModel);
 }
 
 ReedwiseScreenState::~ReedwiseScreenState() {
@@ -45,6 +47,25 @@ ReedwiseScreenState::~ReedwiseScreenState() {
 
 QString ReedwiseScreenState::text(const QString& russian) const {
     return uiText(m_language, russian);
+}
+
+ScreenSources ReedwiseScreenState::sources() const {
+    ScreenSources sources{m_settings, m_tones, m_scaleNotes, m_diagram};
+    sources.bendometerOpen = m_bendometerOpen;
+    sources.soundingMidi = m_soundingMidi;
+    sources.scaleDirection = m_scaleDirection;
+    if (m_meter) {
+        sources.meter = MeterState{m_meter->reading(), m_meter->referencePlaying(),
+                                   m_meter->a4Frequency(), m_meter->error()};
+    }
+    sources.textScale = m_textScale;
+    sources.usableHeight = m_usableWindowHeight;
+    sources.locale = m_language.locale();
+    return sources;
+}
+
+void ReedwiseScreenState::updateModel() {
+    m_model = screenModel(sources());
 }
 
 std::unique_ptr<TimerSource::Handle> ReedwiseScreenState::oneShot(std::chrono::milliseconds delay,
@@ -120,6 +141,7 @@ void ReedwiseScreenState::refreshMusic() {
     m_tones = std::move(music.tones);
     m_scaleNotes = std::move(music.scaleNotes);
     m_diagram.emplace(std::move(music.diagram));
+    updateModel();
 }
 
 void ReedwiseScreenState::change(const AppSettings& settings) {

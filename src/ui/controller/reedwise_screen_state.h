@@ -3,7 +3,7 @@
 #include "async/serial_queue.h"
 #include "async/timer_source.h"
 #include "music/theory.h"
-#include "presentation/scale_playback.h"
+#include "presentation/screen_model.h"
 #include "services/platform_services.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
@@ -32,8 +32,10 @@ struct ScreenStateParts {
 };
 
 // The main screen's controller: owns the settings, the music data derived from them, the
-// note player, the pitch meter and the preference store. Every control of the screen reads
-// its fields and calls its operations; changed() is emitted once per redraw.
+// note player, the pitch meter and the preference store, and the screen model derived from
+// them all. Every control of the screen reads its part of the model or its fields and calls
+// its operations; changed() is emitted once per redraw, meterUpdated() once per notification
+// of the meter (which changes only the model's meter part and the lit cell, card and key).
 class ReedwiseScreenState : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +94,9 @@ public:
                                      std::chrono::milliseconds beat);
     // The pitch from which the scale cards and the playback are counted.
     Pitch playbackRoot() const;
+
+    // What the panels show, as of the last changed() or meterUpdated().
+    const ScreenModel& model() const { return m_model; }
 
     // Opens or closes the Bendometer section.
     void switchSection();
@@ -160,6 +165,7 @@ public:
 
 signals:
     void changed();
+    void meterUpdated();
     // A transient message to show at the bottom of the window, already translated.
     void notified(const QString& message);
 
@@ -173,6 +179,8 @@ private:
     QCoro::Task<void> disposeAudio();
     QCoro::Task<void> fetchPackageInfo();
     QString text(const QString& russian) const;
+    ScreenSources sources() const;
+    void updateModel();
 
     PlatformServices m_services;
     const InterfaceLanguage& m_language;
@@ -217,6 +225,7 @@ private:
 
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;
+    ScreenModel m_model;
 };
 
 } // namespace reedwise

@@ -28,6 +28,7 @@ void ReedwiseScreenState::meterChanged() {
     if (!shown()) {
         return;
     }
+    updateMeter(m_model, sources());
     if (m_meter->reading()) {
         m_microphoneRestarted = false; // the microphone works
     }
@@ -41,7 +42,7 @@ void ReedwiseScreenState::meterChanged() {
         syncMicrophone(false);
     }
     m_meterStarted = m_meter->listening() || (m_meterStarted && m_meter->busy());
-    emit changed();
+    emit meterUpdated();
 }
 
 void ReedwiseScreenState::switchSection() {

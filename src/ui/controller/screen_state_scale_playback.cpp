@@ -1,7 +1,5 @@
 #include "ui/controller/reedwise_screen_state.h"
 
-#include "presentation/diagram_input.h"
-
 #include <QPointer>
 
 namespace reedwise {
@@ -12,7 +10,7 @@ void ReedwiseScreenState::endScalePlayback() {
 }
 
 Pitch ReedwiseScreenState::playbackRoot() const {
-    return scalePlaybackRoot(diagramInputOf(*this));
+    return m_model.scale.root;
 }
 
 void ReedwiseScreenState::toggleScalePlayback(ScalePlaybackDirection direction) {

@@ -65,8 +65,28 @@ DiagramPanel::DiagramPanel(DiagramInput input, Actions actions, QWidget* parent)
 DiagramPanel::~DiagramPanel() = default;
 
 void DiagramPanel::setInput(DiagramInput input) {
+    if (input == m_input) {
+        return;
+    }
+    if (input.sameLayout(m_input)) {
+        // Only the lit cell changes: the cells of the old and the new lit note take their looks.
+        const std::optional<int> before = m_input.highlightMidi();
+        m_input = std::move(input);
+        relight(before);
+        return;
+    }
     m_input = std::move(input);
     rebuild();
+}
+
+void DiagramPanel::relight(std::optional<int> litBefore) {
+    const std::optional<int> lit = m_input.highlightMidi();
+    for (NoteCell* view : std::as_const(m_cells)) {
+        const int midi = view->cell().pitch.midi();
+        if (!view->isHidden() && (midi == litBefore || midi == lit)) {
+            view->setLook(noteCellLook(m_input, view->cell(), m_metrics.labelSize), true);
+        }
+    }
 }
 
 NoteCell* DiagramPanel::cellView(const QString& cellId) const {
@@ -105,22 +125,8 @@ void DiagramPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void DiagramPanel::rebuild() {
-    // Hiding a held cell releases its note, and the controller answers with a redraw: that
-    // input is taken after this pass instead of changing the grid under it.
-    if (m_rebuilding) {
-        m_rebuildPending = true;
-        return;
-    }
-    m_rebuilding = true;
-    do {
-        m_rebuildPending = false;
-        layoutGrid();
-    } while (m_rebuildPending);
-    m_rebuilding = false;
-}
-
-void DiagramPanel::layoutGrid() {
-    // A copy: a redraw requested from inside this pass replaces m_input.
+    // A copy: hiding a held cell releases its note, and the controller's answer, which only
+    // relights cells, replaces m_input during this pass.
     const DiagramInput input = m_input;
     const DiagramLayout layout = layoutDiagram(input, width());
     m_metrics = layout.metrics;

@@ -56,7 +56,8 @@ protected:
 
 private:
     void rebuild();
-    void layoutGrid();
+    // Renews the looks of the cells of the note lit before and of the one lit now.
+    void relight(std::optional<int> litBefore);
 
     DiagramInput m_input;
     Actions m_actions;
@@ -68,8 +69,6 @@ private:
     QHash<QString, SliderIndicator*> m_indicators;
     QList<QRectF> m_lineRects;
     QSize m_gridSize;
-    bool m_rebuilding = false;
-    bool m_rebuildPending = false;
     std::optional<int> m_pendingScroll;
 };
 

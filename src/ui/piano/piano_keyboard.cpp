@@ -127,6 +127,9 @@ PianoKeyboard::~PianoKeyboard() {
 }
 
 void PianoKeyboard::setInput(PianoInput input) {
+    if (!m_keys.isEmpty() && input == m_input) {
+        return;
+    }
     const bool rangeChanged = !(input.range == m_input.range) || m_keys.isEmpty();
     const bool scaleChanged = input.textScale != m_input.textScale;
     m_input = std::move(input);

@@ -1,39 +1,12 @@
-// The piano's side of the screen controller: the controller's fields become a PianoInput on
-// every redraw, and the keys call its sound operations.
+// The piano's side of the screen controller: it shows the model's piano input, and the keys
+// call its sound operations.
 #include "ui/piano/piano_keyboard.h"
 
-#include "presentation/diagram_input.h"
-#include "presentation/palette.h"
-#include "ui/controller/reedwise_screen_state.h"
+#include "ui/controller/follow_model.h"
 
 #include <QPointer>
 
-#include <memory>
-
 namespace reedwise {
-
-PianoInput pianoInputOf(const ReedwiseScreenState& state) {
-    // The names, degrees, highlight and accuracy colour are the diagram's own.
-    const auto diagram = std::make_shared<const DiagramInput>(diagramInputOf(state));
-    QList<Pitch> pitches;
-    for (const HarpCell& cell : state.diagram().cells()) {
-        pitches.append(cell.pitch);
-    }
-    PianoInput input;
-    if (!pitches.isEmpty()) {
-        input.range = PianoRange::covering(pitches);
-    }
-    input.highlightedMidi = diagram->highlightMidi();
-    input.highlightColor =
-        state.bendometerOpen() ? diagram->bendColor() : QColor::fromRgba(palette::brickRed);
-    input.nameOf = [diagram](Pitch pitch) { return diagram->name(pitch); };
-    if (state.settings().numbers()) {
-        input.degreeOf = [diagram](Pitch pitch) { return diagram->degreeLabel(pitch); };
-    }
-    input.locale = diagram->locale;
-    input.textScale = state.textScale();
-    return input;
-}
 
 namespace {
 
@@ -61,13 +34,9 @@ PianoKeyboard::Actions actionsFor(ReedwiseScreenState& state) {
 } // namespace
 
 PianoKeyboard::PianoKeyboard(ReedwiseScreenState& state, QWidget* parent)
-    : PianoKeyboard(pianoInputOf(state), actionsFor(state), parent) {
-    QPointer<ReedwiseScreenState> source(&state);
-    connect(&state, &ReedwiseScreenState::changed, this, [this, source] {
-        if (source) {
-            setInput(pianoInputOf(*source));
-        }
-    });
+    : PianoKeyboard(state.model().piano, actionsFor(state), parent) {
+    followModel(state, this, ModelPart::screenAndMeter,
+                [this](const ScreenModel& model) { setInput(model.piano); });
 }
 
 } // namespace reedwise

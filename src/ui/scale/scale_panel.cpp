@@ -33,7 +33,8 @@ ScalePanel::ScalePanel(ScalePanelInput input, ScalePanelActions actions, QWidget
     }
     setTabOrder(m_descending, m_cards);
     setTabOrder(m_cards, m_ascending);
-    setInput(std::move(input));
+    m_input = std::move(input);
+    showInput();
 }
 
 ScalePlayButton* ScalePanel::button(ScalePlaybackDirection direction) const {
@@ -41,7 +42,14 @@ ScalePlayButton* ScalePanel::button(ScalePlaybackDirection direction) const {
 }
 
 void ScalePanel::setInput(ScalePanelInput input) {
+    if (input == m_input) {
+        return;
+    }
     m_input = std::move(input);
+    showInput();
+}
+
+void ScalePanel::showInput() {
     for (ScalePlayButton* button : {m_descending, m_ascending}) {
         const bool running = m_input.scaleDirection == button->direction();
         button->setRunning(running,

@@ -34,6 +34,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showInput();
     void layoutRow();
 
     ScalePanelInput m_input;

@@ -1,28 +1,12 @@
-// The panel's side of the screen controller: the controller's fields become a
-// ScalePanelInput on every redraw; the cards play through playNote and the buttons toggle
-// the playback.
+// The panel's side of the screen controller: it shows the model's scale panel input; the
+// cards play through playNote and the buttons toggle the playback.
 #include "ui/scale/scale_panel.h"
 
-#include "l10n/interface_language.h"
-#include "presentation/diagram_input.h"
-#include "ui/controller/reedwise_screen_state.h"
+#include "ui/controller/follow_model.h"
 
 #include <QPointer>
 
 namespace reedwise {
-
-ScalePanelInput scalePanelInputOf(const ReedwiseScreenState& state) {
-    const DiagramInput view = diagramInputOf(state);
-    ScalePanelInput input;
-    input.scaleNotes = state.scaleNotes();
-    input.root = scalePlaybackRoot(view);
-    input.numbers = state.settings().numbers();
-    input.highlightMidi = view.highlightMidi();
-    input.scaleDirection = state.scaleDirection();
-    input.textScale = state.textScale();
-    input.locale = state.language().locale();
-    return input;
-}
 
 namespace {
 
@@ -45,13 +29,9 @@ ScalePanelActions actionsFor(ReedwiseScreenState& state) {
 } // namespace
 
 ScalePanel::ScalePanel(ReedwiseScreenState& state, QWidget* parent)
-    : ScalePanel(scalePanelInputOf(state), actionsFor(state), parent) {
-    QPointer<ReedwiseScreenState> source(&state);
-    connect(&state, &ReedwiseScreenState::changed, this, [this, source] {
-        if (source) {
-            setInput(scalePanelInputOf(*source));
-        }
-    });
+    : ScalePanel(state.model().scale, actionsFor(state), parent) {
+    followModel(state, this, ModelPart::screenAndMeter,
+                [this](const ScreenModel& model) { setInput(model.scale); });
 }
 
 } // namespace reedwise
