@@ -138,11 +138,13 @@ BENCHMARK(BM_LanguageSwitchRepaint)
     ->ReportAggregatesOnly(true);
 
 // One meter reading with the Bendometer open, as the UI thread spends it: the reading, the
-// controller's notification, every layout it asks for and the repaint of what it dirtied. The
+// controller's notification, the panels' updates and every layout they ask for, and with
+// painted set the repaint of what they dirtied (without it that repaint runs untimed). The
 // readings walk the blow notes of the ten holes, so that each one lights another cell.
 void BM_MeterReading(benchmark::State& state) {
     App& a = application();
     ReedwiseScreenState& controller = a.app.screen()->state();
+    const bool painted = state.range(0) != 0;
     if (!controller.bendometerOpen()) {
         controller.switchSection();
     }
@@ -163,13 +165,23 @@ void BM_MeterReading(benchmark::State& state) {
         const double detune = 1.0 + 0.004 * double(next % 3);
         meter->input().results()->add(frequencies[next % frequencies.size()] * detune);
         ++next;
-        App::settle();
+        if (painted) {
+            App::settle();
+        } else {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            state.PauseTiming();
+            App::settle();
+            state.ResumeTiming();
+        }
     }
     state.counters["holes"] = double(frequencies.size());
     controller.switchSection();
     App::settle();
 }
 BENCHMARK(BM_MeterReading)
+    ->ArgName("painted")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

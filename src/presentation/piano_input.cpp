@@ -8,11 +8,17 @@
 namespace reedwise {
 
 bool PianoInput::operator==(const PianoInput& other) const {
-    if (!(range == other.range) || highlightedMidi != other.highlightedMidi ||
-        highlightColor != other.highlightColor || locale != other.locale ||
-        textScale != other.textScale || bool(nameOf) != bool(other.nameOf) ||
-        bool(degreeOf) != bool(other.degreeOf)) {
+    return highlightedMidi == other.highlightedMidi && highlightColor == other.highlightColor &&
+           sameKeys(other);
+}
+
+bool PianoInput::sameKeys(const PianoInput& other) const {
+    if (!(range == other.range) || locale != other.locale || textScale != other.textScale ||
+        bool(nameOf) != bool(other.nameOf) || bool(degreeOf) != bool(other.degreeOf)) {
         return false;
+    }
+    if (textSource && textSource == other.textSource) {
+        return true;
     }
     // The texts come from functions: compare what they give for each key.
     for (int midi = std::max(0, range.low()); midi <= std::min(127, range.high()); ++midi) {
@@ -37,32 +43,36 @@ QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input) {
         if (midi < 0 || midi > 127) {
             continue; // no pitch there to name or play
         }
-        const Pitch pitch(midi);
-        PianoKeyLook key;
-        key.midi = midi;
-        key.black = !PianoRange::isWhite(midi);
-        const QString name = input.nameOf ? input.nameOf(pitch) : pitch.name(false);
-        const QString full = pitch.nameWithOctave(name);
-        const QString degree = input.degreeOf ? input.degreeOf(pitch) : QString();
-        if (!degree.isEmpty()) {
-            key.label = degree;
-            key.accessibleLabel = uiText(input.locale, QStringLiteral("Ступень ")) + degree +
-                                  QStringLiteral(", ") + full;
-        } else {
-            key.label = floorMod(midi, 12) == 0 ? full : name;
-            key.accessibleLabel = full;
-        }
-        const bool lit = input.highlightedMidi == midi;
-        if (lit) {
-            key.fill = input.highlightColor.isValid() ? input.highlightColor
-                                                      : QColor::fromRgba(palette::brickRed);
-        } else {
-            key.fill = QColor::fromRgba(key.black ? palette::ink : palette::white);
-        }
-        key.text = QColor::fromRgba(lit || key.black ? palette::white : palette::text);
-        keys.append(key);
+        keys.append(pianoKeyLook(input, midi));
     }
     return keys;
+}
+
+PianoKeyLook pianoKeyLook(const PianoInput& input, int midi) {
+    const Pitch pitch(midi);
+    PianoKeyLook key;
+    key.midi = midi;
+    key.black = !PianoRange::isWhite(midi);
+    const QString name = input.nameOf ? input.nameOf(pitch) : pitch.name(false);
+    const QString full = pitch.nameWithOctave(name);
+    const QString degree = input.degreeOf ? input.degreeOf(pitch) : QString();
+    if (!degree.isEmpty()) {
+        key.label = degree;
+        key.accessibleLabel =
+            uiText(input.locale, QStringLiteral("Ступень ")) + degree + QStringLiteral(", ") + full;
+    } else {
+        key.label = floorMod(midi, 12) == 0 ? full : name;
+        key.accessibleLabel = full;
+    }
+    const bool lit = input.highlightedMidi == midi;
+    if (lit) {
+        key.fill = input.highlightColor.isValid() ? input.highlightColor
+                                                  : QColor::fromRgba(palette::brickRed);
+    } else {
+        key.fill = QColor::fromRgba(key.black ? palette::ink : palette::white);
+    }
+    key.text = QColor::fromRgba(lit || key.black ? palette::white : palette::text);
+    return key;
 }
 
 } // namespace reedwise

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace reedwise {
@@ -22,12 +23,16 @@ struct PianoInput {
     std::function<QString(Pitch)> nameOf;
     // The degree label of a key; empty while degree labels are off.
     std::function<QString(Pitch)> degreeOf;
+    // What nameOf and degreeOf read: inputs that share one give the same texts.
+    std::shared_ptr<const void> textSource;
     // The interface language's locale, the context of the accessible labels.
     QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
     double textScale = 1.0;
 
     // The same keys with the same texts and the same lit key.
     bool operator==(const PianoInput& other) const;
+    // Equal but for the lit key and its fill.
+    bool sameKeys(const PianoInput& other) const;
 };
 
 // What one key shows, derived from a PianoInput.
@@ -43,5 +48,7 @@ struct PianoKeyLook {
 
 // The keys of the input in ascending order.
 QList<PianoKeyLook> pianoKeyLooks(const PianoInput& input);
+// One key of the input; midi lies in 0..127.
+PianoKeyLook pianoKeyLook(const PianoInput& input, int midi);
 
 } // namespace reedwise

@@ -96,6 +96,7 @@ ScreenModel screenModel(const ScreenSources& sources) {
     if (sources.settings.numbers()) {
         piano.degreeOf = [names](Pitch pitch) { return names->degreeLabel(pitch); };
     }
+    piano.textSource = names;
     piano.locale = sources.locale;
     piano.textScale = sources.textScale;
 

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -132,10 +133,23 @@ void PianoKeyboard::setInput(PianoInput input) {
     }
     const bool rangeChanged = !(input.range == m_input.range) || m_keys.isEmpty();
     const bool scaleChanged = input.textScale != m_input.textScale;
+    const bool relightOnly = !rangeChanged && input.sameKeys(m_input);
+    const std::optional<int> litBefore = m_input.highlightedMidi;
     m_input = std::move(input);
     // The keyboard itself is a focus stop: a screen reader names it before the focused key.
     setAccessibleName(uiText(m_input.locale, QStringLiteral("Клавиатура фортепиано")));
-    QList<PianoKeyLook> keys = pianoKeyLooks(m_input);
+    QList<PianoKeyLook> keys;
+    if (relightOnly) {
+        // Only the keys of the note lit before and of the one lit now change.
+        keys = m_keys;
+        for (PianoKeyLook& key : keys) {
+            if (key.midi == litBefore || key.midi == m_input.highlightedMidi) {
+                key = pianoKeyLook(m_input, key.midi);
+            }
+        }
+    } else {
+        keys = pianoKeyLooks(m_input);
+    }
     const int height = int(std::lround(baseHeight * scaleOf(m_input.textScale)));
     if (minimumHeight() != height || maximumHeight() != height) {
         setFixedHeight(height);
@@ -241,17 +255,18 @@ QSize PianoKeyboard::minimumSizeHint() const {
     return QSize(m_whiteCount, sizeHint().height());
 }
 
-void PianoKeyboard::paintEvent(QPaintEvent*) {
+void PianoKeyboard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     paintKeys(painter, QRectF(rect()), m_keys, m_shownFills, m_input.textScale,
-              m_pressShown ? m_pressedKey : -1);
+              m_pressShown ? m_pressedKey : -1, event->region());
     if (hasFocus() && m_focusRing.visible()) {
         paintFocusRing(painter, keyRect(m_focusedKey));
     }
 }
 
 void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
-                              const QList<QColor>& fills, double textScale, int pressedKey) {
+                              const QList<QColor>& fills, double textScale, int pressedKey,
+                              const QRegion& dirty) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());
@@ -271,6 +286,12 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
                 continue;
             }
             const QRectF r = keyGeometry(keySlots[i], key.black, whiteCount, box);
+            // The outline reaches half its width beyond the key.
+            if (!dirty.isEmpty() && !dirty.intersects(r.adjusted(-outlineWidth, -outlineWidth,
+                                                                 outlineWidth, outlineWidth)
+                                                          .toAlignedRect())) {
+                continue;
+            }
             const QPainterPath shape = keyShape(r);
             painter.fillPath(shape, i < fills.size() ? fills[i] : key.fill);
             if (i == pressedKey) {

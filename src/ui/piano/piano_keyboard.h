@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QList>
+#include <QRegion>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -50,9 +51,11 @@ public:
     // left of the white key in slot.
     static QRectF keyGeometry(int slot, bool black, int whiteCount, const QRectF& box);
     // Paints the keys into box as the screen shows them; fills per key, or each key's own
-    // fill where none is given. The screen and the printed chart share it.
+    // fill where none is given; with a dirty region only the keys that reach into it.
+    // The screen and the printed chart share it.
     static void paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
-                          const QList<QColor>& fills, double textScale, int pressedKey = -1);
+                          const QList<QColor>& fills, double textScale, int pressedKey = -1,
+                          const QRegion& dirty = {});
     // The key under a point, black keys first; -1 for none.
     int keyAt(QPointF point) const;
     // The fill shown now, part way through an animation.
