@@ -50,14 +50,14 @@ struct Fixture {
 
     explicit Fixture(PianoInput input = inputOf(60, 96)) {
         PianoKeyboard::Actions actions;
-        actions.onPlay = [this](Pitch p, bool sustain) {
+        actions.play = [this](Pitch p, bool sustain) {
             log << (sustain ? QStringLiteral("sustain ") : QStringLiteral("play ")) +
                        p.nameWithOctave(p.name(true));
         };
-        actions.onSustain = [this](Pitch p) {
+        actions.sustain = [this](Pitch p) {
             log << QStringLiteral("hold ") + p.nameWithOctave(p.name(true));
         };
-        actions.onRelease = [this] { log << QStringLiteral("release"); };
+        actions.release = [this] { log << QStringLiteral("release"); };
         keyboard = new PianoKeyboard(std::move(input), std::move(actions), &window);
         keyboard->setGeometry(0, 0, 660, 80);
         window.resize(660, 80);

@@ -84,18 +84,18 @@ PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
     , m_actions(std::move(actions))
     , m_press(
           [this] {
-              if (const auto pitch = pressedPitch(); pitch && m_actions.onPlay) {
-                  m_actions.onPlay(*pitch, false);
+              if (const auto pitch = pressedPitch(); pitch && m_actions.play) {
+                  m_actions.play(*pitch, false);
               }
           },
           [this] {
-              if (const auto pitch = pressedPitch(); pitch && m_actions.onSustain) {
-                  m_actions.onSustain(*pitch);
+              if (const auto pitch = pressedPitch(); pitch && m_actions.sustain) {
+                  m_actions.sustain(*pitch);
               }
           },
           [this] {
-              if (m_actions.onRelease) {
-                  m_actions.onRelease();
+              if (m_actions.release) {
+                  m_actions.release();
               }
           }) {
     static const bool factoryInstalled = [] {

@@ -26,9 +26,9 @@ class PianoKeyboard : public QWidget {
     Q_OBJECT
 public:
     struct Actions {
-        std::function<void(Pitch, bool sustain)> onPlay;
-        std::function<void(Pitch)> onSustain;
-        std::function<void()> onRelease;
+        std::function<void(Pitch, bool sustain)> play;
+        std::function<void(Pitch)> sustain;
+        std::function<void()> release;
     };
 
     static constexpr double baseHeight = 80;

@@ -13,17 +13,17 @@ namespace {
 PianoKeyboard::Actions actionsFor(ReedwiseScreenState& state) {
     QPointer<ReedwiseScreenState> target(&state);
     PianoKeyboard::Actions actions;
-    actions.onPlay = [target](Pitch pitch, bool sustain) {
+    actions.play = [target](Pitch pitch, bool sustain) {
         if (target) {
             target->playNote(pitch, sustain);
         }
     };
-    actions.onSustain = [target](Pitch pitch) {
+    actions.sustain = [target](Pitch pitch) {
         if (target) {
             target->playNote(pitch, true);
         }
     };
-    actions.onRelease = [target] {
+    actions.release = [target] {
         if (target) {
             target->stop();
         }
