@@ -28,16 +28,16 @@ void TestReedwiseApp::storedLanguageRebuildsTheInterface() {
     harness.storeGate->closed = true;
     ReedwiseApp app(
         harness.services(), [] { return QStringList{QStringLiteral("en-US")}; }, harness.parts());
-    QSignalSpy rebuilt(&app.state(), &ReedwiseAppState::languageChanged);
-    QCOMPARE(app.state().currentLanguage(), AppLanguage::system);
+    QSignalSpy rebuilt(&app.language(), &InterfaceLanguage::languageChanged);
+    QCOMPARE(app.language().currentLanguage(), AppLanguage::system);
     QToolButton* bendometer = app.screen()->appBar()->bendometerButton();
     QCOMPARE(bendometer->accessibleName(), QStringLiteral("Bendometer"));
 
     harness.storeGate->open();
     QTRY_VERIFY_WITH_TIMEOUT(!app.screen()->state().loading(), 5000);
-    QCOMPARE(app.state().currentLanguage(), AppLanguage::ru);
+    QCOMPARE(app.language().currentLanguage(), AppLanguage::ru);
     QCOMPARE(rebuilt.count(), 1);
-    QVERIFY(app.state().language().qtTranslationsInstalled()); // Qt's own texts in Russian too
+    QVERIFY(app.language().qtTranslationsInstalled()); // Qt's own texts in Russian too
     QCOMPARE(bendometer->accessibleName(), QStringLiteral("Бендометр"));
 
     // The same language again changes nothing; another one rebuilds once more.
@@ -46,7 +46,7 @@ void TestReedwiseApp::storedLanguageRebuildsTheInterface() {
     app.screen()->state().changeLanguage(AppLanguage::en);
     QCOMPARE(rebuilt.count(), 2);
     QCOMPARE(bendometer->accessibleName(), QStringLiteral("Bendometer"));
-    QVERIFY(!app.state().language().qtTranslationsInstalled());
+    QVERIFY(!app.language().qtTranslationsInstalled());
     QTRY_COMPARE_WITH_TIMEOUT(harness.store->landed.size(), 1, 5000);
     QVERIFY(harness.store->landed.first().contains(QStringLiteral("\"language\":\"en\"")));
 }

@@ -16,18 +16,18 @@ ReedwiseApp::ReedwiseApp(PlatformServices services, QWidget* parent)
 ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
                          ScreenStateParts parts, QWidget* parent)
     : QWidget(parent)
-    , m_state(preferred ? new ReedwiseAppState(std::move(preferred), this)
-                        : new ReedwiseAppState(this)) {
+    , m_language(preferred ? new InterfaceLanguage(std::move(preferred), this)
+                           : new InterfaceLanguage(this)) {
     setObjectName(QStringLiteral("reedwise-app"));
     applyTheme();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new ReedwiseScreen(
-        std::move(services), m_state->language(),
-        [this](AppLanguage language) { setLanguage(language); }, std::move(parts), this);
+        std::move(services), *m_language, [this](AppLanguage language) { setLanguage(language); },
+        std::move(parts), this);
     layout->addWidget(m_screen);
     // A new language rebuilds every view in it; the controller and its state stay.
-    connect(m_state, &ReedwiseAppState::languageChanged, m_screen,
+    connect(m_language, &InterfaceLanguage::languageChanged, m_screen,
             [this] { m_screen->applyLanguage(); });
 }
 

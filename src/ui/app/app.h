@@ -1,7 +1,7 @@
 #pragma once
 
+#include "l10n/interface_language.h"
 #include "services/platform_services.h"
-#include "ui/app/reedwise_app_state.h"
 
 #include <QWidget>
 
@@ -20,14 +20,15 @@ public:
     ReedwiseApp(PlatformServices services, InterfaceLanguage::PreferredLanguages preferred,
                 ScreenStateParts parts, QWidget* parent = nullptr);
 
-    ReedwiseAppState& state() { return *m_state; }
+    // The interface language (system at start), with Qt's own texts installed in it.
+    InterfaceLanguage& language() { return *m_language; }
     ReedwiseScreen* screen() const { return m_screen; }
-    void setLanguage(AppLanguage language) { m_state->setLanguage(language); }
+    void setLanguage(AppLanguage language) { m_language->setLanguage(language); }
 
 private:
     void applyTheme();
 
-    ReedwiseAppState* m_state;
+    InterfaceLanguage* m_language;
     ReedwiseScreen* m_screen = nullptr;
 };
 
