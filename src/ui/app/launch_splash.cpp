@@ -1,6 +1,7 @@
 #include "ui/app/launch_splash.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/accessible_factory.h"
 #include "ui/kit/shielded_accessible.h"
 #include "ui/theme/poster_theme.h"
 
@@ -105,11 +106,7 @@ LaunchSplash::LaunchSplash(QWidget* child, QWidget* parent, const QString& iconP
 LaunchSplash::LaunchSplash(ChildFactory makeChild, QWidget* parent, const QString& iconPath)
     : QWidget(parent)
     , m_makeChild(std::move(makeChild)) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(launchSplashAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<launchSplashAccessibleFactory>();
     initPosterResources();
     setObjectName(QStringLiteral("launch-splash-root"));
     m_cover = new Cover(this, iconPath);

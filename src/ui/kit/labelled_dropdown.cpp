@@ -1,6 +1,7 @@
 #include "ui/kit/labelled_dropdown.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/accessible_factory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -115,11 +116,7 @@ LabelledDropdown::LabelledDropdown(const QString& key, DropdownModel model, Call
     : FocusRingButton(parent)
     , m_model(std::move(model))
     , m_onChanged(std::move(onChanged)) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(dropdownAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<dropdownAccessibleFactory>();
 
     setObjectName(key);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -1,5 +1,7 @@
 #include "ui/kit/link_button.h"
 
+#include "ui/kit/accessible_factory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
@@ -57,11 +59,7 @@ LinkButton::LinkButton(const QString& key, const QString& text, QFont font, QCol
     : FocusRingButton(parent)
     , m_font(std::move(font))
     , m_color(color) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(linkButtonAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<linkButtonAccessibleFactory>();
     setObjectName(key);
     setText(text);
     setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 #include "ui/kit/note_button.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/accessible_factory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -61,11 +62,7 @@ NoteButton::NoteButton(Callback onPlay, Callback onSustain, Callback onRelease, 
     , m_press(std::move(onPlay), std::move(onSustain), std::move(onRelease))
     , m_radius(radius)
     , m_child(child) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(noteButtonAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<noteButtonAccessibleFactory>();
 
     setObjectName(key);
     setFocusPolicy(Qt::TabFocus);

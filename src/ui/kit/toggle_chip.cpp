@@ -1,6 +1,7 @@
 #include "ui/kit/toggle_chip.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/accessible_factory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -84,11 +85,7 @@ void paintCheckmark(QPainter& painter, const QRectF& box, QColor color) {
 
 ToggleChip::ToggleChip(const QString& key, QWidget* parent)
     : FocusRingButton(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(chipAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<chipAccessibleFactory>();
 
     setObjectName(key);
     setCheckable(true);

@@ -1,6 +1,7 @@
 #include "ui/piano/piano_keyboard.h"
 
 #include "l10n/app_strings.h"
+#include "ui/kit/accessible_factory.h"
 
 #include "presentation/palette.h"
 #include "ui/kit/note_button.h"
@@ -98,11 +99,7 @@ PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
                   m_actions.release();
               }
           }) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(pianoKeyboardAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<pianoKeyboardAccessibleFactory>();
 
     setObjectName(QStringLiteral("piano-keyboard"));
     setFocusPolicy(Qt::TabFocus);

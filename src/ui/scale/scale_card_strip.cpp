@@ -1,6 +1,7 @@
 #include "ui/scale/scale_card_strip.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/accessible_factory.h"
 #include "ui/kit/note_label.h"
 
 #include <QAccessibleActionInterface>
@@ -129,11 +130,7 @@ QAccessibleInterface* stripAccessibleFactory(const QString& className, QObject* 
 ScaleCardStrip::ScaleCardStrip(std::function<void(Pitch)> play, QWidget* parent)
     : QWidget(parent)
     , m_play(std::move(play)) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(stripAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<stripAccessibleFactory>();
     setObjectName(QStringLiteral("scale-cards"));
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -1,5 +1,6 @@
 #include "ui/screen/screen_view.h"
 
+#include "ui/kit/accessible_factory.h"
 #include "ui/kit/shielded_accessible.h"
 
 #include <QAccessible>
@@ -21,11 +22,7 @@ QAccessibleInterface* screenViewAccessibleFactory(const QString& className, QObj
 
 ScreenView::ScreenView(QWidget* parent)
     : QWidget(parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(screenViewAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<screenViewAccessibleFactory>();
 }
 
 void ScreenView::setShield(QWidget* shield) {
