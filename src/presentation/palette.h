@@ -55,6 +55,12 @@ constexpr QRgb scalePlayButtonInk = ink;
 
 // Behind a modal sheet.
 constexpr QRgb backdrop = 0x8A000000;
+
+// Style-sheet states: a disabled button's text and edge, an icon button hovered and pressed.
+constexpr QRgb disabledText = 0x61161C19;      // text at 38 %
+constexpr QRgb disabledBorder = 0x1F161C19;    // text at 12 %
+constexpr QRgb iconButtonHover = 0x14193F4B;   // ink at 8 %
+constexpr QRgb iconButtonPressed = 0x29193F4B; // ink at 16 %
 } // namespace palette
 
 // Colour of a deviation in cents: green within ±5 cents, red sharper, blue flatter, ink

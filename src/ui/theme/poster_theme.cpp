@@ -30,6 +30,15 @@ QString colorName(QRgb rgb) {
     return QColor::fromRgba(rgb).name(QColor::HexRgb);
 }
 
+// A translucent colour as the style sheet writes it: rgba(r,g,b,alpha 0..255).
+QString translucentName(QRgb rgb) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(qRed(rgb))
+        .arg(qGreen(rgb))
+        .arg(qBlue(rgb))
+        .arg(qAlpha(rgb));
+}
+
 } // namespace
 
 QPalette PosterTheme::palette() const {
@@ -74,16 +83,21 @@ QString PosterTheme::styleSheet() const {
     const QString brick = colorName(palette::brickRed);
     const QString text = colorName(palette::text);
     const QString hair = colorName(palette::hairline);
+    const QString chipChecked = colorName(palette::chipSelectedFill);
+    const QString disabledText = translucentName(palette::disabledText);
+    const QString disabledBorder = translucentName(palette::disabledBorder);
+    const QString hover = translucentName(palette::iconButtonHover);
+    const QString pressed = translucentName(palette::iconButtonPressed);
     // Basic shape: radius 3 with a 1-wide hairline; outlined buttons in ink, filled buttons
     // ink with a brick-red edge; input fields white, 2-wide brick red when focused.
     return QStringLiteral(
                "QPushButton { color: %1; background: %2; border: 1px solid %1; border-radius: 3px;"
                " padding: 4px 12px; }"
-               "QPushButton:disabled { color: rgba(22,28,25,97); border-color: rgba(22,28,25,31); }"
+               "QPushButton:disabled { color: %6; border-color: %7; }"
                "QPushButton[filled=\"true\"] { color: %2; background: %1; border: 1px solid %3; }"
                "QPushButton[chip=\"true\"] { color: %4; background: %2; border: 1px solid %5;"
                " padding: 2px 6px; }"
-               "QPushButton[chip=\"true\"]:checked { background: #D3E4EA; }"
+               "QPushButton[chip=\"true\"]:checked { background: %8; }"
                "QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox { color: %4; background: %2;"
                " border: 1px solid %5; border-radius: 3px; padding: 4px 6px; }"
                "QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {"
@@ -92,11 +106,12 @@ QString PosterTheme::styleSheet() const {
                "QWidget[bottomSheet=\"true\"] { background: %2; border: 1px solid %5;"
                " border-top-left-radius: 8px; border-top-right-radius: 8px; }"
                "QToolButton { border: none; background: transparent; border-radius: 24px; }"
-               "QToolButton:hover { background: rgba(25,63,75,20); }"
-               "QToolButton:pressed { background: rgba(25,63,75,41); }"
+               "QToolButton:hover { background: %9; }"
+               "QToolButton:pressed { background: %10; }"
                "QLabel#transient-message { color: %2; background: %1; border-radius: 4px;"
                " padding: 14px 16px; }")
-        .arg(ink, white, brick, text, hair);
+        .arg(ink, white, brick, text, hair, disabledText, disabledBorder, chipChecked, hover)
+        .arg(pressed);
 }
 
 QFont PosterTheme::titleLarge(double textScale) const {
