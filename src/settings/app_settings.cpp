@@ -2,6 +2,8 @@
 
 #include "music/errors.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -249,44 +251,49 @@ std::string withUnreadableValuesReplaced(std::string_view text) {
 
 } // namespace
 
-AppSettings::AppSettings(AppLanguage language, KeySelection keys, int tuningIndex, int scaleIndex,
-                         HarpRegister harpRegister, bool bends, bool overbends, bool slider,
-                         bool numbers, bool onlyScale, double volume, double bendometerA4Frequency,
-                         int tempo)
-    : m_language(language)
-    , m_keys(keys)
-    , m_tuningIndex(tuningIndex)
-    , m_scaleIndex(scaleIndex)
-    , m_harpRegister(harpRegister)
-    , m_bends(bends)
-    , m_overbends(overbends)
-    , m_slider(slider)
-    , m_numbers(numbers)
-    , m_onlyScale(onlyScale)
-    , m_volume(volume)
-    , m_bendometerA4Frequency(bendometerA4Frequency)
-    , m_tempo(tempo) {
-    checkRange(keys.harpKey(), 0, 11, "harpKey");
-    checkRange(keys.position(), 1, 12, "position");
-    checkRange(tuningIndex, 0, harpTunings().size() - 1, "tuningIndex");
-    checkRange(scaleIndex, 0, scaleDefinitions().size() - 1, "scaleIndex");
-    checkRange(tempo, minTempo, maxTempo, "tempo");
-    if (!isValidVolume(volume)) {
+AppSettings::AppSettings(const Fields& fields)
+    : m_language(fields.language)
+    , m_keys(fields.keys)
+    , m_tuningIndex(fields.tuningIndex)
+    , m_scaleIndex(fields.scaleIndex)
+    , m_harpRegister(fields.harpRegister)
+    , m_bends(fields.bends)
+    , m_overbends(fields.overbends)
+    , m_slider(fields.slider)
+    , m_numbers(fields.numbers)
+    , m_onlyScale(fields.onlyScale)
+    , m_volume(fields.volume)
+    , m_bendometerA4Frequency(fields.bendometerA4Frequency)
+    , m_tempo(fields.tempo) {
+    checkRange(m_keys.harpKey(), 0, 11, "harpKey");
+    checkRange(m_keys.position(), 1, 12, "position");
+    checkRange(m_tuningIndex, 0, harpTunings().size() - 1, "tuningIndex");
+    checkRange(m_scaleIndex, 0, scaleDefinitions().size() - 1, "scaleIndex");
+    checkRange(m_tempo, minTempo, maxTempo, "tempo");
+    if (!isValidVolume(m_volume)) {
         throw ArgumentError(QStringLiteral("Громкость должна быть от 0 до 1"));
     }
-    if (!isValidA4Frequency(bendometerA4Frequency)) {
+    if (!isValidA4Frequency(m_bendometerA4Frequency)) {
         throw ArgumentError(QStringLiteral("Частота A4 должна быть от 45 до 4000 Гц"));
     }
 }
 
 AppSettings AppSettings::copyWith(const Changes& changes) const {
-    return AppSettings(
-        changes.language.value_or(m_language), changes.keys.value_or(m_keys),
-        changes.tuningIndex.value_or(m_tuningIndex), changes.scaleIndex.value_or(m_scaleIndex),
-        changes.harpRegister.value_or(m_harpRegister), changes.bends.value_or(m_bends),
-        changes.overbends.value_or(m_overbends), changes.slider.value_or(m_slider),
-        changes.numbers.value_or(m_numbers), changes.onlyScale.value_or(m_onlyScale), m_volume,
-        changes.bendometerA4Frequency.value_or(m_bendometerA4Frequency), m_tempo);
+    return AppSettings({
+        .language = changes.language.value_or(m_language),
+        .keys = changes.keys.value_or(m_keys),
+        .tuningIndex = changes.tuningIndex.value_or(m_tuningIndex),
+        .scaleIndex = changes.scaleIndex.value_or(m_scaleIndex),
+        .harpRegister = changes.harpRegister.value_or(m_harpRegister),
+        .bends = changes.bends.value_or(m_bends),
+        .overbends = changes.overbends.value_or(m_overbends),
+        .slider = changes.slider.value_or(m_slider),
+        .numbers = changes.numbers.value_or(m_numbers),
+        .onlyScale = changes.onlyScale.value_or(m_onlyScale),
+        .volume = m_volume,
+        .bendometerA4Frequency = changes.bendometerA4Frequency.value_or(m_bendometerA4Frequency),
+        .tempo = m_tempo,
+    });
 }
 
 nlohmann::ordered_json AppSettings::toJson() const {
@@ -334,14 +341,21 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object) {
         a4 = defaultBendometerA4Frequency;
     }
 
-    return AppSettings(
-        language ? appLanguageFromName(*language) : AppLanguage::system,
-        KeySelection(harpKey, position), tuningIndexOf(readString(object, "tuning")),
-        scaleIndexOf(readString(object, "scale")), harpRegister,
-        readBool(object, "bends").value_or(true), readBool(object, "overbends").value_or(false),
-        readBool(object, "slider").value_or(false), readBool(object, "numbers").value_or(false),
-        readBool(object, "onlyScale").value_or(false), volume, a4,
-        readInteger(object, "tempo", minTempo, maxTempo).value_or(defaultTempo));
+    return AppSettings({
+        .language = language ? appLanguageFromName(*language) : AppLanguage::system,
+        .keys = KeySelection(harpKey, position),
+        .tuningIndex = tuningIndexOf(readString(object, "tuning")),
+        .scaleIndex = scaleIndexOf(readString(object, "scale")),
+        .harpRegister = harpRegister,
+        .bends = readBool(object, "bends").value_or(true),
+        .overbends = readBool(object, "overbends").value_or(false),
+        .slider = readBool(object, "slider").value_or(false),
+        .numbers = readBool(object, "numbers").value_or(false),
+        .onlyScale = readBool(object, "onlyScale").value_or(false),
+        .volume = volume,
+        .bendometerA4Frequency = a4,
+        .tempo = readInteger(object, "tempo", minTempo, maxTempo).value_or(defaultTempo),
+    });
 }
 
 std::string AppSettings::toJsonText() const {

@@ -4,7 +4,7 @@
 #include "music/theory.h"
 #include "settings/app_language.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
@@ -38,14 +38,30 @@ public:
     static constexpr int minTempo = 40;
     static constexpr int maxTempo = 200;
 
+    // Every field of a record by name, for designated initialisers; a field left out keeps
+    // the default of a fresh start.
+    struct Fields {
+        AppLanguage language = AppLanguage::system;
+        KeySelection keys{0, 1};
+        int tuningIndex = 0;
+        int scaleIndex = 0;
+        HarpRegister harpRegister = HarpRegister::standard;
+        bool bends = true;
+        bool overbends = false;
+        bool slider = false;
+        bool numbers = false;
+        bool onlyScale = false;
+        double volume = defaultVolume;
+        double bendometerA4Frequency = defaultBendometerA4Frequency;
+        int tempo = defaultTempo;
+    };
+
     // The defaults of a fresh start.
     AppSettings() = default;
     // Throws RangeError for an integer field out of range (harp key 0..11, position 1..12,
     // tuning and scale indices into their tables, tempo 40..200) and ArgumentError for a
     // volume outside 0..1 or an A4 frequency that is not detectable (45..4000 Hz), or not finite.
-    AppSettings(AppLanguage language, KeySelection keys, int tuningIndex, int scaleIndex,
-                HarpRegister harpRegister, bool bends, bool overbends, bool slider, bool numbers,
-                bool onlyScale, double volume, double bendometerA4Frequency, int tempo);
+    explicit AppSettings(const Fields& fields);
 
     AppLanguage language() const { return m_language; }
     KeySelection keys() const { return m_keys; }

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 using namespace reedwise;
 
 Q_DECLARE_METATYPE(reedwise::AppSettings)
@@ -37,8 +39,7 @@ int scaleIndex(const char* id) {
 
 // A record with volume and tempo other than the defaults, which copyWith cannot make.
 AppSettings withVolumeAndTempo(double volume, int tempo, double a4 = 440.0) {
-    return AppSettings(AppLanguage::system, KeySelection(0, 1), 0, 0, HarpRegister::standard, true,
-                       false, false, false, false, volume, a4, tempo);
+    return AppSettings({.volume = volume, .bendometerA4Frequency = a4, .tempo = tempo});
 }
 
 QString describe(const AppSettings& settings) {
@@ -56,9 +57,19 @@ private slots:
     }
 
     void everyFieldSurvivesARoundTrip() {
-        const AppSettings settings(AppLanguage::en, KeySelection(9, 2), tuningIndex("solo"), 16,
-                                   HarpRegister::high, false, true, true, true, true, 0.1 + 0.2,
-                                   442.125, 200);
+        const AppSettings settings({.language = AppLanguage::en,
+                                    .keys = KeySelection(9, 2),
+                                    .tuningIndex = tuningIndex("solo"),
+                                    .scaleIndex = 16,
+                                    .harpRegister = HarpRegister::high,
+                                    .bends = false,
+                                    .overbends = true,
+                                    .slider = true,
+                                    .numbers = true,
+                                    .onlyScale = true,
+                                    .volume = 0.1 + 0.2,
+                                    .bendometerA4Frequency = 442.125,
+                                    .tempo = 200});
         const std::string text = settings.toJsonText();
         QVERIFY2(text.find(R"("volume":0.30000000000000004)") != std::string::npos, text.c_str());
         QVERIFY2(text.find(R"("tuning":"solo")") != std::string::npos, text.c_str());

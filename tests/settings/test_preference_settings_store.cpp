@@ -280,8 +280,19 @@ private slots:
     void mutatedTextsLoadAsValidRecords() {
         const std::vector<std::string> seeds = {
             AppSettings().toJsonText(),
-            AppSettings(AppLanguage::ru, KeySelection(11, 12), 15, 16, HarpRegister::low, false,
-                        true, true, true, true, 1.0, 4000.0, 200)
+            AppSettings({.language = AppLanguage::ru,
+                         .keys = KeySelection(11, 12),
+                         .tuningIndex = 15,
+                         .scaleIndex = 16,
+                         .harpRegister = HarpRegister::low,
+                         .bends = false,
+                         .overbends = true,
+                         .slider = true,
+                         .numbers = true,
+                         .onlyScale = true,
+                         .volume = 1.0,
+                         .bendometerA4Frequency = 4000.0,
+                         .tempo = 200})
                 .toJsonText(),
             R"({"version":1.0,"harpKey":7,"tempo":40,"volume":0,"bendometerA4Frequency":45})",
             R"({"tuning":"solo","register":"high","language":"en","scale":"persian"})",

@@ -45,8 +45,9 @@ void TestAppE2e::storedSettingsLoadAndANoteSounds() {
         PlatformServices services;
         RegisterGeneratedPlugins(services);
         PreferenceSettingsStore store(services);
-        const AppSettings stored(AppLanguage::en, KeySelection(9, 2), 0, 0, HarpRegister::standard,
-                                 true, false, false, false, false, 0.4, 442.0, 90);
+        const AppSettings stored({.language = AppLanguage::en,
+                                  .keys = KeySelection(9, 2),
+                                  .bendometerA4Frequency = 442.0});
         test::waitTask(store.save(stored));
     }
 

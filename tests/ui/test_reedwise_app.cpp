@@ -22,9 +22,7 @@ private slots:
 void TestReedwiseApp::storedLanguageRebuildsTheInterface() {
     ScreenHarness harness;
     harness.store->stored = QString::fromStdString(
-        AppSettings(AppLanguage::ru, KeySelection(), 0, 0, HarpRegister::standard, true, false,
-                    false, false, false, 0.4, 440.0, 90)
-            .toJsonText());
+        AppSettings({.language = AppLanguage::ru, .keys = KeySelection()}).toJsonText());
     harness.storeGate->closed = true;
     ReedwiseApp app(
         harness.services(), [] { return QStringList{QStringLiteral("en-US")}; }, harness.parts());

@@ -41,8 +41,7 @@ struct Fixture {
 };
 
 AppSettings storedSettings(KeySelection keys, AppLanguage language, double a4) {
-    return AppSettings(language, keys, 0, 0, HarpRegister::standard, true, false, false, false,
-                       false, 0.4, a4, 90);
+    return AppSettings({.language = language, .keys = keys, .bendometerA4Frequency = a4});
 }
 
 QString messageText(const QSignalSpy& spy, int index) {
