@@ -514,6 +514,30 @@ private slots:
         QVERIFY(!f.cell("1-drawBend-2")->look().meterNote);
     }
 
+    // A new lit note changes only the looks of the cells it leaves and reaches: every cell
+    // then looks as in a panel built afresh from the same input.
+    void movedHighlightLooksAsAFreshBuild() {
+        DiagramInput in = input();
+        in.bendometerOpen = true;
+        in.meterMidi = 65; // F4
+        in.meterCents = -8;
+        Fixture f(in);
+        for (const std::optional<int> midi :
+             {std::optional<int>(62), std::optional<int>(67), std::optional<int>()}) {
+            in.meterMidi = midi;
+            in.meterCents = 20;
+            f.set(in);
+            Fixture fresh(in);
+            const QList<NoteCell*> cells = f.panel->shownCells();
+            QCOMPARE(cells.size(), fresh.panel->shownCells().size());
+            for (NoteCell* view : cells) {
+                const QByteArray id = view->cell().id().toUtf8();
+                QCOMPARE(view->look(), fresh.cell(id.constData())->look());
+                QCOMPARE(view->geometry(), fresh.cell(id.constData())->geometry());
+            }
+        }
+    }
+
     void fillChangesAnimate() {
         DiagramInput in = input();
         in.bendometerOpen = true;
