@@ -3,7 +3,8 @@
 #include "audio/note_audio.h"
 #include "gate.h"
 #include "monitor_recorder.h"
-#include "platform/qt_audio_player.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_audio_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ void report(benchmark::State& state, std::vector<double> ms) {
 }
 
 std::unique_ptr<HarmonicaAudio> makeAudio() {
-    return std::make_unique<HarmonicaAudio>([] { return std::make_unique<QtAudioPlayer>(); });
+    return std::make_unique<HarmonicaAudio>([engine = std::make_shared<AudioEngine>()] { return std::make_unique<EngineAudioPlayer>(engine); });
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #include "monitor_recorder.h"
 
 #include "l10n/interface_language.h"
-#include "platform/qt_audio_player.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_audio_player.h"
 #include "ui/controller/reedwise_screen_state.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ struct Playback {
 
     Playback() {
         PlatformServices services;
-        services.createAudioPlayer = [] { return std::make_unique<QtAudioPlayer>(); };
+        services.createAudioPlayer = [engine = std::make_shared<AudioEngine>()] { return std::make_unique<EngineAudioPlayer>(engine); };
         state = std::make_unique<ReedwiseScreenState>(services, language, [](AppLanguage) {});
         state->initState();
         spinUntil([&] { return !state->loading(); }, 5000);

@@ -45,8 +45,8 @@ int playAndWait() {
         return 1;
     const QStringList before = programFolders();
     state->playNote(Pitch(69));
-    // The note's file and the player's padded copy.
-    if (!QTest::qWaitFor([&] { return programFolders().size() == before.size() + 2; }, 10000))
+    // The folder of the note's file.
+    if (!QTest::qWaitFor([&] { return programFolders().size() == before.size() + 1; }, 10000))
         return 1;
     std::puts("played");
     std::fflush(stdout);
@@ -129,7 +129,7 @@ void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
     QStringList left = programFolders();
     for (const QString& folder : before)
         left.removeAll(folder);
-    QCOMPARE(left.size(), 2);
+    QCOMPARE(left.size(), 1);
     ::kill(pid_t(killed.processId()), SIGKILL);
     QVERIFY(killed.waitForFinished(10000));
     for (const QString& folder : left)
@@ -143,7 +143,7 @@ void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
     next.setProcessChannelMode(QProcess::ForwardedChannels);
     next.start(qEnvironmentVariable("REEDWISE_EXECUTABLE"), {});
     QVERIFY(next.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(left[0]).exists() && !QFileInfo(left[1]).exists(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(left[0]).exists(), 10000);
     ::kill(pid_t(next.processId()), SIGTERM);
     QVERIFY(next.waitForFinished(20000));
     QVERIFY(QFileInfo(ours).isDir());
