@@ -605,6 +605,7 @@ void AudioEngine::openCaptureLocked(const QByteArray& source) {
     }
     pa_stream_set_state_callback(m_capture, &AudioEngine::onCaptureState, this);
     pa_stream_set_read_callback(m_capture, &AudioEngine::onReadable, this);
+    pa_stream_set_moved_callback(m_capture, &AudioEngine::onCaptureMoved, this);
     pa_buffer_attr attributes;
     attributes.maxlength = uint32_t(-1);
     attributes.tlength = uint32_t(-1);
@@ -626,6 +627,7 @@ void AudioEngine::dropCaptureLocked() {
     }
     pa_stream_set_state_callback(m_capture, nullptr, nullptr);
     pa_stream_set_read_callback(m_capture, nullptr, nullptr);
+    pa_stream_set_moved_callback(m_capture, nullptr, nullptr);
     pa_stream_disconnect(m_capture);
     pa_stream_unref(m_capture);
     m_capture = nullptr;
@@ -659,6 +661,33 @@ void AudioEngine::onCaptureState(pa_stream* stream, void* self) {
         }
     }
     engine->notify();
+}
+
+void AudioEngine::onCaptureMoved(pa_stream* stream, void* self) {
+    // The server moves a capture whose microphone went away to what is left, which may be the
+    // monitor of an output: the program's own notes. That is the end of this capture.
+    const char* device = pa_stream_get_device_name(stream);
+    auto* engine = static_cast<AudioEngine*>(self);
+    if (!device || !engine->m_context) {
+        return;
+    }
+    release(pa_context_get_source_info_by_name(
+        engine->m_context, device,
+        [](pa_context*, const pa_source_info* source, int eol, void* self) {
+            auto* e = static_cast<AudioEngine*>(self);
+            if (eol || !source || source->monitor_of_sink == PA_INVALID_INDEX || !e->m_capture ||
+                qstrcmp(pa_stream_get_device_name(e->m_capture), source->name) != 0) {
+                return;
+            }
+            const CaptureSink sink = e->m_captureSink;
+            e->dropCaptureLocked();
+            e->m_captureState = StreamState::failed;
+            if (sink.ended) {
+                sink.ended(false);
+            }
+            e->notify();
+        },
+        engine));
 }
 
 void AudioEngine::onReadable(pa_stream* stream, std::size_t, void* self) {

@@ -108,6 +108,7 @@ private:
     static void onUnderflow(pa_stream* stream, void* self);
     static void onTiming(pa_stream* stream, void* self);
     static void onCaptureState(pa_stream* stream, void* self);
+    static void onCaptureMoved(pa_stream* stream, void* self);
     static void onReadable(pa_stream* stream, std::size_t bytes, void* self);
 
     pa_threaded_mainloop* m_loop = nullptr;
