@@ -36,14 +36,16 @@ double now() {
     return clock_.nsecsElapsed() / 1e6;
 }
 
-// Onsets (sample indices) in [from, to): audible after at least 5 ms of silence.
+// Onsets (sample indices) in [from, to): the first sample above the capture's last bit after
+// at least 5 ms of silence. The sink is digitally silent between notes, so this is where a
+// note's 5 ms rise begins, whatever its waveform; a higher threshold would move with it.
 std::vector<std::size_t> onsets(std::size_t from, std::size_t to) {
     const auto& x = recorder->samples();
     const std::size_t gap = MonitorRecorder::rate / 200;
     std::vector<std::size_t> found;
     std::size_t silent = gap;
     for (std::size_t k = from; k < std::min(to, x.size()); ++k) {
-        if (std::abs(x[k]) > 0.002) {
+        if (std::abs(x[k]) > 1.5 / 32768) {
             if (silent >= gap) {
                 found.push_back(k);
             }

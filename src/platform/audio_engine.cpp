@@ -343,6 +343,8 @@ void AudioEngine::dropOutputLocked() {
     m_outputState = StreamState::none;
     m_anchor = {};
     m_timingPending = false;
+    m_paused = false;
+    m_silentFrames = 0;
 }
 
 void AudioEngine::onOutputState(pa_stream* stream, void* self) {
@@ -386,6 +388,10 @@ void AudioEngine::writeLocked(std::size_t bytes) {
         return;
     }
     m_written += frames;
+    m_silentFrames = m_mixer.soundsFrom(m_written - frames) ? 0 : m_silentFrames + frames;
+    if (!m_paused && m_silentFrames >= SampleTime(idlePause.count()) * outputRate / 1000) {
+        pauseLocked(true);
+    }
     if (!m_wroteOnce) {
         m_wroteOnce = true;
         m_anchor = {m_written - frames, qint64(pa_rtclock_now()), true, true};
@@ -403,6 +409,17 @@ void AudioEngine::writeLocked(std::size_t bytes) {
     }
     // Voices long over cannot be part of a rewrite any more.
     m_mixer.forgetBefore(readPositionLocked() - outputRate / 10);
+}
+
+void AudioEngine::pauseLocked(bool paused) {
+    if (!m_output || m_paused == paused) {
+        return;
+    }
+    // The read position stands still while paused.
+    m_anchor = {readPositionLocked(), qint64(pa_rtclock_now()), m_anchor.valid, !paused};
+    m_paused = paused;
+    m_silentFrames = 0;
+    release(pa_stream_cork(m_output, paused ? 1 : 0, nullptr, nullptr));
 }
 
 void AudioEngine::onUnderflow(pa_stream*, void* self) {
@@ -450,20 +467,21 @@ void AudioEngine::rewriteLocked(SampleTime from) {
         m_written - from, bytesOf(refillStep, outputRate, frameBytes) / frameBytes));
     std::vector<float> mixed(std::size_t(frames), 0.0f);
     m_mixer.render(from, mixed.data(), frames);
-    // Written from the server's read position on, over what it had not played yet.
-    if (pa_stream_write(m_output, mixed.data(), mixed.size() * sizeof(float), nullptr, 0,
-                        PA_SEEK_RELATIVE_ON_READ) < 0) {
+    // Over what was queued from `from` on, in place: whatever of it the server has read by now
+    // it drops, and every later frame keeps its place on the clock.
+    const int64_t back = (from - m_written) * frameBytes;
+    if (pa_stream_write(m_output, mixed.data(), mixed.size() * sizeof(float), nullptr, back,
+                        PA_SEEK_RELATIVE) < 0) {
         return;
     }
     m_written = from + frames;
-    m_anchor = {from, qint64(pa_rtclock_now()), true, true};
 }
 
-void AudioEngine::changeNow(const std::function<void(VoiceMixer&, SampleTime)>& change) {
+void AudioEngine::changeNow(const std::function<SampleTime(VoiceMixer&, SampleTime)>& change) {
     Lock lock(m_loop);
+    pauseLocked(false);
     const SampleTime now = readPositionLocked();
-    change(m_mixer, now);
-    rewriteLocked(now);
+    rewriteLocked(std::max(now, change(m_mixer, now)));
 }
 
 void AudioEngine::inspect(const std::function<void(const VoiceMixer&, SampleTime)>& look) const {
@@ -641,6 +659,7 @@ void AudioEngine::closeCapture() {
     Lock lock(m_loop);
     ++m_captureRequest;
     dropCaptureLocked();
+    m_captureState = StreamState::none;
     m_captureSink = {};
 }
 

@@ -36,6 +36,9 @@ public:
     // rewrites the queue from the server's read position, so the queue adds no latency.
     static constexpr std::chrono::milliseconds queueTarget{20};
     static constexpr std::chrono::milliseconds refillStep{5};
+    // An output silent for this long is paused, so the device may sleep; the next note
+    // resumes it.
+    static constexpr std::chrono::milliseconds idlePause{3000};
 
     AudioEngine();
     // Closes the streams and the connection and joins the loop thread.
@@ -48,9 +51,10 @@ public:
     QCoro::Task<void> openOutput();
 
     // Runs `change` on the mixer with "now", the first frame that the server has not read
-    // yet; what was queued from there is mixed again and written over, so the change is heard
-    // at once. Also without an open stream (the frame clock then stands still).
-    void changeNow(const std::function<void(VoiceMixer&, SampleTime now)>& change);
+    // yet; `change` returns the first frame it alters. What was queued from there on is mixed
+    // again and written over in place, so a change for now is heard at once and the frames of
+    // the clock stay where they were. Also without an open stream (the clock then stands still).
+    void changeNow(const std::function<SampleTime(VoiceMixer&, SampleTime now)>& change);
     // Reads the mixer at "now".
     void inspect(const std::function<void(const VoiceMixer&, SampleTime now)>& look) const;
     // About how long until `frame` is heard at the device (negative once it has been).
@@ -99,6 +103,7 @@ private:
     SampleTime readPositionLocked() const;
     void anchorLocked();
     void followDefaultsLocked();
+    void pauseLocked(bool paused);
     void notify();
 
     static void onContextState(pa_context* context, void* self);
@@ -128,6 +133,8 @@ private:
     qint64 m_sinkLatencyUsec = 0;
     bool m_timingPending = false;
     bool m_wroteOnce = false;
+    bool m_paused = false;
+    SampleTime m_silentFrames = 0; // written since the last sounding frame
     std::atomic<quint64> m_underruns{0};
 
     pa_stream* m_capture = nullptr;

@@ -32,7 +32,10 @@ EngineAudioPlayer::EngineAudioPlayer(std::shared_ptr<AudioEngine> engine)
 EngineAudioPlayer::~EngineAudioPlayer() {
     if (m_voice != 0) {
         const int voice = m_voice;
-        m_engine->changeNow([voice](VoiceMixer& mixer, SampleTime now) { mixer.end(voice, now); });
+        m_engine->changeNow([voice](VoiceMixer& mixer, SampleTime now) {
+            mixer.end(voice, now);
+            return now;
+        });
     }
 }
 
@@ -78,15 +81,18 @@ QCoro::Task<void> EngineAudioPlayer::start(QString filePath, double volume,
     SampleTime started = 0;
     m_engine->changeNow([&](VoiceMixer& mixer, SampleTime now) {
         SampleTime begin = std::max(at.value_or(now), now);
+        SampleTime altered = begin;
         if (old != 0 && mixer.soundsFrom(old, now)) {
             // The sounding note has faded out by the new one's start.
             const SampleTime fadeFrom =
                 std::max(now, begin - SampleTime(handOverSteps) * framesOf(handOverStep));
             mixer.fadeOut(old, fadeFrom, handOverSteps, framesOf(handOverStep));
             begin = std::max(begin, mixer.endOf(old).value_or(begin));
+            altered = fadeFrom;
         }
         voice = mixer.add(pcm, loop, begin, level(volume));
         started = begin;
+        return altered;
     });
     m_voice = voice;
     m_lastStart = started;
@@ -96,8 +102,10 @@ QCoro::Task<void> EngineAudioPlayer::setVolume(double volume) {
     if (m_voice != 0) {
         const int voice = m_voice;
         const float gain = level(volume);
-        m_engine->changeNow(
-            [voice, gain](VoiceMixer& mixer, SampleTime now) { mixer.setGain(voice, now, gain); });
+        m_engine->changeNow([voice, gain](VoiceMixer& mixer, SampleTime now) {
+            mixer.setGain(voice, now, gain);
+            return now;
+        });
     }
     co_return;
 }
@@ -105,7 +113,10 @@ QCoro::Task<void> EngineAudioPlayer::setVolume(double volume) {
 QCoro::Task<void> EngineAudioPlayer::stop() {
     if (m_voice != 0) {
         const int voice = m_voice;
-        m_engine->changeNow([voice](VoiceMixer& mixer, SampleTime now) { mixer.end(voice, now); });
+        m_engine->changeNow([voice](VoiceMixer& mixer, SampleTime now) {
+            mixer.end(voice, now);
+            return now;
+        });
     }
     co_return;
 }
@@ -119,6 +130,7 @@ QCoro::Task<void> EngineAudioPlayer::fadeOut(int steps, std::chrono::millisecond
     m_engine->changeNow([&](VoiceMixer& mixer, SampleTime now) {
         mixer.fadeOut(voice, now, steps, framesOf(step));
         over = mixer.endOf(voice).value_or(now);
+        return now;
     });
     // Done once the fade has been played.
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

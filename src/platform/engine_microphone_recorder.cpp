@@ -20,7 +20,9 @@ EngineMicrophoneRecorder::EngineMicrophoneRecorder(std::shared_ptr<AudioEngine> 
     , m_engine(std::move(engine)) {}
 
 EngineMicrophoneRecorder::~EngineMicrophoneRecorder() {
-    closeCapture();
+    // Also a start still opening: no callback of the engine may reach this recorder after it.
+    m_capturing = false;
+    m_engine->closeCapture();
 }
 
 QCoro::Task<bool> EngineMicrophoneRecorder::hasPermission() {

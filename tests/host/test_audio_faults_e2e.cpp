@@ -61,6 +61,7 @@ private slots:
     void initTestCase();
     void killedRunsFoldersGoAtTheNextStart();
     void removedDefaultSinkMovesTheNextNoteToTheOther();
+    void withoutAnyOutputTheNoteFailsAndANewOneServes();
     void deletedAudioFolderIsMadeAgain();
 
 private:
@@ -165,6 +166,29 @@ void TestAudioFaultsE2e::removedDefaultSinkMovesTheNextNoteToTheOther() {
     const auto gap = watchdog.longestGap();
     qInfo("longest time the UI did not answer: %lld ms", qlonglong(gap.count()));
     QVERIFY(gap < std::chrono::seconds(1));
+}
+
+void TestAudioFaultsE2e::withoutAnyOutputTheNoteFailsAndANewOneServes() {
+    QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
+    UiWatchdog watchdog;
+    const QString module = m_server.moduleWith(QStringLiteral("sink_name=") + m_sink);
+    QVERIFY(!module.isEmpty());
+    QCOMPARE(m_server.pactl({QStringLiteral("unload-module"), module}), 0);
+    m_state->playNote(Pitch(69));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
+    QCOMPARE(messages.at(0).at(0).toString(),
+             QStringLiteral("Не удалось воспроизвести звук. Проверьте устройство вывода звука и "
+                            "попробуйте ещё раз."));
+    // An output plugged in again plays the next note, without a restart.
+    QCOMPARE(m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                             QStringLiteral("sink_name=third")}),
+             0);
+    m_sink = QStringLiteral("third");
+    const int peak = playedPeak(m_sink);
+    QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
+    QCOMPARE(messages.count(), 1);
+    qInfo("longest time the UI did not answer: %lld ms", qlonglong(watchdog.longestGap().count()));
+    QVERIFY(watchdog.longestGap() < std::chrono::seconds(1));
 }
 
 int main(int argc, char* argv[]) {

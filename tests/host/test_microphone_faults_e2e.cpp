@@ -77,6 +77,7 @@ void TestMicrophoneFaultsE2e::serverGoneWhileListening() {
     QTRY_COMPARE_WITH_TIMEOUT(m_state->meter()->state(), BendometerState::idle, 10000);
     QTest::qWait(500); // the program goes on
     QVERIFY(m_window->isVisible());
+    qInfo("longest time the UI did not answer: %lld ms", qlonglong(watchdog.longestGap().count()));
     QVERIFY(watchdog.longestGap() < std::chrono::seconds(1));
 }
 
@@ -87,6 +88,7 @@ void TestMicrophoneFaultsE2e::serverBackWithoutTheMicrophone() {
     reopenBendometer();
     QCOMPARE(m_state->meter()->error(), Bendometer::startFailedMessage);
     QVERIFY(!m_state->meter()->listening());
+    qInfo("longest time the UI did not answer: %lld ms", qlonglong(watchdog.longestGap().count()));
     QVERIFY(watchdog.longestGap() < std::chrono::seconds(1));
 }
 
