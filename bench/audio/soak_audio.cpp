@@ -40,6 +40,7 @@ long residentKb() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int minutes = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
+    const int warmUp = std::min(5, minutes);
     const auto engine = std::make_shared<AudioEngine>();
     PlatformServices services;
     services.createAudioPlayer = [engine] { return std::make_unique<EngineAudioPlayer>(engine); };
@@ -87,11 +88,13 @@ int main(int argc, char** argv) {
         if (clock.elapsed() >= qint64(minute + 1) * 60000) {
             ++minute;
             const long rss = residentKb();
-            if (first < 0) {
-                first = lowest = highest = rss; // the first minute warms every cache
+            // The first minutes fill the caches (48 tones each): flat means flat after them.
+            if (minute == warmUp) {
+                first = lowest = highest = rss;
+            } else if (minute > warmUp) {
+                lowest = std::min(lowest, rss);
+                highest = std::max(highest, rss);
             }
-            lowest = std::min(lowest, rss);
-            highest = std::max(highest, rss);
             std::printf("%6d  %6ld  %9llu  %5d  %5d  %6d\n", minute, rss,
                         static_cast<unsigned long long>(engine->underruns()), notes, holds,
                         scales);
@@ -101,9 +104,9 @@ int main(int argc, char** argv) {
     state.stop();
     state.dispose();
     spinUntil([] { return false; }, 300);
-    std::printf("rss after the first minute: lowest %ld kB, highest %ld kB, spread %ld kB; "
-                "underruns %llu\n",
-                lowest, highest, highest - lowest,
+    std::printf("rss from minute %d on: first %ld kB, lowest %ld kB, highest %ld kB, spread %ld "
+                "kB; underruns %llu\n",
+                warmUp, first, lowest, highest, highest - lowest,
                 static_cast<unsigned long long>(engine->underruns()));
     return 0;
 }

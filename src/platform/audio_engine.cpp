@@ -352,6 +352,7 @@ void AudioEngine::onOutputState(pa_stream* stream, void* self) {
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         engine->m_outputState = StreamState::ready;
+        engine->m_openedAt = engine->m_written;
         engine->m_reopenOutput = false;
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         const bool wasReady = engine->m_outputState == StreamState::ready;
@@ -424,7 +425,11 @@ void AudioEngine::pauseLocked(bool paused) {
 
 void AudioEngine::onUnderflow(pa_stream*, void* self) {
     auto* engine = static_cast<AudioEngine*>(self);
-    if (engine->m_wroteOnce) {
+    // The server reports one as the stream starts, before the first refill has arrived:
+    // that is silence before any sound, not a gap.
+    if (engine->m_wroteOnce &&
+        engine->m_written - engine->m_openedAt >
+            2 * SampleTime(queueTarget.count()) * outputRate / 1000) {
         ++engine->m_underruns;
     }
 }

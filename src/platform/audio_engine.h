@@ -133,6 +133,7 @@ private:
     qint64 m_sinkLatencyUsec = 0;
     bool m_timingPending = false;
     bool m_wroteOnce = false;
+    SampleTime m_openedAt = 0; // m_written when the stream became ready
     bool m_paused = false;
     SampleTime m_silentFrames = 0; // written since the last sounding frame
     std::atomic<quint64> m_underruns{0};

@@ -40,14 +40,17 @@ EngineAudioPlayer::~EngineAudioPlayer() {
 }
 
 VoiceMixer::Pcm EngineAudioPlayer::pcmOf(const QString& filePath) {
-    if (const auto found = m_pcm.constFind(filePath); found != m_pcm.constEnd()) {
-        return *found;
+    const auto found = std::find_if(m_pcm.begin(), m_pcm.end(),
+                                    [&](const auto& entry) { return entry.first == filePath; });
+    if (found != m_pcm.end()) {
+        return found->second;
     }
     auto pcm = std::make_shared<const std::vector<float>>(
         WavePcm::load(filePath, AudioEngine::outputRate));
-    // Tones are few (48 in the note player's cache); a run that plays many more keeps them
-    // all, at about 80 kB each.
-    m_pcm.insert(filePath, pcm);
+    if (int(m_pcm.size()) >= maxDecodedTones) {
+        m_pcm.erase(m_pcm.begin());
+    }
+    m_pcm.emplace_back(filePath, pcm);
     return pcm;
 }
 

@@ -3,11 +3,12 @@
 #include "platform/voice_mixer.h"
 #include "services/audio_player.h"
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace reedwise {
 
@@ -37,13 +38,17 @@ public:
     // The hand-over from one note to the next: the old one fades out in these steps first.
     static constexpr int handOverSteps = 20;
     static constexpr std::chrono::milliseconds handOverStep{1};
+    // Decoded tones kept, as many as the note player keeps WAV bytes.
+    static constexpr int maxDecodedTones = 48;
 
 private:
     VoiceMixer::Pcm pcmOf(const QString& filePath);
     QCoro::Task<void> start(QString filePath, double volume, std::optional<SampleTime> at);
 
     std::shared_ptr<AudioEngine> m_engine;
-    QHash<QString, VoiceMixer::Pcm> m_pcm; // by file path: a tone's file never changes
+    // By file path (a tone's file never changes), oldest first; a sounding voice keeps its
+    // own reference when its entry goes.
+    std::vector<std::pair<QString, VoiceMixer::Pcm>> m_pcm;
     ReleaseMode m_mode = ReleaseMode::stop;
     int m_voice = 0; // the newest note's voice, 0 before the first
     std::optional<SampleTime> m_lastStart;

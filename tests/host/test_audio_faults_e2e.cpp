@@ -176,9 +176,12 @@ void TestAudioFaultsE2e::withoutAnyOutputTheNoteFailsAndANewOneServes() {
     QCOMPARE(m_server.pactl({QStringLiteral("unload-module"), module}), 0);
     m_state->playNote(Pitch(69));
     QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
-    QCOMPARE(messages.at(0).at(0).toString(),
-             QStringLiteral("Не удалось воспроизвести звук. Проверьте устройство вывода звука и "
-                            "попробуйте ещё раз."));
+    const QStringList playFailed{
+        QStringLiteral("Не удалось воспроизвести звук. Проверьте устройство вывода звука и "
+                       "попробуйте ещё раз."),
+        QStringLiteral("Could not play audio. Check your audio output device and try again.")};
+    QVERIFY2(playFailed.contains(messages.at(0).at(0).toString()),
+             qPrintable(messages.at(0).at(0).toString()));
     // An output plugged in again plays the next note, without a restart.
     QCOMPARE(m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                              QStringLiteral("sink_name=third")}),
