@@ -1,14 +1,14 @@
 // From the call of play to the first audible sample at the sound server's null-sink
 // monitor, beside a plain libpulse client in the same run; and from a stop to silence.
 // Needs the test sound server: source scripts/test-env.sh; start_test_services.
+#include "audio/harmonica_samples.h"
 #include "audio/note_audio.h"
 #include "gate.h"
-#include "audio/harmonica_samples.h"
 #include "monitor_recorder.h"
-#include "platform/wave_pcm.h"
 #include "plain_pulse_client.h"
 #include "platform/audio_engine.h"
 #include "platform/engine_audio_player.h"
+#include "platform/wave_pcm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -75,7 +75,9 @@ double silentAfter(double called) {
 }
 
 std::unique_ptr<HarmonicaAudio> makeAudio() {
-    return std::make_unique<HarmonicaAudio>([engine = std::make_shared<AudioEngine>()] { return std::make_unique<EngineAudioPlayer>(engine); });
+    return std::make_unique<HarmonicaAudio>([engine = std::make_shared<AudioEngine>()] {
+        return std::make_unique<EngineAudioPlayer>(engine);
+    });
 }
 
 } // namespace
@@ -139,8 +141,8 @@ BENCHMARK(BM_PlayCachedToneAlternating)
 // The floor: a plain client on an open connection, a fresh stream per note, the same tone.
 static void BM_PlainClientFloor(benchmark::State& state) {
     HarmonicaSamples samples;
-    const std::vector<float> note = WavePcm::decode(
-        waitTask(samples.wave(Pitch(69), false)), PlainPulseClient::rate, QStringLiteral("69"));
+    const std::vector<float> note = WavePcm::decode(waitTask(samples.wave(Pitch(69), false)),
+                                                    PlainPulseClient::rate, QStringLiteral("69"));
     PlainPulseClient client;
     std::vector<double> ms;
     for (auto _ : state) {
@@ -166,7 +168,8 @@ static void BM_PlayerStopToSilence(benchmark::State& state) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("69-true.wav"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(waitTask(samples.wave(Pitch(69), true))) < 0) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(waitTask(samples.wave(Pitch(69), true))) < 0) {
         throw std::runtime_error("cannot write the tone");
     }
     file.close();

@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
                 highest = std::max(highest, rss);
             }
             std::printf("%6d  %6ld  %9llu  %5d  %5d  %6d\n", minute, rss,
-                        static_cast<unsigned long long>(engine->underruns()), notes, holds,
-                        scales);
+                        static_cast<unsigned long long>(engine->underruns()), notes, holds, scales);
             std::fflush(stdout);
         }
     }

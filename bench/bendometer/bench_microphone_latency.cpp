@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     }
     QElapsedTimer clock;
     clock.start();
-    Bendometer meter(std::make_unique<MicrophonePitchInput>(
-        [engine = std::make_shared<AudioEngine>()] {
+    Bendometer meter(
+        std::make_unique<MicrophonePitchInput>([engine = std::make_shared<AudioEngine>()] {
             return std::make_unique<EngineMicrophoneRecorder>(engine);
         }));
     waitTask(meter.start());

@@ -63,7 +63,9 @@ struct Playback {
 
     Playback() {
         PlatformServices services;
-        services.createAudioPlayer = [engine = std::make_shared<AudioEngine>()] { return std::make_unique<EngineAudioPlayer>(engine); };
+        services.createAudioPlayer = [engine = std::make_shared<AudioEngine>()] {
+            return std::make_unique<EngineAudioPlayer>(engine);
+        };
         state = std::make_unique<ReedwiseScreenState>(services, language, [](AppLanguage) {});
         state->initState();
         spinUntil([&] { return !state->loading(); }, 5000);

@@ -5,13 +5,16 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
-#include <QTimer>
 #include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
+#include <utility>
 #include <vector>
 
 namespace reedwise {
@@ -51,8 +54,8 @@ public:
     void await_suspend(std::coroutine_handle<> awaiting) {
         Wait* wait = m_wait.get();
         wait->awaiting = awaiting;
-        wait->connection = QObject::connect(wait->engine, &AudioEngine::stateChanged,
-                                            wait->engine, [wait] { wait->finish(); });
+        wait->connection = QObject::connect(wait->engine, &AudioEngine::stateChanged, wait->engine,
+                                            [wait] { wait->finish(); });
         wait->timer.setSingleShot(true);
         QObject::connect(&wait->timer, &QTimer::timeout, wait->engine, [wait] { wait->finish(); });
         wait->timer.start(wait->timeout);
@@ -139,6 +142,16 @@ bool AudioEngine::ensureLoop() {
         m_loop = nullptr;
         return false;
     }
+    // The writer keeps a 20 ms queue full: real-time scheduling keeps it ahead of a busy
+    // machine where the system allows it (root, or an rtprio limit); elsewhere it stays as it is.
+    pa_threaded_mainloop_once_unlocked(
+        m_loop,
+        [](pa_threaded_mainloop*, void*) {
+            sched_param parameters{};
+            parameters.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 4);
+            pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters);
+        },
+        nullptr);
     return true;
 }
 
@@ -148,8 +161,8 @@ void AudioEngine::newContextLocked() {
     pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Reedwise");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "io.github.reedwise.Reedwise");
     pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "io.github.reedwise.Reedwise");
-    m_context = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Reedwise",
-                                             properties);
+    m_context =
+        pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Reedwise", properties);
     pa_proplist_free(properties);
     if (!m_context) {
         return;
@@ -182,11 +195,11 @@ void AudioEngine::onContextState(pa_context* context, void* self) {
     auto* engine = static_cast<AudioEngine*>(self);
     const pa_context_state_t state = pa_context_get_state(context);
     if (state == PA_CONTEXT_READY) {
-        release(pa_context_subscribe(
-            context,
-            pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER | PA_SUBSCRIPTION_MASK_SINK |
-                                   PA_SUBSCRIPTION_MASK_SOURCE),
-            nullptr, nullptr));
+        release(pa_context_subscribe(context,
+                                     pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SERVER |
+                                                            PA_SUBSCRIPTION_MASK_SINK |
+                                                            PA_SUBSCRIPTION_MASK_SOURCE),
+                                     nullptr, nullptr));
     } else if (!PA_CONTEXT_IS_GOOD(state)) {
         // The server has gone: so have the streams.
         engine->dropOutputLocked();
@@ -400,7 +413,8 @@ void AudioEngine::writeLocked(std::size_t bytes) {
     // Fresh timing keeps "now" within a fraction of a millisecond of the server's reading.
     if (!m_timingPending) {
         if (pa_operation* update = pa_stream_update_timing_info(
-                m_output, [](pa_stream*, int, void* self) {
+                m_output,
+                [](pa_stream*, int, void* self) {
                     static_cast<AudioEngine*>(self)->m_timingPending = false;
                 },
                 this)) {
@@ -427,9 +441,8 @@ void AudioEngine::onUnderflow(pa_stream*, void* self) {
     auto* engine = static_cast<AudioEngine*>(self);
     // The server reports one as the stream starts, before the first refill has arrived:
     // that is silence before any sound, not a gap.
-    if (engine->m_wroteOnce &&
-        engine->m_written - engine->m_openedAt >
-            2 * SampleTime(queueTarget.count()) * outputRate / 1000) {
+    if (engine->m_wroteOnce && engine->m_written - engine->m_openedAt >
+                                   2 * SampleTime(queueTarget.count()) * outputRate / 1000) {
         ++engine->m_underruns;
     }
 }
@@ -634,8 +647,7 @@ void AudioEngine::openCaptureLocked(const QByteArray& source) {
     attributes.tlength = uint32_t(-1);
     attributes.prebuf = uint32_t(-1);
     attributes.minreq = uint32_t(-1);
-    // About 10 ms a piece: a frame for the detector is complete soon after its last sound.
-    attributes.fragsize = bytesOf(std::chrono::milliseconds(10), m_captureRate, 2);
+    attributes.fragsize = bytesOf(captureStep, m_captureRate, 2);
     if (pa_stream_connect_record(m_capture, source.constData(), &attributes,
                                  PA_STREAM_ADJUST_LATENCY) < 0) {
         dropCaptureLocked();
@@ -655,6 +667,7 @@ void AudioEngine::dropCaptureLocked() {
     pa_stream_unref(m_capture);
     m_capture = nullptr;
     m_captureState = StreamState::none;
+    m_captured.clear();
 }
 
 void AudioEngine::closeCapture() {
@@ -675,8 +688,8 @@ void AudioEngine::onCaptureState(pa_stream* stream, void* self) {
         engine->m_captureState = StreamState::ready;
     } else if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         const bool wasReady = engine->m_captureState == StreamState::ready;
-        const bool serverGone = !engine->m_context ||
-                                !PA_CONTEXT_IS_GOOD(pa_context_get_state(engine->m_context));
+        const bool serverGone =
+            !engine->m_context || !PA_CONTEXT_IS_GOOD(pa_context_get_state(engine->m_context));
         const CaptureSink sink = engine->m_captureSink;
         engine->dropCaptureLocked();
         engine->m_captureState = StreamState::failed;
@@ -716,7 +729,7 @@ void AudioEngine::onCaptureMoved(pa_stream* stream, void* self) {
 
 void AudioEngine::onReadable(pa_stream* stream, std::size_t, void* self) {
     auto* engine = static_cast<AudioEngine*>(self);
-    QByteArray chunk;
+    QByteArray& chunk = engine->m_captured;
     while (pa_stream_readable_size(stream) > 0) {
         const void* data = nullptr;
         std::size_t size = 0;
@@ -730,8 +743,11 @@ void AudioEngine::onReadable(pa_stream* stream, std::size_t, void* self) {
         }
         pa_stream_drop(stream);
     }
-    if (!chunk.isEmpty() && engine->m_captureSink.data) {
-        engine->m_captureSink.data(std::move(chunk));
+    // The server may hand over a few samples at a time; the UI thread gets pieces of about
+    // captureStep.
+    const qsizetype piece = qsizetype(bytesOf(captureStep, engine->m_captureRate, 2));
+    if (chunk.size() >= piece && engine->m_captureSink.data) {
+        engine->m_captureSink.data(std::exchange(chunk, QByteArray()));
     }
 }
 

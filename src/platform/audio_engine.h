@@ -39,6 +39,9 @@ public:
     // An output silent for this long is paused, so the device may sleep; the next note
     // resumes it.
     static constexpr std::chrono::milliseconds idlePause{3000};
+    // The microphone's pieces for the UI thread: small, so that a frame for the detector is
+    // complete soon after its last sound.
+    static constexpr std::chrono::milliseconds captureStep{5};
 
     AudioEngine();
     // Closes the streams and the connection and joins the loop thread.
@@ -142,6 +145,7 @@ private:
     StreamState m_captureState = StreamState::none;
     int m_captureRate = 0;
     CaptureSink m_captureSink;
+    QByteArray m_captured;    // read, not yet handed over
     int m_captureRequest = 0; // a newer open or a close overtakes a device search
 };
 

@@ -63,8 +63,7 @@ QCoro::Task<void> EngineAudioPlayer::play(const QString& filePath, double volume
     co_await start(filePath, volume, std::nullopt);
 }
 
-QCoro::Task<void> EngineAudioPlayer::playAt(const QString& filePath, double volume,
-                                            SampleTime at) {
+QCoro::Task<void> EngineAudioPlayer::playAt(const QString& filePath, double volume, SampleTime at) {
     co_await start(filePath, volume, at);
 }
 
@@ -149,9 +148,8 @@ bool EngineAudioPlayer::isPlaying() const {
     }
     bool playing = false;
     const int voice = m_voice;
-    m_engine->inspect([&](const VoiceMixer& mixer, SampleTime now) {
-        playing = mixer.soundsFrom(voice, now);
-    });
+    m_engine->inspect(
+        [&](const VoiceMixer& mixer, SampleTime now) { playing = mixer.soundsFrom(voice, now); });
     return playing;
 }
 

@@ -7,8 +7,8 @@
 namespace reedwise {
 
 SampleTime VoiceMixer::Voice::silentFrom() const {
-    SampleTime silent = loop ? std::numeric_limits<SampleTime>::max()
-                             : start + SampleTime(pcm ? pcm->size() : 0);
+    SampleTime silent =
+        loop ? std::numeric_limits<SampleTime>::max() : start + SampleTime(pcm ? pcm->size() : 0);
     if (end) {
         silent = std::min(silent, *end);
     }
@@ -101,10 +101,9 @@ std::optional<SampleTime> VoiceMixer::endOf(int id) const {
 }
 
 bool VoiceMixer::soundsFrom(SampleTime frame) const {
-    return std::any_of(m_voices.begin(), m_voices.end(),
-                       [frame](const Voice& v) {
-                           return v.silentFrom() > std::max(frame, v.start);
-                       });
+    return std::any_of(m_voices.begin(), m_voices.end(), [frame](const Voice& v) {
+        return v.silentFrom() > std::max(frame, v.start);
+    });
 }
 
 bool VoiceMixer::sounds(int id, SampleTime frame) const {

@@ -18,7 +18,9 @@ private slots:
 };
 
 void TestAudioEngineNoServer::playFailsAndNothingHangs() {
-    HarmonicaAudio audio([engine = std::make_shared<AudioEngine>()] { return std::make_unique<EngineAudioPlayer>(engine); });
+    HarmonicaAudio audio([engine = std::make_shared<AudioEngine>()] {
+        return std::make_unique<EngineAudioPlayer>(engine);
+    });
     for (const bool sustain : {false, true}) {
         try {
             waitTask(audio.play(Pitch(69), sustain, 1));

@@ -70,7 +70,9 @@ void TestNoteAudioE2e::cleanupTestCase() {
 }
 
 void TestNoteAudioE2e::init() {
-    m_audio = std::make_unique<HarmonicaAudio>([engine = std::make_shared<AudioEngine>()] { return std::make_unique<EngineAudioPlayer>(engine); });
+    m_audio = std::make_unique<HarmonicaAudio>([engine = std::make_shared<AudioEngine>()] {
+        return std::make_unique<EngineAudioPlayer>(engine);
+    });
 }
 
 void TestNoteAudioE2e::cleanup() {

@@ -118,8 +118,8 @@ private slots:
         QTest::addColumn<std::vector<float>>("samples");
         QTest::newRow("mono") << wave(32000, 1, {0, 16384, -32768})
                               << std::vector<float>{0, 0.5f, -1};
-        QTest::newRow("stereo, averaged") << wave(32000, 2, {16384, 0, -16384, -16384})
-                                          << std::vector<float>{0.25f, -0.5f};
+        QTest::newRow("stereo, averaged")
+            << wave(32000, 2, {16384, 0, -16384, -16384}) << std::vector<float>{0.25f, -0.5f};
         QTest::newRow("no samples") << wave(32000, 1, {}) << std::vector<float>{};
     }
     void decodesPlainWaves() {
@@ -135,8 +135,8 @@ private slots:
         QTest::newRow("not a WAV") << QByteArray(400, 'x') << QStringLiteral("повреждён");
         QTest::newRow("cut short") << good.left(good.size() - 2) << QStringLiteral("повреждён");
         QTest::newRow("header only") << good.left(36) << QStringLiteral("повреждён");
-        QTest::newRow("another rate") << wave(44100, 1, {1, 2})
-                                      << QStringLiteral("неподдерживаемом");
+        QTest::newRow("another rate")
+            << wave(44100, 1, {1, 2}) << QStringLiteral("неподдерживаемом");
     }
     void refusesWhatItCannotPlay() {
         QFETCH(QByteArray, bytes);

@@ -21,8 +21,8 @@ constexpr double frameSeconds = 2048.0 / 24000.0;
 // The real chain: EngineMicrophoneRecorder, MicrophonePitchInput and Bendometer, with a tap on
 // the captured bytes as the audio clock.
 struct LiveMeter {
-    Bendometer meter{std::make_unique<MicrophonePitchInput>(
-        [engine = std::make_shared<AudioEngine>()] {
+    Bendometer meter{
+        std::make_unique<MicrophonePitchInput>([engine = std::make_shared<AudioEngine>()] {
             return std::make_unique<EngineMicrophoneRecorder>(engine);
         })};
     QByteArray captured;

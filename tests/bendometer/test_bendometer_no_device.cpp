@@ -16,8 +16,8 @@ private slots:
 };
 
 void TestBendometerNoDevice::startReportsTheMissingDevice() {
-    Bendometer meter(std::make_unique<MicrophonePitchInput>(
-        [engine = std::make_shared<AudioEngine>()] {
+    Bendometer meter(
+        std::make_unique<MicrophonePitchInput>([engine = std::make_shared<AudioEngine>()] {
             return std::make_unique<EngineMicrophoneRecorder>(engine);
         }));
     waitTask(meter.start());

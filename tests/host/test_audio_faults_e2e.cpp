@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -59,6 +60,7 @@ class TestAudioFaultsE2e : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void defaultOutputChangeMovesTheSoundingNote();
     void killedRunsFoldersGoAtTheNextStart();
     void removedDefaultSinkMovesTheNextNoteToTheOther();
     void withoutAnyOutputTheNoteFailsAndANewOneServes();
@@ -101,6 +103,30 @@ int TestAudioFaultsE2e::playedPeak(const QString& sink) {
         return -1;
     capture.stop();
     return capture.peak();
+}
+
+void TestAudioFaultsE2e::defaultOutputChangeMovesTheSoundingNote() {
+    QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
+    const auto backToOut = qScopeGuard([this] {
+        m_state->stop();
+        m_server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("out")});
+    });
+    m_state->playNote(Pitch(69), true); // a held note, sounding on "out"
+    {
+        SinkCapture before(m_server.environment());
+        QVERIFY(before.start(QStringLiteral("out")));
+        QVERIFY(QTest::qWaitFor([&] { return before.peak() > 1000; }, 10000));
+    }
+    // The user picks the other output while the note sounds: it goes on there.
+    QCOMPARE(m_server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("second")}), 0);
+    SinkCapture capture(m_server.environment());
+    QVERIFY(capture.start(QStringLiteral("second")));
+    QVERIFY(QTest::qWaitFor([&] { return capture.bytes() > 0; }, 10000));
+    const qsizetype enough = capture.bytes() + 24000; // half a second
+    QVERIFY(QTest::qWaitFor([&] { return capture.bytes() >= enough; }, 10000));
+    capture.stop();
+    QVERIFY2(capture.peak() > 1000, qPrintable(QString::number(capture.peak())));
+    QCOMPARE(messages.count(), 0);
 }
 
 void TestAudioFaultsE2e::deletedAudioFolderIsMadeAgain() {
