@@ -1,4 +1,4 @@
-// Onset-to-reading latency through the real microphone path: QtMicrophoneRecorder,
+// Onset-to-reading latency through the real microphone path: EngineMicrophoneRecorder,
 // MicrophonePitchInput and Bendometer on the loopback microphone of scripts/test-env.sh.
 // Plays bursts of a harmonica note separated by silence into the null sink, finds each onset
 // in the captured samples, dates it by the arrival of the chunk that holds it (less the audio
@@ -9,7 +9,8 @@
 #include "bendometer/bendometer.h"
 #include "capture_onsets.h"
 #include "loopback_audio.h"
-#include "platform/qt_microphone_recorder.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_microphone_recorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,8 +34,10 @@ int main(int argc, char** argv) {
     }
     QElapsedTimer clock;
     clock.start();
-    Bendometer meter(std::make_unique<MicrophonePitchInput>(
-        [] { return std::make_unique<QtMicrophoneRecorder>(); }));
+    Bendometer meter(
+        std::make_unique<MicrophonePitchInput>([engine = std::make_shared<AudioEngine>()] {
+            return std::make_unique<EngineMicrophoneRecorder>(engine);
+        }));
     waitTask(meter.start());
     if (!meter.listening()) {
         std::fprintf(stderr, "The microphone did not start: %s\n", qPrintable(meter.error()));

@@ -5,7 +5,8 @@
 #include "monitor_recorder.h"
 
 #include "l10n/interface_language.h"
-#include "platform/qt_audio_player.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_audio_player.h"
 #include "ui/controller/reedwise_screen_state.h"
 
 #include <QCoreApplication>
@@ -35,14 +36,16 @@ double now() {
     return clock_.nsecsElapsed() / 1e6;
 }
 
-// Onsets (sample indices) in [from, to): audible after at least 5 ms of silence.
+// Onsets (sample indices) in [from, to): the first sample above the capture's last bit after
+// at least 5 ms of silence. The sink is digitally silent between notes, so this is where a
+// note's 5 ms rise begins, whatever its waveform; a higher threshold would move with it.
 std::vector<std::size_t> onsets(std::size_t from, std::size_t to) {
     const auto& x = recorder->samples();
     const std::size_t gap = MonitorRecorder::rate / 200;
     std::vector<std::size_t> found;
     std::size_t silent = gap;
     for (std::size_t k = from; k < std::min(to, x.size()); ++k) {
-        if (std::abs(x[k]) > 0.002) {
+        if (std::abs(x[k]) > 1.5 / 32768) {
             if (silent >= gap) {
                 found.push_back(k);
             }
@@ -60,7 +63,9 @@ struct Playback {
 
     Playback() {
         PlatformServices services;
-        services.createAudioPlayer = [] { return std::make_unique<QtAudioPlayer>(); };
+        services.createAudioPlayer = [engine = std::make_shared<AudioEngine>()] {
+            return std::make_unique<EngineAudioPlayer>(engine);
+        };
         state = std::make_unique<ReedwiseScreenState>(services, language, [](AppLanguage) {});
         state->initState();
         spinUntil([&] { return !state->loading(); }, 5000);

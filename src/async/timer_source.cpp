@@ -33,6 +33,10 @@ public:
                                          std::function<void()> expired) override {
         return std::make_unique<QtTimerHandle>(delay, std::move(expired));
     }
+    std::chrono::milliseconds now() const override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
 };
 
 } // namespace

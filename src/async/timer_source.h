@@ -19,6 +19,8 @@ public:
     virtual ~TimerSource() = default;
     virtual std::unique_ptr<Handle> startOneShot(std::chrono::milliseconds delay,
                                                  std::function<void()> expired) = 0;
+    // The timers' clock: steady, from an arbitrary start.
+    virtual std::chrono::milliseconds now() const = 0;
 
     // QTimer on the current thread's event loop.
     static std::shared_ptr<TimerSource> qt();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -93,7 +94,8 @@ SharedTask<void> fadeOut(const StatePtr& s, AudioPlayer* player) {
     return fade;
 }
 
-QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume, int g) {
+QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume,
+                           std::optional<SampleTime> at, int g) {
     if (s->disposed || s->generation != g) {
         co_return;
     }
@@ -120,7 +122,9 @@ QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume,
         }
     }
     AudioPlayer* player = s->player.get();
-    if (s->volumes.contains(player) && player->isPlaying()) {
+    // An output with a sample clock hands the sounding note over to the new one itself.
+    const bool clocked = player->sampleRate() > 0;
+    if (!clocked && s->volumes.contains(player) && player->isPlaying()) {
         co_await fadeOut(s, player);
     }
     if (s->disposed || s->generation != g) {
@@ -136,12 +140,30 @@ QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume,
         co_return;
     }
     s->volumes[player] = level;
-    co_await player->play(path, level);
+    if (clocked) {
+        co_await player->playAt(path, level, at.value_or(std::numeric_limits<SampleTime>::min()));
+    } else {
+        co_await player->play(path, level);
+    }
+}
+
+QCoro::Task<void> clockedFade(StatePtr s, AudioPlayer* player) {
+    try {
+        co_await player->fadeOut(HarmonicaAudio::fadeSteps, std::chrono::milliseconds(1));
+    } catch (...) {
+        // As a stepped fade: a failure ends it where it is.
+    }
+    s->volumes[player] = 0;
 }
 
 QCoro::Task<void> stopTask(StatePtr s, int g) {
     if (s->player && !s->disposed && s->generation == g) {
-        co_await fadeOut(s, s->player.get());
+        if (s->player->sampleRate() > 0) {
+            // Stepped on the output's own clock rather than by 1 ms pauses here.
+            co_await clockedFade(s, s->player.get());
+        } else {
+            co_await fadeOut(s, s->player.get());
+        }
     }
 }
 
@@ -204,7 +226,8 @@ QString HarmonicaAudio::toneKey(Pitch pitch, bool sustain) {
            (sustain ? QStringLiteral("-true") : QStringLiteral("-false"));
 }
 
-QCoro::Task<void> HarmonicaAudio::play(Pitch pitch, bool sustain, double volume) {
+QCoro::Task<void> HarmonicaAudio::play(Pitch pitch, bool sustain, double volume,
+                                       std::optional<SampleTime> at) {
     const StatePtr s = m_state;
     if (s->disposed) {
         co_return;
@@ -213,7 +236,7 @@ QCoro::Task<void> HarmonicaAudio::play(Pitch pitch, bool sustain, double volume)
     // Queued tasks start on a later turn: a stop and a play called together have both
     // advanced the generation before the first of them looks at it.
     QCoro::Task<void> task = s->tasks.run(
-        [s, pitch, sustain, volume, g] { return playTask(s, pitch, sustain, volume, g); });
+        [s, pitch, sustain, volume, at, g] { return playTask(s, pitch, sustain, volume, at, g); });
     co_await task;
 }
 
@@ -268,6 +291,14 @@ QCoro::Task<void> HarmonicaAudio::dispose() {
     }
     const SharedTask<void> disposal = s->disposal;
     co_await disposal;
+}
+
+int HarmonicaAudio::sampleRate() const {
+    return m_state->player ? m_state->player->sampleRate() : 0;
+}
+
+std::optional<SampleTime> HarmonicaAudio::lastStart() const {
+    return m_state->player ? m_state->player->lastStart() : std::nullopt;
 }
 
 int HarmonicaAudio::generation() const {

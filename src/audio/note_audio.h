@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace reedwise {
 
@@ -46,7 +47,10 @@ public:
     // Starts the note (volume clamped to 0..1), replacing any sounding note.
     // Completes when the platform player has accepted it, or at once when
     // overtaken or disposed. Throws when the tone or a platform call fails.
-    QCoro::Task<void> play(Pitch pitch, bool sustain, double volume);
+    // With `at`, on an output with a sample clock, the note starts at that frame of the clock
+    // (at once when it has passed) and the sounding note has faded out by then.
+    QCoro::Task<void> play(Pitch pitch, bool sustain, double volume,
+                           std::optional<SampleTime> at = std::nullopt);
     // Makes a tone's WAV and its file ahead of a play that may follow (the sustained note of a
     // press that is still held), so that the play has only the platform's start left.
     // Sounds nothing and overtakes nothing; failures are left to that play.
@@ -55,6 +59,11 @@ public:
     QCoro::Task<void> stop();
     // Stops all sound, releases the player and deletes the temporary files.
     QCoro::Task<void> dispose();
+
+    // The output's sample clock, once the player exists and has one: its rate (0 without),
+    // and where the newest note started on it.
+    int sampleRate() const;
+    std::optional<SampleTime> lastStart() const;
 
     // "60-false", "60-true": names the cache entry and the file of a tone.
     static QString toneKey(Pitch pitch, bool sustain);

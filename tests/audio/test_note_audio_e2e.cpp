@@ -3,7 +3,8 @@
 #include "gate.h"
 #include "monitor_recorder.h"
 #include "music/errors.h"
-#include "platform/qt_audio_player.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_audio_player.h"
 #include "yin_pitch.h"
 
 #include <QElapsedTimer>
@@ -69,7 +70,9 @@ void TestNoteAudioE2e::cleanupTestCase() {
 }
 
 void TestNoteAudioE2e::init() {
-    m_audio = std::make_unique<HarmonicaAudio>([] { return std::make_unique<QtAudioPlayer>(); });
+    m_audio = std::make_unique<HarmonicaAudio>([engine = std::make_shared<AudioEngine>()] {
+        return std::make_unique<EngineAudioPlayer>(engine);
+    });
 }
 
 void TestNoteAudioE2e::cleanup() {
@@ -253,7 +256,7 @@ void TestNoteAudioE2e::badSourceFails() {
         file.write(content);
     }
     for (const auto mode : {ReleaseMode::stop, ReleaseMode::loop}) {
-        QtAudioPlayer player;
+        EngineAudioPlayer player(std::make_shared<AudioEngine>());
         waitTask(player.setReleaseMode(mode));
         QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(player.play(path, 1)));
         QVERIFY(!player.isPlaying());

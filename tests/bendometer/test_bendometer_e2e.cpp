@@ -1,9 +1,9 @@
 #include "bendometer/bendometer.h"
 #include "loopback_audio.h"
-#include "platform/qt_microphone_recorder.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_microphone_recorder.h"
 
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,11 +18,13 @@ namespace {
 
 constexpr double frameSeconds = 2048.0 / 24000.0;
 
-// The real chain: QtMicrophoneRecorder, MicrophonePitchInput and Bendometer, with a tap on
+// The real chain: EngineMicrophoneRecorder, MicrophonePitchInput and Bendometer, with a tap on
 // the captured bytes as the audio clock.
 struct LiveMeter {
-    Bendometer meter{std::make_unique<MicrophonePitchInput>(
-        [] { return std::make_unique<QtMicrophoneRecorder>(); })};
+    Bendometer meter{
+        std::make_unique<MicrophonePitchInput>([engine = std::make_shared<AudioEngine>()] {
+            return std::make_unique<EngineMicrophoneRecorder>(engine);
+        })};
     QByteArray captured;
     int rate = 24000;
 
@@ -64,8 +66,6 @@ private slots:
 void TestBendometerEndToEnd::initTestCase() {
     if (LoopbackAudio::sink().isEmpty())
         QSKIP("needs the sound server of scripts/test-env.sh");
-    QVERIFY(!QMediaDevices::audioInputs().isEmpty());
-    QCOMPARE(QMediaDevices::defaultAudioInput().description(), QStringLiteral("LoopMic"));
 }
 
 void TestBendometerEndToEnd::readsPlayedNotes_data() {

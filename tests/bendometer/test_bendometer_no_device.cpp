@@ -1,8 +1,8 @@
 #include "bendometer/bendometer.h"
-#include "platform/qt_microphone_recorder.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_microphone_recorder.h"
 #include "support/wait_task.h"
 
-#include <QMediaDevices>
 #include <QTest>
 
 using namespace reedwise;
@@ -16,9 +16,10 @@ private slots:
 };
 
 void TestBendometerNoDevice::startReportsTheMissingDevice() {
-    QVERIFY(QMediaDevices::defaultAudioInput().isNull());
-    Bendometer meter(std::make_unique<MicrophonePitchInput>(
-        [] { return std::make_unique<QtMicrophoneRecorder>(); }));
+    Bendometer meter(
+        std::make_unique<MicrophonePitchInput>([engine = std::make_shared<AudioEngine>()] {
+            return std::make_unique<EngineMicrophoneRecorder>(engine);
+        }));
     waitTask(meter.start());
     QCOMPARE(meter.error(),
              QStringLiteral("Не удалось включить микрофон. Проверьте доступ и устройство ввода."));

@@ -224,21 +224,15 @@ def test_held_cell_sounds_without_a_gap():
         app = program.app()
         find(app, name="Выключить звук", timeout=20)
         program_window(program)
-        # The first looped note after launch starts about 0.1 s late, inside the platform output
-        # after the program has handed it over. On this test server some runs keep that 0.1 s
-        # late start on later holds too, whatever the program does, so the check is that the
-        # program can hold a note seamlessly: at least one later hold without a gap. Every gap is
-        # printed for the record.
-        hold(app, "1, Выдох, C4")
+        # The short note hands over to the sustained loop inside the output stream, so no hold
+        # may fall silent, the first after launch included. A quiet run is counted in 5 ms
+        # windows: one window is the fade's last step blurred over it.
         gaps = []
-        for prefix in ("2, Выдох, E4", "3, Вдох, B4"):
-            for _ in range(3):
-                gaps.append(hold(app, prefix))
-                if gaps[-1] <= 0.040:
-                    break
-        print(f"held-note gaps after the first hold: {[round(g * 1000) for g in gaps]} ms",
-              flush=True)
-        check(min(gaps) <= 0.040, f"every held note fell silent, at least {min(gaps) * 1000:.0f} ms")
+        for prefix in ("1, Выдох, C4", "2, Выдох, E4", "3, Вдох, B4", "2, Выдох, E4",
+                       "1, Выдох, C4"):
+            gaps.append(hold(app, prefix))
+        print(f"held-note gaps: {[round(g * 1000) for g in gaps]} ms", flush=True)
+        check(max(gaps) <= 0.005, f"a held note fell silent for {max(gaps) * 1000:.0f} ms")
         check(program.quit() == 0, "the program did not exit cleanly")
 
 

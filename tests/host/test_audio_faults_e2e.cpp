@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,8 +46,8 @@ int playAndWait() {
         return 1;
     const QStringList before = programFolders();
     state->playNote(Pitch(69));
-    // The note's file and the player's padded copy.
-    if (!QTest::qWaitFor([&] { return programFolders().size() == before.size() + 2; }, 10000))
+    // The folder of the note's file.
+    if (!QTest::qWaitFor([&] { return programFolders().size() == before.size() + 1; }, 10000))
         return 1;
     std::puts("played");
     std::fflush(stdout);
@@ -59,8 +60,10 @@ class TestAudioFaultsE2e : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void defaultOutputChangeMovesTheSoundingNote();
     void killedRunsFoldersGoAtTheNextStart();
     void removedDefaultSinkMovesTheNextNoteToTheOther();
+    void withoutAnyOutputTheNoteFailsAndANewOneServes();
     void deletedAudioFolderIsMadeAgain();
 
 private:
@@ -102,6 +105,30 @@ int TestAudioFaultsE2e::playedPeak(const QString& sink) {
     return capture.peak();
 }
 
+void TestAudioFaultsE2e::defaultOutputChangeMovesTheSoundingNote() {
+    QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
+    const auto backToOut = qScopeGuard([this] {
+        m_state->stop();
+        m_server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("out")});
+    });
+    m_state->playNote(Pitch(69), true); // a held note, sounding on "out"
+    {
+        SinkCapture before(m_server.environment());
+        QVERIFY(before.start(QStringLiteral("out")));
+        QVERIFY(QTest::qWaitFor([&] { return before.peak() > 1000; }, 10000));
+    }
+    // The user picks the other output while the note sounds: it goes on there.
+    QCOMPARE(m_server.pactl({QStringLiteral("set-default-sink"), QStringLiteral("second")}), 0);
+    SinkCapture capture(m_server.environment());
+    QVERIFY(capture.start(QStringLiteral("second")));
+    QVERIFY(QTest::qWaitFor([&] { return capture.bytes() > 0; }, 10000));
+    const qsizetype enough = capture.bytes() + 24000; // half a second
+    QVERIFY(QTest::qWaitFor([&] { return capture.bytes() >= enough; }, 10000));
+    capture.stop();
+    QVERIFY2(capture.peak() > 1000, qPrintable(QString::number(capture.peak())));
+    QCOMPARE(messages.count(), 0);
+}
+
 void TestAudioFaultsE2e::deletedAudioFolderIsMadeAgain() {
     QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
     QVERIFY(playedPeak(m_sink) > 1000);
@@ -129,7 +156,7 @@ void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
     QStringList left = programFolders();
     for (const QString& folder : before)
         left.removeAll(folder);
-    QCOMPARE(left.size(), 2);
+    QCOMPARE(left.size(), 1);
     ::kill(pid_t(killed.processId()), SIGKILL);
     QVERIFY(killed.waitForFinished(10000));
     for (const QString& folder : left)
@@ -143,7 +170,7 @@ void TestAudioFaultsE2e::killedRunsFoldersGoAtTheNextStart() {
     next.setProcessChannelMode(QProcess::ForwardedChannels);
     next.start(qEnvironmentVariable("REEDWISE_EXECUTABLE"), {});
     QVERIFY(next.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(left[0]).exists() && !QFileInfo(left[1]).exists(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo(left[0]).exists(), 10000);
     ::kill(pid_t(next.processId()), SIGTERM);
     QVERIFY(next.waitForFinished(20000));
     QVERIFY(QFileInfo(ours).isDir());
@@ -165,6 +192,32 @@ void TestAudioFaultsE2e::removedDefaultSinkMovesTheNextNoteToTheOther() {
     const auto gap = watchdog.longestGap();
     qInfo("longest time the UI did not answer: %lld ms", qlonglong(gap.count()));
     QVERIFY(gap < std::chrono::seconds(1));
+}
+
+void TestAudioFaultsE2e::withoutAnyOutputTheNoteFailsAndANewOneServes() {
+    QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
+    UiWatchdog watchdog;
+    const QString module = m_server.moduleWith(QStringLiteral("sink_name=") + m_sink);
+    QVERIFY(!module.isEmpty());
+    QCOMPARE(m_server.pactl({QStringLiteral("unload-module"), module}), 0);
+    m_state->playNote(Pitch(69));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 10000);
+    const QStringList playFailed{
+        QStringLiteral("Не удалось воспроизвести звук. Проверьте устройство вывода звука и "
+                       "попробуйте ещё раз."),
+        QStringLiteral("Could not play audio. Check your audio output device and try again.")};
+    QVERIFY2(playFailed.contains(messages.at(0).at(0).toString()),
+             qPrintable(messages.at(0).at(0).toString()));
+    // An output plugged in again plays the next note, without a restart.
+    QCOMPARE(m_server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                             QStringLiteral("sink_name=third")}),
+             0);
+    m_sink = QStringLiteral("third");
+    const int peak = playedPeak(m_sink);
+    QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
+    QCOMPARE(messages.count(), 1);
+    qInfo("longest time the UI did not answer: %lld ms", qlonglong(watchdog.longestGap().count()));
+    QVERIFY(watchdog.longestGap() < std::chrono::seconds(1));
 }
 
 int main(int argc, char* argv[]) {

@@ -11,8 +11,6 @@
 #include "ui/screen/reedwise_screen.h"
 
 #include <QApplication>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QTest>
 
 #include <csignal>
@@ -43,7 +41,6 @@ void TestMicrophoneFaultsE2e::initTestCase() {
         QSKIP("needs the X display that scripts/test.sh starts");
     QVERIFY(m_server.start(true));
     m_server.use();
-    QCOMPARE(QMediaDevices::defaultAudioInput().description(), QStringLiteral("LoopMic"));
     m_window = std::make_unique<MainWindow>();
     m_state = shownState(*m_window);
     QVERIFY(m_state);
@@ -66,7 +63,7 @@ void TestMicrophoneFaultsE2e::serverGoneWhileListening_data() {
 void TestMicrophoneFaultsE2e::serverGoneWhileListening() {
     QFETCH(int, signal);
     QVERIFY(m_server.start(true));
-    // Qt reconnects on its own a few seconds after losing a server; until then starts fail.
+    // The first start after the server came back connects anew.
     for (int attempt = 0; attempt < 40 && !m_state->meter()->listening(); ++attempt) {
         reopenBendometer();
         if (!m_state->meter()->listening())
@@ -80,19 +77,18 @@ void TestMicrophoneFaultsE2e::serverGoneWhileListening() {
     QTRY_COMPARE_WITH_TIMEOUT(m_state->meter()->state(), BendometerState::idle, 10000);
     QTest::qWait(500); // the program goes on
     QVERIFY(m_window->isVisible());
+    qInfo("longest time the UI did not answer: %lld ms", qlonglong(watchdog.longestGap().count()));
     QVERIFY(watchdog.longestGap() < std::chrono::seconds(1));
 }
 
 void TestMicrophoneFaultsE2e::serverBackWithoutTheMicrophone() {
     m_server.kill(SIGKILL);
     QVERIFY(m_server.start(false));
-    // Qt has reconnected once it has read the new server's defaults: its old microphone, which
-    // it still lists, is no longer the default.
-    QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::defaultAudioInput().isDefault(), 15000);
     UiWatchdog watchdog;
     reopenBendometer();
     QCOMPARE(m_state->meter()->error(), Bendometer::startFailedMessage);
     QVERIFY(!m_state->meter()->listening());
+    qInfo("longest time the UI did not answer: %lld ms", qlonglong(watchdog.longestGap().count()));
     QVERIFY(watchdog.longestGap() < std::chrono::seconds(1));
 }
 

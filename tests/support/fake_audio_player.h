@@ -8,7 +8,10 @@
 #include <QObject>
 #include <QStringList>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace reedwise::test {
 
@@ -26,6 +29,12 @@ public:
     bool holdNextPlay = false;
     bool failHeld = false;
     int held = 0;
+    // An output with a sample clock at this rate (0: none). Its notes start at the frame asked
+    // for, or at `clockNow` when none is; the frames asked for are kept in order.
+    int clockRate = 0;
+    SampleTime clockNow = 0;
+    QList<std::optional<SampleTime>> startsAskedFor;
+    QList<SampleTime> starts;
 
     // The plays without their volume ("play 60-false.wav"), in order.
     QStringList played() const {
@@ -90,6 +99,23 @@ public:
         co_return;
     }
     bool isPlaying() const override { return m_playing; }
+
+    int sampleRate() const override { return m_log->clockRate; }
+    QCoro::Task<void> playAt(const QString& filePath, double volume, SampleTime at) override {
+        const std::shared_ptr<PlayerLog> log = m_log;
+        const bool asked = at != std::numeric_limits<SampleTime>::min();
+        log->startsAskedFor.append(asked ? std::optional<SampleTime>(at) : std::nullopt);
+        log->starts.append(asked ? std::max(at, log->clockNow) : log->clockNow);
+        co_await play(filePath, volume);
+    }
+    QCoro::Task<void> fadeOut(int steps, std::chrono::milliseconds step) override {
+        m_log->calls.append(QStringLiteral("fade %1 x %2 ms").arg(steps).arg(step.count()));
+        co_await stop();
+    }
+    std::optional<SampleTime> lastStart() const override {
+        return m_log->starts.isEmpty() ? std::nullopt
+                                       : std::optional<SampleTime>(m_log->starts.last());
+    }
     QCoro::Task<void> dispose() override {
         m_log->calls.append(QStringLiteral("dispose"));
         m_playing = false;

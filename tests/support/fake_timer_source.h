@@ -28,6 +28,8 @@ public:
         return std::make_unique<FakeHandle>(entry);
     }
 
+    std::chrono::milliseconds now() const override { return m_now; }
+
     void advance(std::chrono::milliseconds step) {
         const auto end = m_now + step;
         for (;;) {

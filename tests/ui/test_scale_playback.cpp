@@ -69,8 +69,8 @@ struct Fixture {
 class TestScalePlayback : public QObject {
     Q_OBJECT
 private slots:
-    // Tonic to octave on the default harp, one beat after each note has started; the end
-    // fades the last note and gives the buttons back.
+    // Tonic to octave on the default harp, one beat apart; the end fades the last note and
+    // gives the buttons back.
     void ascendingPlaysTheScaleOneBeatApart() {
         ScreenHarness harness;
         Fixture f(harness);
@@ -128,6 +128,64 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms), 1, wait);
         f.nextNote(667ms);
         QCOMPARE(f.played(), (QList<int>{60, 62, 64, 72, 71}));
+    }
+
+    // A note that starts late does not push the later beats back: they stay on the grid of the
+    // first note's start.
+    void beatsStayOnTheGridWhenANoteStartsLate() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state->loading(), wait);
+        f.state->toggleScalePlayback(up);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms), 1, wait);
+        harness.player->holdNextPlay = true;
+        harness.timers->advance(667ms);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.player->held, 1, wait);
+        harness.timers->advance(120ms); // the output takes its time with the second note
+        harness.player->release();
+        QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(547ms), 1, wait);
+        f.nextNote(547ms);
+        QCOMPARE(f.played(), (QList<int>{60, 62, 64}));
+        QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms), 1, wait);
+    }
+
+    // On an output with a sample clock every note after the first is handed over ahead of its
+    // beat, placed at the first note's frame + i beats of frames, and lights on its beat.
+    void clockedOutputGetsEachNoteAheadAtItsFrame() {
+        ScreenHarness harness;
+        harness.player->clockRate = 32000;
+        harness.player->clockNow = 1000;
+        Fixture f(harness);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.state->loading(), wait);
+        f.state->toggleScalePlayback(up);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.player->plays(), 1, wait);
+        const auto lead = ReedwiseScreenState::scaleLead;
+        QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms - lead), 1, wait);
+        f.nextNote(667ms - lead);
+        QCOMPARE(f.state->soundingMidi(), std::optional(60)); // the second is not heard yet
+        harness.timers->advance(lead);
+        QCOMPARE(f.state->soundingMidi(), std::optional(62));
+        for (int i = 2; i < 8; ++i) {
+            // Handed over one beat after the previous hand-over.
+            QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms), 1, wait);
+            f.nextNote(667ms - lead);
+            harness.timers->advance(lead);
+        }
+        QList<std::optional<SampleTime>> frames{std::nullopt};
+        for (int i = 1; i < 8; ++i) {
+            frames.append(1000 + i * 21344); // 667 ms at 32000 Hz
+        }
+        QCOMPARE(harness.player->startsAskedFor, frames);
+        QCOMPARE(f.played(), (QList<int>{60, 62, 64, 65, 67, 69, 71, 72}));
+        // The end comes on the beat after the last note (its timer started with the last
+        // note's hand-over, a lead early), faded on the output's clock.
+        QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms + lead), 1, wait);
+        harness.timers->advance(667ms - 1ms);
+        QCOMPARE(f.state->scaleDirection(), std::optional(up));
+        harness.timers->advance(1ms);
+        QCOMPARE(f.state->scaleDirection(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(harness.player->calls.contains(QStringLiteral("fade 20 x 1 ms")),
+                                 wait);
     }
 
     // Every stop ends the playback: nothing more plays when the beat would have come.

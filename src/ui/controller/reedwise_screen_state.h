@@ -4,6 +4,7 @@
 #include "async/timer_source.h"
 #include "music/theory.h"
 #include "presentation/screen_model.h"
+#include "services/audio_player.h"
 #include "services/platform_services.h"
 #include "services/version_info.h"
 #include "settings/app_settings.h"
@@ -76,7 +77,14 @@ public:
     bool changeA4Frequency(std::optional<double> frequency);
 
     // Sound and microphone coordination.
-    QCoro::Task<void> sound(Pitch pitch, bool sustain = false);
+    // A note placed on the output's sample clock ahead of its beat: the frame it starts at,
+    // and how long until then (its highlight waits as long).
+    struct ClockedStart {
+        SampleTime at = 0;
+        std::chrono::milliseconds in{0};
+    };
+    QCoro::Task<void> sound(Pitch pitch, bool sustain = false,
+                            std::optional<ClockedStart> start = std::nullopt);
     void playNote(Pitch pitch, bool sustain = false);
     void stop();
     void toggleSound();
@@ -89,9 +97,19 @@ public:
     // Scale playback: one note per beat of the tempo, from the playback root.
     // Starts in direction, or stops when the playback already runs in that direction.
     void toggleScalePlayback(ScalePlaybackDirection direction);
-    // Plays pitches[index] and, one beat after it has started, the next one.
+    // The beats of a playback: note i starts at the first note's start + i × beat, on the
+    // output's sample clock when it has one (the timers then run `scaleLead` ahead, to hand
+    // each note over in time), else on the timers' clock.
+    struct ScaleGrid {
+        std::chrono::milliseconds start{0}; // on the timers' clock
+        std::optional<SampleTime> clockStart;
+        int rate = 0;
+    };
+    static constexpr std::chrono::milliseconds scaleLead{100};
+    // Plays pitches[index] on its beat of the grid and schedules the next one; index 0 sets
+    // the grid.
     QCoro::Task<void> playScaleNotes(QList<Pitch> pitches, int index,
-                                     std::chrono::milliseconds beat);
+                                     std::chrono::milliseconds beat, ScaleGrid grid);
     // The pitch from which the scale cards and the playback are counted.
     Pitch playbackRoot() const;
 
@@ -205,6 +223,7 @@ private:
     int m_playGeneration = 0;
     std::optional<int> m_soundingMidi;
     std::unique_ptr<TimerSource::Handle> m_highlightTimer;
+    std::unique_ptr<TimerSource::Handle> m_lightTimer; // a clocked note's highlight, on its beat
     std::unique_ptr<TimerSource::Handle> m_scaleTimer;
     std::unique_ptr<TimerSource::Handle> m_resumeTimer;
     // The microphone's starts and stops, one at a time in call order.

@@ -1,5 +1,9 @@
 #include "ui/controller/reedwise_screen_state.h"
 
+#include "audio/note_audio.h"
+
+#include <algorithm>
+
 #include <QPointer>
 
 namespace reedwise {
@@ -25,14 +29,23 @@ void ReedwiseScreenState::toggleScalePlayback(ScalePlaybackDirection direction) 
     }
     m_scaleDirection = direction;
     emit changed();
-    playScaleNotes(pitches, 0, scaleBeat(m_settings.tempo()));
+    playScaleNotes(pitches, 0, scaleBeat(m_settings.tempo()), ScaleGrid{});
 }
 
 QCoro::Task<void> ReedwiseScreenState::playScaleNotes(QList<Pitch> pitches, int index,
-                                                      std::chrono::milliseconds beat) {
+                                                      std::chrono::milliseconds beat,
+                                                      ScaleGrid grid) {
+    using std::chrono::milliseconds;
     QPointer<ReedwiseScreenState> self(this);
+    std::optional<ClockedStart> start;
+    if (index > 0 && grid.clockStart && !m_muted) {
+        const SampleTime at =
+            *grid.clockStart + SampleTime(index) * SampleTime(beat.count()) * grid.rate / 1000;
+        const milliseconds due = grid.start + index * beat;
+        start = ClockedStart{at, std::max(milliseconds(0), due - m_timers->now())};
+    }
     // sound runs up to the player's call at once; the generation it set is read here.
-    QCoro::Task<void> note = sound(pitches.at(index));
+    QCoro::Task<void> note = sound(pitches.at(index), false, start);
     const int generation = m_playGeneration;
     co_await std::move(note);
     // A stop (a tap, a change, muting, the Bendometer, a failed note) or a newer note has
@@ -40,13 +53,26 @@ QCoro::Task<void> ReedwiseScreenState::playScaleNotes(QList<Pitch> pitches, int 
     if (!self || !shown() || !m_scaleDirection || m_playGeneration != generation) {
         co_return;
     }
-    m_scaleTimer = oneShot(beat, [this, pitches = std::move(pitches), index, beat] {
-        if (index + 1 >= pitches.size()) {
-            stop();
-            return;
+    if (index == 0) {
+        // Beats fall on the grid from the first note's start, not one beat after each start.
+        grid.start = m_timers->now();
+        if (!m_muted && m_audio && m_audio->sampleRate() > 0 && m_audio->lastStart()) {
+            grid.clockStart = m_audio->lastStart();
+            grid.rate = m_audio->sampleRate();
         }
-        playScaleNotes(pitches, index + 1, beat);
-    });
+    }
+    const bool last = index + 1 >= pitches.size();
+    // A clocked note is handed to the output ahead of its beat; the end comes on the beat.
+    const milliseconds lead = grid.clockStart && !last ? scaleLead : milliseconds(0);
+    const milliseconds next = grid.start + (index + 1) * beat - lead;
+    m_scaleTimer = oneShot(std::max(milliseconds(0), next - m_timers->now()),
+                           [this, pitches = std::move(pitches), index, beat, grid, last] {
+                               if (last) {
+                                   stop();
+                                   return;
+                               }
+                               playScaleNotes(pitches, index + 1, beat, grid);
+                           });
 }
 
 } // namespace reedwise

@@ -23,15 +23,29 @@ QCoro::Task<void> ReedwiseScreenState::disposeAudio() {
     }
 }
 
-QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain) {
+QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain,
+                                             std::optional<ClockedStart> start) {
     const bool muted = m_muted;
     const int generation = muted ? m_playGeneration : ++m_playGeneration;
     m_highlightTimer.reset();
+    m_lightTimer.reset();
     if (!shown()) {
         co_return;
     }
-    m_soundingMidi = pitch.midi();
-    emit changed();
+    // A note handed over ahead of its beat lights when it starts.
+    const std::chrono::milliseconds lightIn = start ? start->in : std::chrono::milliseconds(0);
+    const int midi = pitch.midi();
+    if (lightIn > std::chrono::milliseconds(0)) {
+        m_lightTimer = oneShot(lightIn, [this, midi] {
+            if (shown()) {
+                m_soundingMidi = midi;
+                emit changed();
+            }
+        });
+    } else {
+        m_soundingMidi = midi;
+        emit changed();
+    }
 
     QPointer<ReedwiseScreenState> self(this);
     if (!muted) {
@@ -41,7 +55,9 @@ QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain) {
                 m_resumeTimer.reset();
                 m_meter->setReferencePlaying(true);
             }
-            co_await audio().play(pitch, sustain, m_settings.volume());
+            const std::optional<SampleTime> at =
+                start ? std::optional<SampleTime>(start->at) : std::nullopt;
+            co_await audio().play(pitch, sustain, m_settings.volume(), at);
         } catch (...) {
             failed = true;
         }
@@ -54,7 +70,7 @@ QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain) {
             co_return;
         }
         if (m_bendometerOpen && !sustain) {
-            resumePitchDetection(highlightDuration + listeningMargin);
+            resumePitchDetection(lightIn + highlightDuration + listeningMargin);
         }
         if (!sustain) {
             // A held press turns into the sustained note before the short one has faded.
@@ -62,7 +78,7 @@ QCoro::Task<void> ReedwiseScreenState::sound(Pitch pitch, bool sustain) {
         }
     }
     if (!sustain && shown() && m_playGeneration == generation) {
-        m_highlightTimer = oneShot(highlightDuration, [this] {
+        m_highlightTimer = oneShot(lightIn + highlightDuration, [this] {
             if (!shown()) {
                 return;
             }
@@ -81,6 +97,7 @@ void ReedwiseScreenState::stop() {
     const int generation = ++m_playGeneration;
     endScalePlayback();
     m_highlightTimer.reset();
+    m_lightTimer.reset();
     m_resumeTimer.reset();
     const bool referencePlaying = m_meter && m_meter->referencePlaying();
     stopAudio(generation, referencePlaying);

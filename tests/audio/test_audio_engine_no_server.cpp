@@ -1,26 +1,26 @@
 #include "audio/note_audio.h"
 #include "gate.h"
 #include "music/errors.h"
-#include "platform/qt_audio_player.h"
+#include "platform/audio_engine.h"
+#include "platform/engine_audio_player.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QtTest>
 
 using namespace reedwise;
 using namespace reedwise::test;
 
 // Runs with PULSE_SERVER naming a socket that does not exist: no sound server at all.
-class TestQtAudioPlayerNoServer : public QObject {
+class TestAudioEngineNoServer : public QObject {
     Q_OBJECT
 
 private slots:
     void playFailsAndNothingHangs();
 };
 
-void TestQtAudioPlayerNoServer::playFailsAndNothingHangs() {
-    QVERIFY(QMediaDevices::audioOutputs().isEmpty());
-    HarmonicaAudio audio([] { return std::make_unique<QtAudioPlayer>(); });
+void TestAudioEngineNoServer::playFailsAndNothingHangs() {
+    HarmonicaAudio audio([engine = std::make_shared<AudioEngine>()] {
+        return std::make_unique<EngineAudioPlayer>(engine);
+    });
     for (const bool sustain : {false, true}) {
         try {
             waitTask(audio.play(Pitch(69), sustain, 1));
@@ -35,5 +35,5 @@ void TestQtAudioPlayerNoServer::playFailsAndNothingHangs() {
     QVERIFY(!QFileInfo::exists(directory));
 }
 
-QTEST_GUILESS_MAIN(TestQtAudioPlayerNoServer)
-#include "test_qt_audio_player_no_server.moc"
+QTEST_GUILESS_MAIN(TestAudioEngineNoServer)
+#include "test_audio_engine_no_server.moc"
