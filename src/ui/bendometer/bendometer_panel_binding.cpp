@@ -3,7 +3,7 @@
 // handlers.
 #include "ui/bendometer/bendometer_panel.h"
 
-#include "ui/controller/follow_model.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
 
@@ -35,8 +35,7 @@ BendometerPanelActions actionsFor(ReedwiseScreenState& state) {
 
 BendometerPanel::BendometerPanel(ReedwiseScreenState& state, QWidget* parent)
     : BendometerPanel(state.model().bendometer, actionsFor(state), parent) {
-    followModel(state, this, ModelPart::screenAndMeter,
-                [this](const ScreenModel& model) { setInput(model.bendometer); });
+    followModel(state, this, [this](const ScreenModel& model) { setInput(model.bendometer); });
 }
 
 } // namespace reedwise

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -246,5 +247,19 @@ private:
     double m_textScale = 1.0;
     ScreenModel m_model;
 };
+
+// Calls show(model) on every redraw and every notification of the meter, while receiver
+// lives: the bindings of the panels whose input is part of the model.
+template <typename Show>
+void followModel(ReedwiseScreenState& state, QObject* receiver, Show show) {
+    QPointer<ReedwiseScreenState> source(&state);
+    auto shown = [source, show] {
+        if (source) {
+            show(source->model());
+        }
+    };
+    QObject::connect(&state, &ReedwiseScreenState::changed, receiver, shown);
+    QObject::connect(&state, &ReedwiseScreenState::meterUpdated, receiver, shown);
+}
 
 } // namespace reedwise

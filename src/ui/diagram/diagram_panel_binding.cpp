@@ -2,7 +2,7 @@
 // call its sound operations.
 #include "ui/diagram/diagram_panel.h"
 
-#include "ui/controller/follow_model.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
 
@@ -36,8 +36,7 @@ NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
 DiagramPanel::DiagramPanel(ReedwiseScreenState& state, QWidget* parent)
     : DiagramPanel(state.model().diagram, actionsFor(state), parent) {
     m_pendingScroll = state.diagramScroll();
-    followModel(state, this, ModelPart::screenAndMeter,
-                [this](const ScreenModel& model) { setInput(model.diagram); });
+    followModel(state, this, [this](const ScreenModel& model) { setInput(model.diagram); });
     QPointer<ReedwiseScreenState> source(&state);
     connect(this, &DiagramPanel::scrolled, &state, [source](int offset) {
         if (source) {

@@ -2,7 +2,7 @@
 // call its sound operations.
 #include "ui/piano/piano_keyboard.h"
 
-#include "ui/controller/follow_model.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
 
@@ -35,8 +35,7 @@ PianoKeyboard::Actions actionsFor(ReedwiseScreenState& state) {
 
 PianoKeyboard::PianoKeyboard(ReedwiseScreenState& state, QWidget* parent)
     : PianoKeyboard(state.model().piano, actionsFor(state), parent) {
-    followModel(state, this, ModelPart::screenAndMeter,
-                [this](const ScreenModel& model) { setInput(model.piano); });
+    followModel(state, this, [this](const ScreenModel& model) { setInput(model.piano); });
 }
 
 } // namespace reedwise

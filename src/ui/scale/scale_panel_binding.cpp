@@ -2,7 +2,7 @@
 // cards play through playNote and the buttons toggle the playback.
 #include "ui/scale/scale_panel.h"
 
-#include "ui/controller/follow_model.h"
+#include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
 
@@ -30,8 +30,7 @@ ScalePanelActions actionsFor(ReedwiseScreenState& state) {
 
 ScalePanel::ScalePanel(ReedwiseScreenState& state, QWidget* parent)
     : ScalePanel(state.model().scale, actionsFor(state), parent) {
-    followModel(state, this, ModelPart::screenAndMeter,
-                [this](const ScreenModel& model) { setInput(model.scale); });
+    followModel(state, this, [this](const ScreenModel& model) { setInput(model.scale); });
 }
 
 } // namespace reedwise
