@@ -45,6 +45,8 @@ struct ScaleCard {
     QString accessibleLabel;
     bool highlighted = false;
     QColor fill;
+
+    bool operator==(const ScaleCard&) const = default;
 };
 
 // The cards of the input, in order.

@@ -155,6 +155,9 @@ void ScaleCardStrip::dropAccessibleFrom(int count) {
 void ScaleCardStrip::setCards(QList<ScaleCard> cards, QSizeF labelSize, QSizeF cardSize,
                               qreal spacing, bool animate) {
     const QList<ScaleCard> previous = m_cards;
+    // The same cards in the same places: only those that changed are repainted.
+    const bool samePlaces = previous.size() == cards.size() && labelSize == m_labelSize &&
+                            cardSize == m_cardSize && spacing == m_spacing;
     dropAccessibleFrom(int(cards.size()));
     m_cards = std::move(cards);
     m_labelSize = labelSize;
@@ -179,6 +182,9 @@ void ScaleCardStrip::setCards(QList<ScaleCard> cards, QSizeF labelSize, QSizeF c
         }
         const bool running = animation->state() == QAbstractAnimation::Running;
         const QColor heading = running ? animation->endValue().value<QColor>() : m_shownFills[i];
+        if (samePlaces && !(previous[i] == m_cards[i])) {
+            update(cardRect(int(i)).toAlignedRect());
+        }
         if (target != heading) {
             animation->stop();
             const bool fresh = i >= previous.size() || !m_shownFills[i].isValid();
@@ -209,8 +215,10 @@ void ScaleCardStrip::setCards(QList<ScaleCard> cards, QSizeF labelSize, QSizeF c
         QAccessibleEvent event(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&event);
     }
-    updateGeometry();
-    update();
+    if (!samePlaces) {
+        updateGeometry();
+        update();
+    }
 }
 
 QRectF ScaleCardStrip::cardRect(int index) const {

@@ -34,6 +34,7 @@ public:
                   bool animate = true);
     const QList<ScaleCard>& cards() const { return m_cards; }
     QSizeF cardSize() const { return m_cardSize; }
+    QSizeF labelSize() const { return m_labelSize; }
     QRectF cardRect(int index) const;
     int cardAt(QPointF position) const;
     // The fill being shown now, part way through an animation.

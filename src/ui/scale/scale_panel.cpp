@@ -45,7 +45,16 @@ void ScalePanel::setInput(ScalePanelInput input) {
     if (input == m_input) {
         return;
     }
+    ScalePanelInput relit = m_input;
+    relit.highlightMidi = input.highlightMidi;
+    const bool relightOnly = relit == input;
     m_input = std::move(input);
+    if (relightOnly) {
+        // Only the lit card changes: its fill, in the cards' present places and sizes.
+        m_cards->setCards(scaleCards(m_input), m_cards->labelSize(), m_cards->cardSize(),
+                          m_metrics.spacing);
+        return;
+    }
     showInput();
 }
 
