@@ -15,11 +15,10 @@ QString signedNumber(double value, int decimals) {
 } // namespace
 
 QString formatFrequency(const QLocale& context, double value) {
-    QString text = QString::number(value, 'f', 2);
-    if (isRussian(context)) {
-        text.replace(QLatin1Char('.'), QLatin1Char(','));
-    }
-    return text;
+    // The language's decimal separator, without digit groups: "4000,00" in Russian.
+    QLocale locale = context;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', 2);
 }
 
 QString formatPercent(std::optional<double> percent) {
