@@ -29,6 +29,19 @@ constexpr double scaleLabelHeight = 17;
 constexpr double detailHeight = 16;
 constexpr int editIconSize = 16;
 
+// Qt announces every set accessible text, equal or not: a reading sets them on each refresh.
+void setDescription(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description) {
+        widget->setAccessibleDescription(description);
+    }
+}
+
+void setName(QWidget* widget, const QString& name) {
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+    }
+}
+
 QFont panelFont(double pixelSize, QFont::Weight weight, const QString& family = QString()) {
     QFont font;
     if (!family.isEmpty()) {
@@ -169,16 +182,16 @@ void BendometerPanel::refresh() {
     m_note->setText(m_input.reading && !m_input.noteName.isEmpty() ? m_input.noteName
                                                                    : QStringLiteral("—"));
     m_note->setTextColor(color);
-    m_note->setAccessibleDescription(reedwise::uiText(locale, QStringLiteral("Нота")));
+    setDescription(m_note, reedwise::uiText(locale, QStringLiteral("Нота")));
     m_percent->setText(formatPercent(m_input.percent()));
     m_percent->setTextColor(color);
-    m_percent->setAccessibleDescription(reedwise::uiText(locale, QStringLiteral("Отклонение")));
+    setDescription(m_percent, reedwise::uiText(locale, QStringLiteral("Отклонение")));
     m_status->setText(
         pitchStatusWord(locale, cents, m_input.referencePlaying, m_input.noteOnDiagram));
     m_status->setTextColor(color);
-    m_status->setAccessibleDescription(reedwise::uiText(locale, QStringLiteral("Точность")));
+    setDescription(m_status, reedwise::uiText(locale, QStringLiteral("Точность")));
     m_scale->setReading(cents, color);
-    m_scale->setAccessibleName(reedwise::uiText(locale, QStringLiteral("Шкала точности")));
+    setName(m_scale, reedwise::uiText(locale, QStringLiteral("Шкала точности")));
     m_scalePlus->setText(reedwise::uiText(locale, QStringLiteral("+50 ц")));
     m_detail->setText(formatDetail(
         locale,

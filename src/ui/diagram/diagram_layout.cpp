@@ -25,10 +25,9 @@ bool hasSliderMarker(Technique t) {
 
 } // namespace
 
-NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF labelSize) {
+void lightNoteCellLook(NoteCellLook& look, const DiagramInput& in, const HarpCell& cell) {
     const std::optional<int> highlight = in.highlightMidi();
     const bool highlighted = highlight && *highlight == cell.pitch.midi();
-    NoteCellLook look;
     look.meterNote = in.bendometerOpen && highlighted;
     if (look.meterNote) {
         look.fill = in.bendColor();
@@ -37,9 +36,15 @@ NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF l
     } else {
         look.fill = roleFill(cell.scaleTone->role());
     }
+    look.accent.reset();
     if (highlighted) {
         look.accent = in.bendometerOpen ? in.bendColor() : QColor::fromRgba(palette::brickRed);
     }
+}
+
+NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF labelSize) {
+    NoteCellLook look;
+    lightNoteCellLook(look, in, cell);
     look.bend = isBendTechnique(cell.row.technique);
     look.label = in.harpNoteLabel(cell);
     look.labelSize = labelSize;

@@ -44,5 +44,7 @@ DiagramLayout layoutDiagram(const DiagramInput& input, double offeredWidth);
 
 // What a cell shows for the input, with the common label box of the build.
 NoteCellLook noteCellLook(const DiagramInput& input, const HarpCell& cell, QSizeF labelSize);
+// Renews the parts of a cell's look that depend on the lit note: fill, accent, meter note.
+void lightNoteCellLook(NoteCellLook& look, const DiagramInput& input, const HarpCell& cell);
 
 } // namespace reedwise

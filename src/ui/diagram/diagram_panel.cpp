@@ -84,7 +84,9 @@ void DiagramPanel::relight(std::optional<int> litBefore) {
     for (NoteCell* view : std::as_const(m_cells)) {
         const int midi = view->cell().pitch.midi();
         if (!view->isHidden() && (midi == litBefore || midi == lit)) {
-            view->setLook(noteCellLook(m_input, view->cell(), m_metrics.labelSize), true);
+            NoteCellLook look = view->look();
+            lightNoteCellLook(look, m_input, view->cell());
+            view->setLook(look, true);
         }
     }
 }
