@@ -142,16 +142,6 @@ bool AudioEngine::ensureLoop() {
         m_loop = nullptr;
         return false;
     }
-    // The writer keeps a 20 ms queue full: real-time scheduling keeps it ahead of a busy
-    // machine where the system allows it (root, or an rtprio limit); elsewhere it stays as it is.
-    pa_threaded_mainloop_once_unlocked(
-        m_loop,
-        [](pa_threaded_mainloop*, void*) {
-            sched_param parameters{};
-            parameters.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 4);
-            pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters);
-        },
-        nullptr);
     return true;
 }
 
@@ -331,11 +321,14 @@ void AudioEngine::openOutputLocked() {
     attributes.prebuf = 0; // play at once: the writer never lets it run dry
     attributes.minreq = bytesOf(refillStep, outputRate, frameBytes);
     attributes.fragsize = uint32_t(-1);
+    // Paused until the first note, so the server never reads ahead of what has been written:
+    // the note's first frames would be dropped as late.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE);
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
     m_outputState = StreamState::opening;
     m_anchor = {};
     m_wroteOnce = false;
+    m_paused = true;
     if (pa_stream_connect_playback(m_output, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
         dropOutputLocked();
         m_outputState = StreamState::failed;
@@ -385,10 +378,24 @@ void AudioEngine::onWritable(pa_stream*, std::size_t bytes, void* self) {
     static_cast<AudioEngine*>(self)->writeLocked(bytes);
 }
 
+void AudioEngine::raisePriorityLocked() {
+    if (m_raised) {
+        return;
+    }
+    m_raised = true;
+    // The writer keeps the queue full: real-time scheduling keeps it ahead of a busy
+    // machine where the system allows it (root, or an rtprio limit); elsewhere it stays as it
+    // is. Only ever called on the loop thread.
+    sched_param parameters{};
+    parameters.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 4);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters);
+}
+
 void AudioEngine::writeLocked(std::size_t bytes) {
     if (!m_output || bytes < std::size_t(frameBytes)) {
         return;
     }
+    raisePriorityLocked();
     void* data = nullptr;
     std::size_t size = bytes - bytes % frameBytes;
     if (pa_stream_begin_write(m_output, &data, &size) < 0 || !data) {
@@ -408,7 +415,7 @@ void AudioEngine::writeLocked(std::size_t bytes) {
     }
     if (!m_wroteOnce) {
         m_wroteOnce = true;
-        m_anchor = {m_written - frames, qint64(pa_rtclock_now()), true, true};
+        m_anchor = {m_written - frames, qint64(pa_rtclock_now()), true, !m_paused};
     }
     // Fresh timing keeps "now" within a fraction of a millisecond of the server's reading.
     if (!m_timingPending) {
@@ -478,11 +485,12 @@ SampleTime AudioEngine::readPositionLocked() const {
 }
 
 void AudioEngine::rewriteLocked(SampleTime from) {
-    if (!m_output || m_outputState != StreamState::ready || from >= m_written) {
+    if (!m_output || m_outputState != StreamState::ready || from > m_written) {
         return;
     }
+    // Up to a full queue: the server may read on before the writer's next refill.
     const int frames = int(std::max<SampleTime>(
-        m_written - from, bytesOf(refillStep, outputRate, frameBytes) / frameBytes));
+        m_written - from, bytesOf(queueTarget, outputRate, frameBytes) / frameBytes));
     std::vector<float> mixed(std::size_t(frames), 0.0f);
     m_mixer.render(from, mixed.data(), frames);
     // Over what was queued from `from` on, in place: whatever of it the server has read by now
@@ -497,9 +505,10 @@ void AudioEngine::rewriteLocked(SampleTime from) {
 
 void AudioEngine::changeNow(const std::function<SampleTime(VoiceMixer&, SampleTime)>& change) {
     Lock lock(m_loop);
-    pauseLocked(false);
     const SampleTime now = readPositionLocked();
     rewriteLocked(std::max(now, change(m_mixer, now)));
+    // After the rewrite: a paused output resumes with the change already queued.
+    pauseLocked(false);
 }
 
 void AudioEngine::inspect(const std::function<void(const VoiceMixer&, SampleTime)>& look) const {
@@ -729,6 +738,7 @@ void AudioEngine::onCaptureMoved(pa_stream* stream, void* self) {
 
 void AudioEngine::onReadable(pa_stream* stream, std::size_t, void* self) {
     auto* engine = static_cast<AudioEngine*>(self);
+    engine->raisePriorityLocked();
     QByteArray& chunk = engine->m_captured;
     while (pa_stream_readable_size(stream) > 0) {
         const void* data = nullptr;

@@ -34,7 +34,7 @@ public:
     static constexpr std::chrono::milliseconds openTimeout{3000};
     // What the output keeps queued, and the refill step of the writer. A change made "now"
     // rewrites the queue from the server's read position, so the queue adds no latency.
-    static constexpr std::chrono::milliseconds queueTarget{20};
+    static constexpr std::chrono::milliseconds queueTarget{40};
     static constexpr std::chrono::milliseconds refillStep{5};
     // An output silent for this long is paused, so the device may sleep; the next note
     // resumes it.
@@ -107,6 +107,7 @@ private:
     void anchorLocked();
     void followDefaultsLocked();
     void pauseLocked(bool paused);
+    void raisePriorityLocked();
     void notify();
 
     static void onContextState(pa_context* context, void* self);
@@ -136,6 +137,7 @@ private:
     qint64 m_sinkLatencyUsec = 0;
     bool m_timingPending = false;
     bool m_wroteOnce = false;
+    bool m_raised = false;     // the loop thread's priority, once
     SampleTime m_openedAt = 0; // m_written when the stream became ready
     bool m_paused = false;
     SampleTime m_silentFrames = 0; // written since the last sounding frame
