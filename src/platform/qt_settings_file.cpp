@@ -113,6 +113,9 @@ bool QtSettingsFile::repairDamage() const {
     const IniDamage found = examine(m_path);
     if (!found.found())
         return true;
+    // The clean file is written by QSettings, which would wait on a live writer's lock.
+    if (!lockFree())
+        return false;
 
     QList<std::pair<QString, QVariant>> values;
     if (found.swallowed) {

@@ -44,7 +44,7 @@ public:
     bool damaged() const;
     // A damaged file is renamed to a new damaged copy and a clean one is written with every
     // value QSettings read from it, plus the swallowed entries. False only when a damaged
-    // file could not be set aside.
+    // file could not be set aside, or another writer held the lock past lockBound.
     bool repairDamage() const;
     // Writes one value within lockBound; false when it was not stored.
     bool writeValue(const QString& key, const QVariant& value, OnDamage onDamage) const;
