@@ -65,9 +65,7 @@ void require(bool condition, const char* what, QByteArrayView input) {
 // QSettings keeps every file it parsed in a cache by path, so each look gets a path of its own.
 class Scratch {
 public:
-    QString next() {
-        return m_dir.filePath(QStringLiteral("f%1.conf").arg(++m_count));
-    }
+    QString next() { return m_dir.filePath(QStringLiteral("f%1.conf").arg(++m_count)); }
     void clear() {
         const QDir dir(m_dir.path());
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))

@@ -26,10 +26,14 @@ windows() { xdotool search --onlyvisible --name '^Reedwise' 2>/dev/null | wc -l;
 start_timed() {
   local t0 pid
   t0=$(now_ms)
-  "$exe" 2>>"$notes/stderr.log" &
+  "$exe" >/dev/null 2>>"$notes/stderr.log" &
   pid=$!
   echo "$pid" >"$notes/pid"
-  timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
+  # xdotool's own --sync looks only every half second.
+  for _ in $(seq 3000); do
+    xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1 && break
+    sleep 0.02
+  done
   echo $(($(now_ms) - t0))
 }
 quit() { # SIGTERM quits normally: the window size is saved as at any quit.
