@@ -85,6 +85,9 @@ int main(int argc, char* argv[]) {
     // of the settings file, or a damaged settings file.
     reedwise::TemporaryFolders::removeAbandoned(QDir::tempPath());
     reedwise::QtSettingsFile(QSettings().fileName()).prepare();
+    // While one QSettings on the file lives, every other shares its parsed copy: a large file
+    // is parsed once in the run instead of once for each reader.
+    const QSettings sharedParse;
 
     reedwise::TerminationSignals termination;
     reedwise::MainWindow window;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real program under the settings and single-instance faults, with figures printed:
 #   tools/host_faults/run.sh [path/to/reedwise]     (default: build-rel/reedwise)
+#   PARTS="2 3" tools/host_faults/run.sh           (only some of the parts below)
 # 1. 20 start-and-quit cycles on a healthy settings file leave no set-aside copy; after a
 #    damaged file is set aside, its copy is unchanged after 20 more cycles.
 # 2. Time from start to the window with 50,000 keys against 1 key, interleaved in one run
@@ -40,10 +41,15 @@ quit() { # SIGTERM quits normally: the window size is saved as at any quit.
   local pid
   pid=$(cat "$notes/pid")
   kill -TERM "$pid"
-  wait "$pid" 2>/dev/null || true
+  # Not always this shell's child (start_timed may run in a subshell): wait for the pid itself.
+  tail --pid="$pid" -f /dev/null
 }
 copies() { ls "$conf".damaged* 2>/dev/null | wc -l; }
 
+parts=${PARTS:-1 2 3}
+part() { [[ " $parts " == *" $1 "* ]]; }
+
+if part 1; then
 echo "== 1. start-and-quit cycles"
 rm -f "$conf"*
 for _ in $(seq 20); do start_timed >/dev/null; quit; done
@@ -56,6 +62,9 @@ echo "damaged file: $(copies) copy after its start ($(basename "$copy"))"
 for _ in $(seq 20); do start_timed >/dev/null; quit; done
 echo "20 more cycles: $(copies) copies; the copy unchanged: $([ "$(sha256sum <"$copy")" = "$damaged" ] && echo yes || echo NO)"
 
+fi
+
+if part 2; then
 echo "== 2. start with 50,000 keys against 1 key"
 small="$XDG_RUNTIME_DIR/small.conf"
 large="$XDG_RUNTIME_DIR/large.conf"
@@ -82,8 +91,13 @@ t0=$(now_ms); "$exe" 2>/dev/null & pid=$!; sleep 0.3; kill -TERM "$pid"; wait "$
 echo "SIGTERM 0.3 s into a 50000-key start: ended $(($(now_ms) - t0 - 300)) ms later"
 rm -f "$conf"*
 
+fi
+
+if part 3; then
 echo "== 3. single instance"
 socket="$XDG_RUNTIME_DIR/io.github.reedwise.Reedwise.socket"
+# A start killed before it could clean up leaves its socket behind.
+rm -f "$socket"
 : >"$notes/stderr.log"
 python3 - "$socket" <<'PY' &
 import socket, sys, time
@@ -118,4 +132,5 @@ unshare -m bash -c 'mount --bind "$XDG_RUNTIME_DIR" "$XDG_RUNTIME_DIR" &&
   mount -o remount,bind,ro "$XDG_RUNTIME_DIR" &&
   if touch "$XDG_RUNTIME_DIR/probe" 2>/dev/null; then echo "not read-only"; exit 1; fi &&
   two_starts "read-only runtime directory"'
+fi
 rm -rf "$notes"
