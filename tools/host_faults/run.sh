@@ -4,8 +4,9 @@
 #   PARTS="2 3" tools/host_faults/run.sh           (only some of the parts below)
 # 1. 20 start-and-quit cycles on a healthy settings file leave no set-aside copy; after a
 #    damaged file is set aside, its copy is unchanged after 20 more cycles.
-# 2. Time from start to the window with 50,000 keys against 1 key, interleaved in one run
-#    (median of 7 each), and how soon SIGTERM ends a start on the large file.
+# 2. Time from start to the window with 50,000 keys (text values, and values QSettings reads
+#    as lists) against 1 key, interleaved in one run (median of 9 each), and how soon SIGTERM
+#    ends a start on the large file.
 # 3. A listener that never answers, a directory in the socket's place, and a runtime directory
 #    mounted read-only (needs unshare -m): each ends with exactly one usable window.
 # Runs on its own Xvfb display and sound server (scripts/test-env.sh).
@@ -66,26 +67,29 @@ fi
 
 if part 2; then
 echo "== 2. start with 50,000 keys against 1 key"
-small="$XDG_RUNTIME_DIR/small.conf"
-large="$XDG_RUNTIME_DIR/large.conf"
+small="$notes/small.conf"
+plain="$notes/plain.conf"
+large="$notes/large.conf"
 printf '[General]\ntextZoom=1\n' >"$small"
-python3 - "$large" <<'PY'
+python3 - "$plain" "$large" <<'PY'
 import sys
-with open(sys.argv[1], "w") as f:
-    f.write("[General]\ntextZoom=1\n")
-    for i in range(49999):
-        f.write(f"key{i:05d}=value {i}, with a list\n")
+for path, value in ((sys.argv[1], "value{i}"), (sys.argv[2], "value {i}, with a list")):
+    with open(path, "w") as f:
+        f.write("[General]\ntextZoom=1\n")
+        for i in range(49999):
+            f.write(f"key{i:05d}={value.format(i=i)}\n")
 PY
-declare -a one many
-for _ in $(seq 7); do
+declare -a one texts lists
+for _ in $(seq 9); do
   cp "$small" "$conf"; one+=("$(start_timed)"); quit
-  cp "$large" "$conf"; many+=("$(start_timed)"); quit
+  cp "$plain" "$conf"; texts+=("$(start_timed)"); quit
+  cp "$large" "$conf"; lists+=("$(start_timed)"); quit
 done
-median() { printf '%s\n' "$@" | sort -n | sed -n 4p; }
-m1=$(median "${one[@]}"); m2=$(median "${many[@]}")
-echo "1 key:      ${one[*]} ms, median $m1"
-echo "50000 keys: ${many[*]} ms, median $m2"
-echo "ratio: $(python3 -c "print(f'{$m2 / $m1:.2f}')")"
+median() { printf '%s\n' "$@" | sort -n | sed -n 5p; }
+m1=$(median "${one[@]}"); m2=$(median "${texts[@]}"); m3=$(median "${lists[@]}")
+echo "1 key:                    ${one[*]} ms, median $m1"
+echo "50000 keys, text values:  ${texts[*]} ms, median $m2, ratio $(python3 -c "print(f'{$m2 / $m1:.2f}')")"
+echo "50000 keys, list values:  ${lists[*]} ms, median $m3, ratio $(python3 -c "print(f'{$m3 / $m1:.2f}')")"
 cp "$large" "$conf"
 t0=$(now_ms); "$exe" 2>/dev/null & pid=$!; sleep 0.3; kill -TERM "$pid"; wait "$pid" || true
 echo "SIGTERM 0.3 s into a 50000-key start: ended $(($(now_ms) - t0 - 300)) ms later"
