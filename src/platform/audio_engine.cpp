@@ -350,7 +350,6 @@ void AudioEngine::dropOutputLocked() {
     m_anchor = {};
     m_timingPending = false;
     m_paused = false;
-    m_silentFrames = 0;
 }
 
 void AudioEngine::onOutputState(pa_stream* stream, void* self) {
@@ -409,9 +408,9 @@ void AudioEngine::writeLocked(std::size_t bytes) {
         return;
     }
     m_written += frames;
-    m_silentFrames = m_mixer.soundsFrom(m_written - frames) ? 0 : m_silentFrames + frames;
-    if (!m_paused && m_silentFrames >= SampleTime(idlePause.count()) * outputRate / 1000) {
-        pauseLocked(true);
+    // A stream opened again under a sounding note (its device went away) goes on at once.
+    if (m_paused && m_mixer.soundsFrom(m_written - frames)) {
+        pauseLocked(false);
     }
     if (!m_wroteOnce) {
         m_wroteOnce = true;
@@ -440,7 +439,6 @@ void AudioEngine::pauseLocked(bool paused) {
     // The read position stands still while paused.
     m_anchor = {readPositionLocked(), qint64(pa_rtclock_now()), m_anchor.valid, !paused};
     m_paused = paused;
-    m_silentFrames = 0;
     release(pa_stream_cork(m_output, paused ? 1 : 0, nullptr, nullptr));
 }
 
@@ -507,7 +505,7 @@ void AudioEngine::changeNow(const std::function<SampleTime(VoiceMixer&, SampleTi
     Lock lock(m_loop);
     const SampleTime now = readPositionLocked();
     rewriteLocked(std::max(now, change(m_mixer, now)));
-    // After the rewrite: a paused output resumes with the change already queued.
+    // After the rewrite: the output, paused until its first note, starts with it queued.
     pauseLocked(false);
 }
 

@@ -36,9 +36,6 @@ public:
     // rewrites the queue from the server's read position, so the queue adds no latency.
     static constexpr std::chrono::milliseconds queueTarget{40};
     static constexpr std::chrono::milliseconds refillStep{5};
-    // An output silent for this long is paused, so the device may sleep; the next note
-    // resumes it.
-    static constexpr std::chrono::milliseconds idlePause{3000};
     // The microphone's pieces for the UI thread: small, so that a frame for the detector is
     // complete soon after its last sound.
     static constexpr std::chrono::milliseconds captureStep{5};
@@ -139,8 +136,7 @@ private:
     bool m_wroteOnce = false;
     bool m_raised = false;     // the loop thread's priority, once
     SampleTime m_openedAt = 0; // m_written when the stream became ready
-    bool m_paused = false;
-    SampleTime m_silentFrames = 0; // written since the last sounding frame
+    bool m_paused = false;     // until the first note
     std::atomic<quint64> m_underruns{0};
 
     pa_stream* m_capture = nullptr;
