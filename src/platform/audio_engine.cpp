@@ -33,6 +33,19 @@ uint32_t bytesOf(std::chrono::milliseconds span, int rate, int bytesPerFrame) {
     return uint32_t(span.count() * rate / 1000 * bytesPerFrame);
 }
 
+// Silences every callback of the stream, then lets it go.
+void closeStream(pa_stream*& stream) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
 void release(pa_operation* operation) {
     if (operation) {
         pa_operation_unref(operation);
@@ -155,6 +168,7 @@ void AudioEngine::newContextLocked() {
         pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Reedwise", properties);
     pa_proplist_free(properties);
     if (!m_context) {
+        notify(); // the waiting caller finds no connection and gives up
         return;
     }
     pa_context_set_state_callback(m_context, &AudioEngine::onContextState, this);
@@ -258,6 +272,20 @@ void AudioEngine::followDefaultsLocked() {
         this));
 }
 
+bool AudioEngine::connectedLocked(bool& tried, const QString& failure) {
+    const pa_context_state_t state =
+        m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
+    if (PA_CONTEXT_IS_GOOD(state)) {
+        return state == PA_CONTEXT_READY;
+    }
+    if (tried) {
+        throw OperationError(failure);
+    }
+    tried = true;
+    newContextLocked();
+    return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
 QCoro::Task<void> AudioEngine::openOutput() {
     const QDeadlineTimer deadline(openTimeout);
     bool triedContext = false;
@@ -268,17 +296,7 @@ QCoro::Task<void> AudioEngine::openOutput() {
         }
         {
             Lock lock(m_loop);
-            const pa_context_state_t state =
-                m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                if (triedContext) {
-                    throw OperationError(noServerMessage);
-                }
-                triedContext = true;
-                newContextLocked();
-                continue;
-            }
-            if (state == PA_CONTEXT_READY) {
+            if (connectedLocked(triedContext, noServerMessage)) {
                 if (m_outputState == StreamState::ready) {
                     co_return;
                 }
@@ -339,13 +357,7 @@ void AudioEngine::dropOutputLocked() {
     if (!m_output) {
         return;
     }
-    pa_stream_set_state_callback(m_output, nullptr, nullptr);
-    pa_stream_set_write_callback(m_output, nullptr, nullptr);
-    pa_stream_set_underflow_callback(m_output, nullptr, nullptr);
-    pa_stream_set_latency_update_callback(m_output, nullptr, nullptr);
-    pa_stream_disconnect(m_output);
-    pa_stream_unref(m_output);
-    m_output = nullptr;
+    closeStream(m_output);
     m_outputState = StreamState::none;
     m_anchor = {};
     m_timingPending = false;
@@ -531,17 +543,7 @@ QCoro::Task<int> AudioEngine::openCapture(int rate, CaptureSink sink) {
     for (;;) {
         {
             Lock lock(m_loop);
-            const pa_context_state_t state =
-                m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                if (triedContext) {
-                    throw OperationError(openInputFailedMessage);
-                }
-                triedContext = true;
-                newContextLocked();
-                continue;
-            }
-            if (state == PA_CONTEXT_READY) {
+            if (connectedLocked(triedContext, openInputFailedMessage)) {
                 if (!searching) {
                     searching = true;
                     dropCaptureLocked();
@@ -667,12 +669,7 @@ void AudioEngine::dropCaptureLocked() {
     if (!m_capture) {
         return;
     }
-    pa_stream_set_state_callback(m_capture, nullptr, nullptr);
-    pa_stream_set_read_callback(m_capture, nullptr, nullptr);
-    pa_stream_set_moved_callback(m_capture, nullptr, nullptr);
-    pa_stream_disconnect(m_capture);
-    pa_stream_unref(m_capture);
-    m_capture = nullptr;
+    closeStream(m_capture);
     m_captureState = StreamState::none;
     m_captured.clear();
 }

@@ -91,6 +91,9 @@ private:
     // Starts the loop thread on first use (UI thread, unlocked).
     bool ensureLoop();
     // The rest run with the loop locked.
+    // Whether the connection is ready; opens a new one when it has failed, once for each
+    // caller (`tried`), and throws OperationError(failure) when that one failed too.
+    bool connectedLocked(bool& tried, const QString& failure);
     void newContextLocked();
     void dropContextLocked();
     void openOutputLocked();
