@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace reedwise {
@@ -48,10 +50,13 @@ public:
         , m_window(window)
         , m_maxLag(maxLag)
         , m_limit(maxLag)
-        , m_c(std::size_t(maxLag) + 1, 1.0) {}
+        , m_c(std::size_t(maxLag) + 1, 1.0)
+        , m_d(std::size_t(maxLag) + 1, 0.0) {}
 
     void setLimit(int limit) { m_limit = std::clamp(limit, 0, m_maxLag); }
     int computed() const { return m_computed; }
+    // d(tau) for the lags computed so far.
+    const std::vector<double>& computedDifferences() const { return m_d; }
     // The sum of d over the lags computed so far.
     double running() const { return m_running; }
 
@@ -83,6 +88,7 @@ private:
             const int tau = first + l;
             m_running += d[l];
             m_c[std::size_t(tau)] = m_running > 0 ? d[l] * tau / m_running : 1.0;
+            m_d[std::size_t(tau)] = d[l];
         }
         m_computed += count;
     }
@@ -92,6 +98,7 @@ private:
     int m_maxLag;
     int m_limit;
     std::vector<double> m_c;
+    std::vector<double> m_d;
     int m_computed = 0;
     double m_running = 0;
 };
@@ -168,6 +175,9 @@ public:
 
     // Lags up to here are the direct path's, exactly.
     int settled() const { return m_settled; }
+    // The first lag taken from the FFT, and d(tau) from it on, to within the bound.
+    int first() const { return m_first; }
+    double difference(int tau) const { return std::max(m_d[std::size_t(tau)], 0.0); }
     bool settledAny() const { return m_settledAny; }
 
     std::optional<Bounded> at(int tau) {
@@ -346,6 +356,7 @@ template <class Source> Verdict isLower(Source& c, int next, int tau) {
 struct Outcome {
     Verdict verdict; // yes: settled; unsure or beyond: the source cannot settle it
     std::optional<double> frequency;
+    int period = 0; // the lag of the dip found, 0 when none was
 };
 
 double parabolaShift(double a, double b, double e) {
@@ -434,7 +445,287 @@ template <class Source> Outcome searchPeriod(Source& c, int minLag, int maxLag, 
     Outcome outcome = refine(c, tau, sampleRate);
     if (outcome.verdict == Verdict::unsure && c.settle(tau + 1))
         outcome = refine(c, tau, sampleRate);
+    outcome.period = tau;
     return outcome;
+}
+
+// The second stage. It starts from the lag the plain algorithm found, refines the period
+// and chooses between it, its double and its fractions; it never looks for a period anywhere
+// else, and never turns a found period into no reading.
+
+// d(tau) for the second stage: the first stage's values where it has them (summed, or
+// from the FFT, whose error is far below what matters here), the rest summed directly on
+// first use, a block of lags at a time.
+class DifferenceTable {
+public:
+    DifferenceTable(const std::vector<double>& x, int window, int maxLag)
+        : m_x(x.data())
+        , m_window(window)
+        , m_maxLag(maxLag)
+        , m_d(std::size_t(maxLag) + 1, -1.0) {}
+
+    int maxLag() const { return m_maxLag; }
+    void set(int tau, double value) { m_d[std::size_t(tau)] = value; }
+
+    double operator()(int tau) {
+        double& value = m_d[std::size_t(tau)];
+        if (value < 0) {
+            int first = tau;
+            while (first > 1 && tau - first + 1 < lagBlock && m_d[std::size_t(first) - 1] < 0)
+                --first;
+            const int count = std::min(lagBlock, m_maxLag - first + 1);
+            double d[lagBlock];
+            differences(m_x, m_window, first, count, d);
+            for (int l = 0; l < count; ++l)
+                if (m_d[std::size_t(first + l)] < 0)
+                    m_d[std::size_t(first + l)] = d[l];
+        }
+        return value;
+    }
+
+private:
+    const double* m_x;
+    int m_window;
+    int m_maxLag;
+    std::vector<double> m_d;
+};
+
+// A minimum of d: its integer lag, and the vertex of the parabola through it and its
+// neighbours.
+struct Dip {
+    int lag;
+    double position;
+    double value;
+};
+
+// The local minimum of d reached from the lag nearest `target` by at most `reach` steps
+// downhill, no lower than `lowest` (>= 2); none when there is no minimum within reach.
+std::optional<Dip> dipNear(DifferenceTable& d, double target, int lowest, int reach) {
+    if (!(target >= lowest - 0.5 && target + 1 <= d.maxLag()))
+        return std::nullopt;
+    int t = std::clamp(int(std::lround(target)), lowest, d.maxLag() - 1);
+    for (int step = 0; step < reach; ++step) {
+        if (t - 1 >= lowest && d(t - 1) < d(t))
+            --t;
+        else if (t + 2 <= d.maxLag() && d(t + 1) < d(t))
+            ++t;
+        else
+            break;
+    }
+    const double a = d(t - 1), b = d(t), e = d(t + 1);
+    if (a < b || e < b)
+        return std::nullopt;
+    const double denominator = a - 2 * b + e;
+    if (!(denominator > 0))
+        return Dip{t, double(t), b};
+    const double shift = std::clamp((a - e) * 0.5 / denominator, -0.5, 0.5);
+    return Dip{t, t + shift, b - 0.25 * (a - e) * shift};
+}
+
+// The likeness of the frame to itself a given lag later, at fractional lags too: the
+// autocorrelation of the Hann-windowed frame from its power spectrum, exact between samples
+// for a band-limited signal, over that at lag 0 and over the window's own, so that 1 means a
+// perfect repetition. Maximised by Newton's method on its logarithm.
+class Likeness {
+public:
+    explicit Likeness(const std::vector<double>& x)
+        : m_n(int(x.size()))
+        , m_fft(FftCorrelation::forFrame(m_n))
+        , m_power(std::size_t(m_fft.size()) / 2 + 1) {
+        // sin^2(pi (i + 0.5) / n) by rotation, without a sine per sample
+        std::vector<double> windowed(x.size());
+        const double angle = std::numbers::pi / m_n;
+        const double c1 = std::cos(angle), s1 = std::sin(angle);
+        double c = std::cos(angle / 2), s = std::sin(angle / 2);
+        for (int i = 0; i < m_n; ++i) {
+            windowed[std::size_t(i)] = x[std::size_t(i)] * s * s;
+            const double next = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = next;
+        }
+        m_fft.powerSpectrum(windowed.data(), m_n, m_power.data());
+        m_zero = sums(0).value;
+    }
+
+    struct Value {
+        double value; // the likeness
+        double slope; // of its logarithm, per lag
+        double bend;  // second derivative of its logarithm
+    };
+
+    Value at(double lag) const {
+        const Sums r = sums(lag);
+        const double u = lag / m_n;
+        const double cosine = std::cos(2 * std::numbers::pi * u);
+        const double sine = std::sin(2 * std::numbers::pi * u);
+        constexpr double pi = std::numbers::pi;
+        // The Hann window's autocorrelation A(u) and its derivatives in u.
+        const double a = (1 - u) * (2 + cosine) / 8 + 3 * sine / (16 * pi);
+        const double a1 = -(2 + cosine) / 8 - (1 - u) * pi * sine / 4 + 3 * cosine / 8;
+        const double a2 = -pi * sine / 4 - (1 - u) * pi * pi * cosine / 2;
+        if (!(r.value > 0) || !(a > 0) || !(m_zero > 0))
+            return {0.0, 0.0, 0.0};
+        const double g1 = r.slope / r.value, w1 = a1 / (a * m_n);
+        return {r.value / m_zero / (a / 0.375), g1 - w1,
+                r.bend / r.value - g1 * g1 - (a2 / (a * m_n * m_n) - w1 * w1)};
+    }
+
+    // The nearest maximum to `lag`, none when Newton's method leaves it.
+    std::optional<double> peak(double lag, int steps) const {
+        for (int i = 0; i < steps; ++i) {
+            const Value v = at(lag);
+            if (!(v.bend < 0))
+                return std::nullopt;
+            const double step = -v.slope / v.bend;
+            if (!(std::abs(step) <= 0.5))
+                return std::nullopt;
+            lag += step;
+            if (std::abs(step) < 1e-4)
+                break;
+        }
+        return lag;
+    }
+
+private:
+    struct Sums {
+        double value, slope, bend;
+    };
+
+    // r(lag) and its first two derivatives, up to the common factor 1 / size.
+    Sums sums(double lag) const {
+        const int size = m_fft.size();
+        const double omega = 2 * std::numbers::pi / size;
+        const double step = omega * lag;
+        const double c1 = std::cos(step), s1 = std::sin(step);
+        double c = 1, s = 0, value = 0, slope = 0, bend = 0;
+        const std::size_t last = m_power.size() - 1;
+        for (std::size_t k = 1; k < last; ++k) {
+            const double next = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = next;
+            const double p = m_power[k], wk = omega * double(k);
+            value += p * c;
+            slope -= p * wk * s;
+            bend -= p * wk * wk * c;
+        }
+        const double wh = omega * double(last), ch = std::cos(wh * lag);
+        const double ph = m_power[last];
+        return {m_power.front() + 2 * value + ph * ch, 2 * slope - ph * wh * std::sin(wh * lag),
+                2 * bend - ph * wh * wh * ch};
+    }
+
+    int m_n;
+    const FftCorrelation& m_fft;
+    std::vector<double> m_power;
+    double m_zero = 0;
+};
+
+// Where the candidates of a period come within this many samples, refinement and checks use
+// the likeness: with so few samples a period, harmonics near the Nyquist frequency make d at
+// whole lags misleading (on the harmonica material at 24000 Hz, weak fundamentals of MIDI
+// 86-93 read an octave low through d alone, none through the likeness).
+constexpr double shortPeriod = 24;
+// A multiple of the period counts for the refinement while it is as alike as this, in units of
+// the measures below: beyond it the tone has drifted (a glide) or the dip is not the period's.
+constexpr double driftLimit = 0.1;
+// The octave check's one threshold on the share of the harmonics a candidate misses (see
+// secondStage). Measured on the harmonica material (harmonica_material.h, bench_pitch_material;
+// 2064 frames a rate at 24000 and 48000 Hz, clean, 20 and 10 dB SNR): every threshold from 0.02
+// to 0.2 reads all frames within 10 cents and none an octave off; 0.01 reads 0.2 % (clean) to
+// 1 % (10 dB) an octave off, the noise passing for a missing share, and 0.3 reads 4.6 % a
+// twelfth or more off, true fundamentals of -12 dB passing for none. 0.06 lies midway (in ratio)
+// between the two edges.
+constexpr double missingShare = 0.06;
+// Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
+// when the fundamental is weak and the period a few samples long.
+constexpr int largestDivisor = 5;
+
+// Long periods: the parabola's error in lags stays about the same at a multiple k tau of the
+// period, so refining there and dividing by k shrinks it k-fold.
+double refinedOnDifferences(DifferenceTable& d, const Dip& base, double scale, int lowest) {
+    double period = base.position;
+    for (int k = 2;; k *= 2) {
+        const double target = k * period;
+        const auto multiple = dipNear(d, target, lowest, 1);
+        if (!multiple || std::abs(multiple->position - target) > 0.5 ||
+            (multiple->value - base.value) / scale > driftLimit)
+            return period;
+        period = multiple->position / k;
+    }
+}
+
+// Short periods: the likeness's own peak, then its peaks at multiples of the period.
+double refinedOnLikeness(const Likeness& likeness, double period, int maxLag) {
+    const auto own = likeness.peak(period, 4);
+    if (!own)
+        return period;
+    period = *own;
+    const double top = likeness.at(period).value;
+    for (int k = 4; k * period <= maxLag; k *= 4) {
+        const auto multiple = likeness.peak(k * period, 3);
+        if (!multiple || std::abs(*multiple - k * period) > 0.5 ||
+            top - likeness.at(*multiple).value > driftLimit)
+            break;
+        period = *multiple / k;
+    }
+    return period;
+}
+
+// The period from the plain algorithm's lag tau: refined, then checked against its octaves.
+//
+// The check's measure, for a period p and a fraction p / m: how much more alike the frame is
+// to itself p later than p / m later, in units of the likeness (1 for a perfect repetition)
+// or of d's mean. For a tone of period p it is twice the share of the power in the harmonics
+// that are not multiples of m (the odd ones for m = 2): near 0 when p / m is the period
+// itself, and large for a true fundamental however weak, since the odd harmonics (the third
+// above all) carry it. Noise leaves it alone: it lowers both likenesses alike.
+//  - up: if 2p misses more than the threshold that p misses (the fundamental is weak and the
+//    plain algorithm stopped at the second harmonic), the period is 2p;
+//  - down: otherwise, while some p / m (m = 5..2, no shorter than the search's shortest lag)
+//    misses less than the threshold (the plain algorithm went past a period that did not dip
+//    below its threshold at a whole lag), the period is p / m.
+std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>& x, double energy,
+                                  int window, int minLag, int longestLag, int tau) {
+    const int n = int(x.size());
+    // d averages 2 window energy / n over lags where the signal has no likeness.
+    const double scale = 2.0 * window * energy / n;
+    const int lowest = std::max(2, minLag);
+    const auto base = dipNear(d, tau, lowest, 1);
+    if (!base)
+        return std::nullopt;
+    double period = base->position;
+    std::function<double(double, int)> missing;
+    std::optional<Likeness> likeness;
+    if (period / largestDivisor < shortPeriod) {
+        likeness.emplace(x);
+        period = refinedOnLikeness(*likeness, period, d.maxLag());
+        missing = [&](double p, int m) {
+            return likeness->at(p).value - likeness->at(p / m).value;
+        };
+    } else {
+        period = refinedOnDifferences(d, *base, scale, lowest);
+        missing = [&](double p, int m) {
+            // Long periods have wide dips, and a glide moves them off the exact multiples.
+            const auto at = dipNear(d, p, lowest, 1 + int(p / 50));
+            const auto part = dipNear(d, p / m, lowest, 1 + int(p / m / 50));
+            if (!at || !part)
+                return std::numeric_limits<double>::infinity();
+            return (part->value - at->value) / scale;
+        };
+    }
+    if (!(period >= lowest - 0.5 && period <= d.maxLag()))
+        return std::nullopt;
+    if (2 * period <= longestLag && missing(2 * period, 2) > missingShare)
+        return 2 * period;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int m = largestDivisor; m >= 2 && !moved; --m)
+            if (std::lround(period / m) >= minLag && missing(period, m) < missingShare) {
+                period /= m;
+                moved = true;
+            }
+    }
+    return period;
 }
 
 } // namespace
@@ -461,7 +752,8 @@ int directLagLimit(int sampleRate) {
     return std::min(maxLag, blocks * lagBlock);
 }
 
-DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags) {
+DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags,
+                              DetectionStages stages) {
     if (sampleRate < lowestRate)
         return {};
     const int n = frameSampleCount(sampleRate);
@@ -508,22 +800,53 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     const int minLag = sampleRate / 4000;
     NormalisedDifference direct(x, window, maxLag);
     direct.setLimit(directLags < 0 ? directLagLimit(sampleRate) : directLags);
+    DifferenceTable table(x, window, maxLag);
+    const auto takeDirect = [&] {
+        for (int tau = 1; tau <= direct.computed(); ++tau)
+            table.set(tau, direct.computedDifferences()[std::size_t(tau)]);
+    };
+    DetectionTrace trace;
     Outcome outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
-    if (outcome.verdict == Verdict::yes)
-        return {outcome.frequency, DetectionTrace::Path::direct, direct.computed()};
+    if (outcome.verdict == Verdict::yes) {
+        trace.directLags = direct.computed();
+        takeDirect();
+    } else {
+        FftDifference fft(x, squares, window, maxLag, direct);
+        outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
+        if (outcome.verdict == Verdict::yes) {
+            trace.path =
+                fft.settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft;
+            trace.directLags = fft.settled();
+            takeDirect();
+            for (int tau = fft.first(); tau <= maxLag; ++tau)
+                table.set(tau, fft.difference(tau));
+        } else {
+            // Not reached: settled lags are exact, and exact values always decide. Should it
+            // ever be, the direct sums give the answer.
+            direct.setLimit(maxLag);
+            outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
+            trace.path = DetectionTrace::Path::fftThenDirect;
+            trace.directLags = direct.computed();
+            takeDirect();
+        }
+    }
+    trace.firstStage = outcome.frequency;
+    trace.firstPeriod = outcome.period;
+    trace.frequency = outcome.frequency;
+    // The range applies to the whole lag found: the search's shortest lag is the upper bound
+    // (a refined B7 may come out above 4000 Hz), and its longest whole lag is this. Refined,
+    // the frequency is held within the range.
+    const int longestLag = sampleRate / 45;
+    if (stages == DetectionStages::firstOnly || outcome.period == 0 || outcome.period > longestLag)
+        return trace;
 
-    FftDifference fft(x, squares, window, maxLag, direct);
-    outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
-    if (outcome.verdict == Verdict::yes)
-        return {outcome.frequency,
-                fft.settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft,
-                fft.settled()};
-
-    // Not reached: settled lags are exact, and exact values always decide. Should it ever
-    // be, the direct sums give the answer.
-    direct.setLimit(maxLag);
-    outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
-    return {outcome.frequency, DetectionTrace::Path::fftThenDirect, direct.computed()};
+    const std::optional<double> period =
+        secondStage(table, x, squares, window, minLag, longestLag, outcome.period);
+    if (!period)
+        return trace;
+    trace.period = *period;
+    trace.frequency = std::clamp(sampleRate / *period, 45.0, 4000.0);
+    return trace;
 }
 
 std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate) {
