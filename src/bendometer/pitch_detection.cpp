@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -461,13 +462,19 @@ public:
     DifferenceTable(const std::vector<double>& x, int window, int maxLag)
         : m_x(x.data())
         , m_window(window)
-        , m_maxLag(maxLag)
-        , m_d(std::size_t(maxLag) + 1, -1.0) {}
+        , m_maxLag(maxLag) {}
 
     int maxLag() const { return m_maxLag; }
-    void set(int tau, double value) { m_d[std::size_t(tau)] = value; }
+    void take(const NormalisedDifference& direct) { m_direct = &direct; }
+    void take(const FftDifference& fft) { m_fft = &fft; }
 
     double operator()(int tau) {
+        if (m_direct && tau <= m_direct->computed())
+            return m_direct->computedDifferences()[std::size_t(tau)];
+        if (m_fft && tau >= m_fft->first())
+            return m_fft->difference(tau);
+        if (m_d.empty())
+            m_d.assign(std::size_t(m_maxLag) + 1, -1.0);
         double& value = m_d[std::size_t(tau)];
         if (value < 0) {
             int first = tau;
@@ -487,7 +494,9 @@ private:
     const double* m_x;
     int m_window;
     int m_maxLag;
-    std::vector<double> m_d;
+    const NormalisedDifference* m_direct = nullptr;
+    const FftDifference* m_fft = nullptr;
+    std::vector<double> m_d; // the lags summed here
 };
 
 // A minimum of d: its integer lag, and the vertex of the parabola through it and its
@@ -531,6 +540,7 @@ public:
     explicit Likeness(const std::vector<double>& x)
         : m_n(int(x.size()))
         , m_fft(FftCorrelation::forFrame(m_n))
+        , m_omega(2 * std::numbers::pi / m_fft.size())
         , m_power(std::size_t(m_fft.size()) / 2 + 1) {
         // sin^2(pi (i + 0.5) / n) by rotation, without a sine per sample
         std::vector<double> windowed(x.size());
@@ -544,39 +554,28 @@ public:
             c = next;
         }
         m_fft.powerSpectrum(windowed.data(), m_n, m_power.data());
-        m_zero = sums(0).value;
+        m_slopeWeight.resize(m_power.size());
+        m_bendWeight.resize(m_power.size());
+        for (std::size_t k = 0; k < m_power.size(); ++k) {
+            const double w = m_omega * double(k);
+            m_slopeWeight[k] = w * m_power[k];
+            m_bendWeight[k] = w * w * m_power[k];
+        }
+        m_zero = sums<false>(0).value;
     }
 
-    struct Value {
-        double value; // the likeness
-        double slope; // of its logarithm, per lag
-        double bend;  // second derivative of its logarithm
-    };
-
-    Value at(double lag) const {
-        const Sums r = sums(lag);
-        const double u = lag / m_n;
-        const double cosine = std::cos(2 * std::numbers::pi * u);
-        const double sine = std::sin(2 * std::numbers::pi * u);
-        constexpr double pi = std::numbers::pi;
-        // The Hann window's autocorrelation A(u) and its derivatives in u.
-        const double a = (1 - u) * (2 + cosine) / 8 + 3 * sine / (16 * pi);
-        const double a1 = -(2 + cosine) / 8 - (1 - u) * pi * sine / 4 + 3 * cosine / 8;
-        const double a2 = -pi * sine / 4 - (1 - u) * pi * pi * cosine / 2;
-        if (!(r.value > 0) || !(a > 0) || !(m_zero > 0))
-            return {0.0, 0.0, 0.0};
-        const double g1 = r.slope / r.value, w1 = a1 / (a * m_n);
-        return {r.value / m_zero / (a / 0.375), g1 - w1,
-                r.bend / r.value - g1 * g1 - (a2 / (a * m_n * m_n) - w1 * w1)};
+    double value(double lag) const {
+        const double window = windowLikeness(lag / m_n);
+        return m_zero > 0 && window > 0 ? sums<false>(lag).value / (m_zero * window) : 0.0;
     }
 
     // The nearest maximum to `lag`, none when Newton's method leaves it.
     std::optional<double> peak(double lag, int steps) const {
         for (int i = 0; i < steps; ++i) {
-            const Value v = at(lag);
-            if (!(v.bend < 0))
+            const auto [slope, bend] = logDerivatives(lag);
+            if (!(bend < 0))
                 return std::nullopt;
-            const double step = -v.slope / v.bend;
+            const double step = -slope / bend;
             if (!(std::abs(step) <= 0.5))
                 return std::nullopt;
             lag += step;
@@ -591,32 +590,77 @@ private:
         double value, slope, bend;
     };
 
-    // r(lag) and its first two derivatives, up to the common factor 1 / size.
-    Sums sums(double lag) const {
-        const int size = m_fft.size();
-        const double omega = 2 * std::numbers::pi / size;
-        const double step = omega * lag;
-        const double c1 = std::cos(step), s1 = std::sin(step);
-        double c = 1, s = 0, value = 0, slope = 0, bend = 0;
+    // The Hann window's own autocorrelation at u = lag / n, 1 at 0.
+    static double windowLikeness(double u) {
+        constexpr double pi = std::numbers::pi;
+        return ((1 - u) * (2 + std::cos(2 * pi * u)) / 8 + 3 * std::sin(2 * pi * u) / (16 * pi)) /
+               0.375;
+    }
+
+    // The first two derivatives of the likeness's logarithm; none where it is not positive.
+    std::pair<double, double> logDerivatives(double lag) const {
+        constexpr double pi = std::numbers::pi;
+        const Sums r = sums<true>(lag);
+        const double u = lag / m_n;
+        const double cosine = std::cos(2 * pi * u), sine = std::sin(2 * pi * u);
+        const double a = (1 - u) * (2 + cosine) / 8 + 3 * sine / (16 * pi);
+        const double a1 = -(2 + cosine) / 8 - (1 - u) * pi * sine / 4 + 3 * cosine / 8;
+        const double a2 = -pi * sine / 4 - (1 - u) * pi * pi * cosine / 2;
+        if (!(r.value > 0) || !(a > 0))
+            return {0.0, 0.0};
+        const double g1 = r.slope / r.value, w1 = a1 / (a * m_n);
+        return {g1 - w1, r.bend / r.value - g1 * g1 - (a2 / (a * m_n * m_n) - w1 * w1)};
+    }
+
+    // r(lag) and, when asked for, its first two derivatives, up to the common factor 1 / size.
+    // Four rotations run side by side, each over every fourth bin, so that they overlap.
+    template <bool derivatives> Sums sums(double lag) const {
         const std::size_t last = m_power.size() - 1;
-        for (std::size_t k = 1; k < last; ++k) {
-            const double next = c * c1 - s * s1;
-            s = s * c1 + c * s1;
-            c = next;
-            const double p = m_power[k], wk = omega * double(k);
-            value += p * c;
-            slope -= p * wk * s;
-            bend -= p * wk * wk * c;
+        const double step = m_omega * lag;
+        const double c4 = std::cos(4 * step), s4 = std::sin(4 * step);
+        double c[4], s[4], value[4] = {}, slope[4] = {}, bend[4] = {};
+        for (int j = 0; j < 4; ++j) {
+            c[j] = std::cos((j + 1) * step);
+            s[j] = std::sin((j + 1) * step);
         }
-        const double wh = omega * double(last), ch = std::cos(wh * lag);
+        std::size_t k = 1;
+        for (; k + 4 <= last; k += 4)
+            for (int j = 0; j < 4; ++j) {
+                const std::size_t b = k + std::size_t(j);
+                value[j] += m_power[b] * c[j];
+                if constexpr (derivatives) {
+                    slope[j] -= m_slopeWeight[b] * s[j];
+                    bend[j] -= m_bendWeight[b] * c[j];
+                }
+                const double next = c[j] * c4 - s[j] * s4;
+                s[j] = s[j] * c4 + c[j] * s4;
+                c[j] = next;
+            }
+        for (int j = 0; k < last; ++k, ++j) {
+            value[j] += m_power[k] * c[j];
+            if constexpr (derivatives) {
+                slope[j] -= m_slopeWeight[k] * s[j];
+                bend[j] -= m_bendWeight[k] * c[j];
+            }
+        }
+        const double wh = m_omega * double(last), ch = std::cos(wh * lag);
         const double ph = m_power[last];
-        return {m_power.front() + 2 * value + ph * ch, 2 * slope - ph * wh * std::sin(wh * lag),
-                2 * bend - ph * wh * wh * ch};
+        Sums out{m_power.front() + ph * ch + 2 * ((value[0] + value[1]) + (value[2] + value[3])), 0,
+                 0};
+        if constexpr (derivatives) {
+            out.slope =
+                2 * ((slope[0] + slope[1]) + (slope[2] + slope[3])) - ph * wh * std::sin(wh * lag);
+            out.bend = 2 * ((bend[0] + bend[1]) + (bend[2] + bend[3])) - ph * wh * wh * ch;
+        }
+        return out;
     }
 
     int m_n;
     const FftCorrelation& m_fft;
+    double m_omega;
     std::vector<double> m_power;
+    std::vector<double> m_slopeWeight; // omega k power[k]
+    std::vector<double> m_bendWeight;  // (omega k)^2 power[k]
     double m_zero = 0;
 };
 
@@ -640,33 +684,37 @@ constexpr double missingShare = 0.06;
 // when the fundamental is weak and the period a few samples long.
 constexpr int largestDivisor = 5;
 
-// Long periods: the parabola's error in lags stays about the same at a multiple k tau of the
-// period, so refining there and dividing by k shrinks it k-fold.
-double refinedOnDifferences(DifferenceTable& d, const Dip& base, double scale, int lowest) {
+// The refinement on d: the parabola's error in lags stays about the same at a multiple k tau
+// of the period, so refining there and dividing by k shrinks it k-fold. Also yields the
+// largest multiple reached.
+std::pair<double, int> refinedOnDifferences(DifferenceTable& d, const Dip& base, double scale,
+                                            int lowest) {
     double period = base.position;
+    int reached = 1;
     for (int k = 2;; k *= 2) {
         const double target = k * period;
         const auto multiple = dipNear(d, target, lowest, 1);
         if (!multiple || std::abs(multiple->position - target) > 0.5 ||
             (multiple->value - base.value) / scale > driftLimit)
-            return period;
+            return {period, reached};
         period = multiple->position / k;
+        reached = k;
     }
 }
 
-// Short periods: the likeness's own peak, then its peaks at multiples of the period.
+// The refinement on the likeness: its own peak, then its peak at the largest multiple of
+// the period that the lags reach, by halves back while that one has drifted.
 double refinedOnLikeness(const Likeness& likeness, double period, int maxLag) {
     const auto own = likeness.peak(period, 4);
     if (!own)
         return period;
     period = *own;
-    const double top = likeness.at(period).value;
-    for (int k = 4; k * period <= maxLag; k *= 4) {
+    const double top = likeness.value(period);
+    for (int k = int(std::bit_floor(unsigned(maxLag / period))); k >= 2; k /= 2) {
         const auto multiple = likeness.peak(k * period, 3);
-        if (!multiple || std::abs(*multiple - k * period) > 0.5 ||
-            top - likeness.at(*multiple).value > driftLimit)
-            break;
-        period = *multiple / k;
+        if (multiple && std::abs(*multiple - k * period) <= 0.5 &&
+            top - likeness.value(*multiple) <= driftLimit)
+            return *multiple / k;
     }
     return period;
 }
@@ -674,16 +722,20 @@ double refinedOnLikeness(const Likeness& likeness, double period, int maxLag) {
 // The period from the plain algorithm's lag tau: refined, then checked against its octaves.
 //
 // The check's measure, for a period p and a fraction p / m: how much more alike the frame is
-// to itself p later than p / m later, in units of the likeness (1 for a perfect repetition)
-// or of d's mean. For a tone of period p it is twice the share of the power in the harmonics
-// that are not multiples of m (the odd ones for m = 2): near 0 when p / m is the period
-// itself, and large for a true fundamental however weak, since the odd harmonics (the third
-// above all) carry it. Noise leaves it alone: it lowers both likenesses alike.
+// to itself p later than p / m later, in units of d's mean or of the likeness (1 for a
+// perfect repetition). For a tone of period p it is twice the share of the power in the
+// harmonics that are not multiples of m (the odd ones for m = 2): near 0 when p / m is the
+// period itself, and large for a true fundamental however weak, since the odd harmonics (the
+// third above all) carry it. Noise leaves it alone: it lowers both likenesses alike.
 //  - up: if 2p misses more than the threshold that p misses (the fundamental is weak and the
 //    plain algorithm stopped at the second harmonic), the period is 2p;
 //  - down: otherwise, while some p / m (m = 5..2, no shorter than the search's shortest lag)
 //    misses less than the threshold (the plain algorithm went past a period that did not dip
 //    below its threshold at a whole lag), the period is p / m.
+// d is known at whole lags only. Between them it can fall below its value at the nearest
+// whole lag by no more than the frame's own difference half a lag apart allows, which is
+// under d(1): where the measure's range so bounded lies on one side of the threshold, d
+// decides; otherwise the likeness, exact between samples but dearer, does.
 std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>& x, double energy,
                                   int window, int minLag, int longestLag, int tau) {
     const int n = int(x.size());
@@ -693,34 +745,55 @@ std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>&
     const auto base = dipNear(d, tau, lowest, 1);
     if (!base)
         return std::nullopt;
-    double period = base->position;
-    std::function<double(double, int)> missing;
-    std::optional<Likeness> likeness;
-    if (period / largestDivisor < shortPeriod) {
-        likeness.emplace(x);
-        period = refinedOnLikeness(*likeness, period, d.maxLag());
-        missing = [&](double p, int m) {
-            return likeness->at(p).value - likeness->at(p / m).value;
-        };
-    } else {
-        period = refinedOnDifferences(d, *base, scale, lowest);
-        missing = [&](double p, int m) {
-            // Long periods have wide dips, and a glide moves them off the exact multiples.
-            const auto at = dipNear(d, p, lowest, 1 + int(p / 50));
-            const auto part = dipNear(d, p / m, lowest, 1 + int(p / m / 50));
-            if (!at || !part)
-                return std::numeric_limits<double>::infinity();
-            return (part->value - at->value) / scale;
-        };
-    }
+    std::optional<Likeness> likenessStore;
+    const auto likeness = [&]() -> const Likeness& {
+        if (!likenessStore)
+            likenessStore.emplace(x);
+        return *likenessStore;
+    };
+
+    auto [period, reached] = refinedOnDifferences(d, *base, scale, lowest);
+    // A short period whose multiples did not carry the refinement far.
+    if (base->position < shortPeriod && reached * base->position < d.maxLag() / 2)
+        period = refinedOnLikeness(likeness(), base->position, d.maxLag());
     if (!(period >= lowest - 0.5 && period <= d.maxLag()))
         return std::nullopt;
-    if (2 * period <= longestLag && missing(2 * period, 2) > missingShare)
+
+    // The lowest d may reach between whole lags near p, and its least value there. Long periods
+    // have wide dips, and a glide moves them off the exact multiples: the nearby lags count.
+    const double halfLag = std::sqrt(1.5 * d(1));
+    struct Range {
+        double low, high;
+    };
+    const auto dRange = [&](double p) {
+        const int reach = 1 + int(p / 50);
+        const int t = int(std::lround(p));
+        double least = std::numeric_limits<double>::infinity();
+        for (int l = std::max(1, t - reach); l <= std::min(d.maxLag(), t + reach); ++l)
+            least = std::min(least, d(l));
+        const auto dip = dipNear(d, p, lowest, reach);
+        const double root = std::max(0.0, std::sqrt(least) - halfLag);
+        return Range{root * root, dip ? std::min(dip->value, least) : least};
+    };
+    // Whether p / m misses more than the threshold: on d where its bounds decide, or where
+    // the period is long enough for whole lags to do; else on the likeness.
+    const auto misses = [&](double p, int m) {
+        const Range whole = dRange(p), part = dRange(p / m);
+        if ((part.low - whole.high) / scale > missingShare)
+            return true;
+        if ((part.high - whole.low) / scale < missingShare)
+            return false;
+        if (p / m >= shortPeriod)
+            return (part.high - whole.high) / scale > missingShare;
+        return likeness().value(p) - likeness().value(p / m) > missingShare;
+    };
+
+    if (2 * period <= longestLag && misses(2 * period, 2))
         return 2 * period;
     for (bool moved = true; moved;) {
         moved = false;
         for (int m = largestDivisor; m >= 2 && !moved; --m)
-            if (std::lround(period / m) >= minLag && missing(period, m) < missingShare) {
+            if (std::lround(period / m) >= minLag && !misses(period, m)) {
                 period /= m;
                 moved = true;
             }
@@ -801,25 +874,20 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     NormalisedDifference direct(x, window, maxLag);
     direct.setLimit(directLags < 0 ? directLagLimit(sampleRate) : directLags);
     DifferenceTable table(x, window, maxLag);
-    const auto takeDirect = [&] {
-        for (int tau = 1; tau <= direct.computed(); ++tau)
-            table.set(tau, direct.computedDifferences()[std::size_t(tau)]);
-    };
+    table.take(direct);
+    std::optional<FftDifference> fft;
     DetectionTrace trace;
     Outcome outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
     if (outcome.verdict == Verdict::yes) {
         trace.directLags = direct.computed();
-        takeDirect();
     } else {
-        FftDifference fft(x, squares, window, maxLag, direct);
-        outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
+        fft.emplace(x, squares, window, maxLag, direct);
+        outcome = searchPeriod(*fft, minLag, maxLag, sampleRate);
         if (outcome.verdict == Verdict::yes) {
             trace.path =
-                fft.settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft;
-            trace.directLags = fft.settled();
-            takeDirect();
-            for (int tau = fft.first(); tau <= maxLag; ++tau)
-                table.set(tau, fft.difference(tau));
+                fft->settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft;
+            trace.directLags = fft->settled();
+            table.take(*fft);
         } else {
             // Not reached: settled lags are exact, and exact values always decide. Should it
             // ever be, the direct sums give the answer.
@@ -827,7 +895,6 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
             outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
             trace.path = DetectionTrace::Path::fftThenDirect;
             trace.directLags = direct.computed();
-            takeDirect();
         }
     }
     trace.firstStage = outcome.frequency;
