@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <numeric>
 #include <vector>
 
 namespace reedwise {
@@ -680,6 +681,18 @@ constexpr double driftLimit = 0.1;
 // twelfth or more off, true fundamentals of -12 dB passing for none. 0.06 lies midway (in ratio)
 // between the two edges.
 constexpr double missingShare = 0.06;
+// Frames whose halves differ in energy by more than this (6 dB) hold an onset or an end.
+constexpr double steadyRatio = 4;
+
+// A note that starts or ends within the frame leaves part of the window silent; d then grows
+// with the lag over the silent edge, which would pass for a missing share and tilts the dips
+// at the multiples. Such frames keep the plain algorithm's answer.
+bool isSteady(const std::vector<double>& x) {
+    const auto middle = x.begin() + std::ptrdiff_t(x.size() / 2);
+    const double early = std::inner_product(x.begin(), middle, x.begin(), 0.0);
+    const double late = std::inner_product(middle, x.end(), middle, 0.0);
+    return std::max(early, late) <= steadyRatio * std::min(early, late);
+}
 // Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
 // when the fundamental is weak and the period a few samples long.
 constexpr int largestDivisor = 5;
@@ -737,7 +750,7 @@ double refinedOnLikeness(const Likeness& likeness, double period, int maxLag) {
 // under d(1): where the measure's range so bounded lies on one side of the threshold, d
 // decides; otherwise the likeness, exact between samples but dearer, does.
 std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>& x, double energy,
-                                  int window, int minLag, int longestLag, int tau) {
+                                  int window, int minLag, int longestLag, int tau, bool steady) {
     const int n = int(x.size());
     // d averages 2 window energy / n over lags where the signal has no likeness.
     const double scale = 2.0 * window * energy / n;
@@ -745,6 +758,9 @@ std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>&
     const auto base = dipNear(d, tau, lowest, 1);
     if (!base)
         return std::nullopt;
+    if (!steady)
+        return base->position;
+
     std::optional<Likeness> likenessStore;
     const auto likeness = [&]() -> const Likeness& {
         if (!likenessStore)
@@ -907,8 +923,13 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     if (stages == DetectionStages::firstOnly || outcome.period == 0 || outcome.period > longestLag)
         return trace;
 
+    // An unsteady frame's plain answer stands; without one (a refined B7 above the range) its
+    // dip gives the period.
+    const bool steady = isSteady(x);
+    if (!steady && trace.firstStage)
+        return trace;
     const std::optional<double> period =
-        secondStage(table, x, squares, window, minLag, longestLag, outcome.period);
+        secondStage(table, x, squares, window, minLag, longestLag, outcome.period, steady);
     if (!period)
         return trace;
     trace.period = *period;

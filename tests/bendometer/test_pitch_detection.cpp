@@ -128,6 +128,8 @@ private slots:
     void harmonicaFrames();
     void topOctave_data();
     void topOctave();
+    void notesStartingAndEnding_data();
+    void notesStartingAndEnding();
     void fftCorrelationError_data();
     void fftCorrelationError();
     void fftFromSeveralThreads();
@@ -448,6 +450,43 @@ void TestPitchDetection::topOctave() {
     QVERIFY(f);
     QCOMPARE(DetectedPitch(*f, 440).nearest(), Pitch(midi));
     QVERIFY2(std::abs(centsOff(*f, hz)) < 1, qPrintable(QString::number(centsOff(*f, hz))));
+}
+
+// A note that starts or ends within the frame: d grows over the silent edge with the lag, which
+// looks like a missing share; the octave check read C5 starting late in the frame at five
+// times its pitch. Such frames keep the plain algorithm's reading.
+void TestPitchDetection::notesStartingAndEnding_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("midi");
+    for (const int rate : {24000, 48000})
+        for (const int midi : {48, 72, 96})
+            QTest::addRow("%d Hz, MIDI %d", rate, midi) << rate << midi;
+}
+
+void TestPitchDetection::notesStartingAndEnding() {
+    QFETCH(int, rate);
+    QFETCH(int, midi);
+    HarmonicaSamples samples;
+    const std::vector<double> note =
+        material::resample(material::decode(waitTask(samples.wave(Pitch(midi), false))), rate);
+    const int n = frameSampleCount(rate);
+    for (const bool ending : {false, true})
+        for (int edge = 0; edge < n; edge += n / 64) {
+            std::vector<double> x(std::size_t(n), 0.0);
+            for (int i = 0; i < n; ++i)
+                if (ending ? i < edge : i >= edge)
+                    x[std::size_t(i)] = note[std::size_t(ending ? 8000 + i : i - edge)];
+            const DetectionTrace trace = traceDetection(toPcm(x), rate);
+            if (!trace.firstStage)
+                continue;
+            QVERIFY(trace.frequency);
+            QVERIFY2(std::abs(centsOff(*trace.frequency, *trace.firstStage)) < 50,
+                     qPrintable(QStringLiteral("%1 at %2: %3 Hz, the plain algorithm %4 Hz")
+                                    .arg(ending ? "ending" : "starting")
+                                    .arg(edge)
+                                    .arg(*trace.frequency)
+                                    .arg(*trace.firstStage)));
+        }
 }
 
 // A square wave of 15.6 samples has c(15) = 0.15 to the last bit: no bound on the FFT's
