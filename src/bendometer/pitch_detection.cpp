@@ -676,10 +676,10 @@ constexpr double driftLimit = 0.1;
 // The octave check's one threshold on the share of the harmonics a candidate misses (see
 // secondStage). Measured on the harmonica material (harmonica_material.h, bench_pitch_material;
 // 2064 frames a rate at 24000 and 48000 Hz, clean, 20 and 10 dB SNR): every threshold from 0.02
-// to 0.2 reads all frames within 10 cents and none an octave off; 0.01 reads 0.2 % (clean) to
-// 1 % (10 dB) an octave off, the noise passing for a missing share, and 0.3 reads 4.6 % a
-// twelfth or more off, true fundamentals of -12 dB passing for none. 0.06 lies midway (in ratio)
-// between the two edges.
+// to 0.2 reads all clean frames within 10 cents and none an octave off (0.2 lets 0.6 % slip at
+// 10 dB); 0.01 reads 0.2 to 0.7 % an octave off; 0.3 reads 4.6 % a twelfth high, the
+// third-harmonic tones of MIDI 70-77 with a weak fundamental taken for their third harmonic.
+// 0.06 lies midway (in ratio) between the edges.
 constexpr double missingShare = 0.06;
 // Frames whose halves differ in energy by more than this (6 dB) hold an onset or an end.
 constexpr double steadyRatio = 4;
