@@ -14,7 +14,6 @@
 #include <limits>
 #include <memory>
 #include <numbers>
-#include <numeric>
 #include <vector>
 
 namespace reedwise {
@@ -681,21 +680,18 @@ constexpr double driftLimit = 0.1;
 // third-harmonic tones of MIDI 70-77 with a weak fundamental taken for their third harmonic.
 // 0.06 lies midway (in ratio) between the edges.
 constexpr double missingShare = 0.06;
+// Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
+// when the fundamental is weak and the period a few samples long.
+constexpr int largestDivisor = 5;
 // Frames whose halves differ in energy by more than this (6 dB) hold an onset or an end.
 constexpr double steadyRatio = 4;
 
 // A note that starts or ends within the frame leaves part of the window silent; d then grows
 // with the lag over the silent edge, which would pass for a missing share and tilts the dips
 // at the multiples. Such frames keep the plain algorithm's answer.
-bool isSteady(const std::vector<double>& x) {
-    const auto middle = x.begin() + std::ptrdiff_t(x.size() / 2);
-    const double early = std::inner_product(x.begin(), middle, x.begin(), 0.0);
-    const double late = std::inner_product(middle, x.end(), middle, 0.0);
+bool isSteady(double early, double late) {
     return std::max(early, late) <= steadyRatio * std::min(early, late);
 }
-// Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
-// when the fundamental is weak and the period a few samples long.
-constexpr int largestDivisor = 5;
 
 // The refinement on d: the parabola's error in lags stays about the same at a multiple k tau
 // of the period, so refining there and dividing by k shrinks it k-fold. Also yields the
@@ -861,13 +857,19 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     }
     const double mean = (double(sum) / 32768.0) / n;
     double partial[4] = {};
+    // The energy of the first half (to a multiple of four samples), for the second stage.
+    const int half = (n / 2) & ~3;
+    double early = 0;
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 4 <= n; i += 4) {
+        if (i == half)
+            early = (partial[0] + partial[1]) + (partial[2] + partial[3]);
         for (int k = 0; k < 4; ++k) {
             double& v = x[std::size_t(i + k)];
             v -= mean;
             partial[k] += v * v;
         }
+    }
     for (; i < n; ++i) {
         double& v = x[std::size_t(i)];
         v -= mean;
@@ -925,7 +927,7 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
 
     // An unsteady frame's plain answer stands; without one (a refined B7 above the range) its
     // dip gives the period.
-    const bool steady = isSteady(x);
+    const bool steady = isSteady(early, squares - early);
     if (!steady && trace.firstStage)
         return trace;
     const std::optional<double> period =
