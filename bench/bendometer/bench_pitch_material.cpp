@@ -22,7 +22,7 @@ namespace {
 struct Range {
     int low, high;
 };
-const Range ranges[] = {{31, 47}, {48, 70}, {71, 83}, {84, 96}, {97, 107}, {31, 107}};
+const Range ranges[] = {{31, 47}, {48, 70}, {71, 83}, {84, 96}, {97, 107}, {107, 107}, {31, 107}};
 const double noises[] = {INFINITY, 20.0, 10.0};
 
 struct Score {
