@@ -683,6 +683,8 @@ constexpr double missingShare = 0.06;
 // Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
 // when the fundamental is weak and the period a few samples long.
 constexpr int largestDivisor = 5;
+// How far beyond the range a refined frequency is still taken for a tone within it.
+const double quarterTone = std::pow(2.0, 25.0 / 1200);
 // Frames whose halves differ in energy by more than this (6 dB) hold an onset or an end.
 constexpr double steadyRatio = 4;
 
@@ -920,7 +922,8 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     trace.frequency = outcome.frequency;
     // The range applies to the whole lag found: the search's shortest lag is the upper bound
     // (a refined B7 may come out above 4000 Hz), and its longest whole lag is this. Refined,
-    // the frequency is held within the range.
+    // the frequency is held within the range; one more than a quarter tone beyond it belongs
+    // to a tone beyond the range, and the plain answer stands.
     const int longestLag = sampleRate / 45;
     if (stages == DetectionStages::firstOnly || outcome.period == 0 || outcome.period > longestLag)
         return trace;
@@ -934,8 +937,11 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
         secondStage(table, x, squares, window, minLag, longestLag, outcome.period, steady);
     if (!period)
         return trace;
+    const double refined = sampleRate / *period;
+    if (!(refined >= 45.0 / quarterTone && refined <= 4000.0 * quarterTone))
+        return trace;
     trace.period = *period;
-    trace.frequency = std::clamp(sampleRate / *period, 45.0, 4000.0);
+    trace.frequency = std::clamp(refined, 45.0, 4000.0);
     return trace;
 }
 

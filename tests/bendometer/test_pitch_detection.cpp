@@ -128,6 +128,8 @@ private slots:
     void harmonicaFrames();
     void topOctave_data();
     void topOctave();
+    void aboveTheTop_data();
+    void aboveTheTop();
     void notesStartingAndEnding_data();
     void notesStartingAndEnding();
     void fftCorrelationError_data();
@@ -450,6 +452,32 @@ void TestPitchDetection::topOctave() {
     QVERIFY(f);
     QCOMPARE(DetectedPitch(*f, 440).nearest(), Pitch(midi));
     QVERIFY2(std::abs(centsOff(*f, hz)) < 1, qPrintable(QString::number(centsOff(*f, hz))));
+}
+
+// The range applies to the whole lag the search found: 3990 Hz, whose parabola came out above
+// 4000 Hz, reads; 4050 Hz, a quarter tone or less beyond, reads 4000 Hz; 4200 Hz reads none.
+void TestPitchDetection::aboveTheTop_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("expected"); // 0: none
+    for (const int rate : {24000, 44100, 48000}) {
+        QTest::addRow("%d Hz, 3990 Hz", rate) << rate << 3990.0 << 3990.0;
+        QTest::addRow("%d Hz, 4050 Hz", rate) << rate << 4050.0 << 4000.0;
+        QTest::addRow("%d Hz, 4200 Hz", rate) << rate << 4200.0 << 0.0;
+    }
+}
+
+void TestPitchDetection::aboveTheTop() {
+    QFETCH(int, rate);
+    QFETCH(double, frequency);
+    QFETCH(double, expected);
+    const auto f = detectFrequency(sineFrame(frequency, rate), rate);
+    if (expected == 0) {
+        QCOMPARE(f, std::nullopt);
+        return;
+    }
+    QVERIFY(f);
+    QVERIFY2(std::abs(*f - expected) < 0.5, qPrintable(QString::number(*f)));
 }
 
 // A note that starts or ends within the frame: d grows over the silent edge with the lag, which
