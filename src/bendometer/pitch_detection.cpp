@@ -509,7 +509,7 @@ struct Dip {
 
 // The local minimum of d reached from the lag nearest `target` by at most `reach` steps
 // downhill, no lower than `lowest` (>= 2); none when there is no minimum within reach.
-std::optional<Dip> dipNear(DifferenceTable& d, double target, int lowest, int reach) {
+std::optional<Dip> dipNear(DifferenceTable& d, double target, int lowest, int reach, int span = 1) {
     if (!(target >= lowest - 0.5 && target + 1 <= d.maxLag()))
         return std::nullopt;
     int t = std::clamp(int(std::lround(target)), lowest, d.maxLag() - 1);
@@ -524,11 +524,20 @@ std::optional<Dip> dipNear(DifferenceTable& d, double target, int lowest, int re
     const double a = d(t - 1), b = d(t), e = d(t + 1);
     if (a < b || e < b)
         return std::nullopt;
-    const double denominator = a - 2 * b + e;
+    // Long periods have wide dips, whose curvature over one lag is lost in the noise: there
+    // the parabola spans more lags on each side.
+    span = std::clamp(span, 1, std::min(t - 1, d.maxLag() - t));
+    const double wa = d(t - span), we = d(t + span);
+    const double denominator = wa - 2 * b + we;
     if (!(denominator > 0))
         return Dip{t, double(t), b};
-    const double shift = std::clamp((a - e) * 0.5 / denominator, -0.5, 0.5);
-    return Dip{t, t + shift, b - 0.25 * (a - e) * shift};
+    const double shift = std::clamp((wa - we) * 0.5 / denominator, -0.5, 0.5) * span;
+    return Dip{t, t + shift, b - 0.25 * (wa - we) * shift / span};
+}
+
+// The lags on each side of a dip that its parabola spans: a hundredth of the period.
+int dipSpan(double period) {
+    return std::max(1, int(period / 100));
 }
 
 // The likeness of the frame to itself a given lag later, at fractional lags too: the
@@ -673,13 +682,13 @@ constexpr double shortPeriod = 24;
 // the measures below: beyond it the tone has drifted (a glide) or the dip is not the period's.
 constexpr double driftLimit = 0.1;
 // The octave check's one threshold on the share of the harmonics a candidate misses (see
-// secondStage). Measured on the harmonica material (harmonica_material.h, bench_pitch_material;
-// 2064 frames a rate at 24000 and 48000 Hz, clean, 20 and 10 dB SNR): every threshold from 0.02
-// to 0.2 reads all clean frames within 10 cents and none an octave off (0.2 lets 0.6 % slip at
-// 10 dB); 0.01 reads 0.2 to 0.7 % an octave off; 0.3 reads 4.6 % a twelfth high, the
-// third-harmonic tones of MIDI 70-77 with a weak fundamental taken for their third harmonic.
-// 0.06 lies midway (in ratio) between the edges.
-constexpr double missingShare = 0.06;
+// secondStage). A fundamental 18 dB under the second harmonic with a faint third misses about
+// 0.03; inharmonic residue and noise make up to 0.01-0.02 of a true period's own. Measured on
+// the harmonica material (harmonica_material.h, bench_pitch_material: 2988 frames a rate at
+// 24000 and 48000 Hz, clean, 20 and 10 dB SNR), octave errors at most clean / 20 dB / 10 dB:
+// 0.01: 0.17 / 0.17 / 0.87 %; 0.015: 0 / 0 / 0.03 %; 0.025: 0 / 0 / 0.03 %; 0.04: 0 / 0 /
+// 0.64 %; 0.06: 8.7 % (the synthetic fundamentals 12-18 dB down read an octave high).
+constexpr double missingShare = 0.025;
 // Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
 // when the fundamental is weak and the period a few samples long.
 constexpr int largestDivisor = 5;
@@ -704,7 +713,7 @@ std::pair<double, int> refinedOnDifferences(DifferenceTable& d, const Dip& base,
     int reached = 1;
     for (int k = 2;; k *= 2) {
         const double target = k * period;
-        const auto multiple = dipNear(d, target, lowest, 1);
+        const auto multiple = dipNear(d, target, lowest, 1, dipSpan(base.position));
         if (!multiple || std::abs(multiple->position - target) > 0.5 ||
             (multiple->value - base.value) / scale > driftLimit)
             return {period, reached};
@@ -753,7 +762,7 @@ std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>&
     // d averages 2 window energy / n over lags where the signal has no likeness.
     const double scale = 2.0 * window * energy / n;
     const int lowest = std::max(2, minLag);
-    const auto base = dipNear(d, tau, lowest, 1);
+    const auto base = dipNear(d, tau, lowest, 1 + tau / 50, dipSpan(tau));
     if (!base)
         return std::nullopt;
     if (!steady)
@@ -785,7 +794,7 @@ std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>&
         double least = std::numeric_limits<double>::infinity();
         for (int l = std::max(1, t - reach); l <= std::min(d.maxLag(), t + reach); ++l)
             least = std::min(least, d(l));
-        const auto dip = dipNear(d, p, lowest, reach);
+        const auto dip = dipNear(d, p, lowest, reach, dipSpan(p));
         const double root = std::max(0.0, std::sqrt(least) - halfLag);
         return Range{root * root, dip ? std::min(dip->value, least) : least};
     };

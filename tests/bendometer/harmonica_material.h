@@ -7,7 +7,9 @@
 //    second harmonic;
 //  - the top octave re-pitched from several recordings (the renderer alone serves every note
 //    from 94 up with the MIDI 96 recording);
-//  - glides: a note bent down a semitone and back, as a player bends a draw note.
+//  - glides: a note bent down a semitone and back, as a player bends a draw note;
+//  - synthetic tones of five partials whose fundamental lies 6, 12 or 18 dB under the second
+//    harmonic, with a third harmonic 24 dB under it.
 // The truth of a steady note is the peak of a Hann-windowed FFT over its whole loop; a glide's
 // is its rendered instantaneous frequency averaged over the frame.
 #include "audio/harmonica_samples.h"
@@ -227,6 +229,7 @@ struct MaterialOptions {
     bool weak = true;
     bool repitched = true;
     bool glides = true;
+    bool synthetic = true;
 };
 
 // Frames cut from a note rendered at 32000 Hz, resampled to the rate; they start after the
@@ -275,6 +278,25 @@ inline void addGlideFrames(std::vector<MaterialFrame>& out, int midi, double tru
     }
 }
 
+// Tones made of partials alone: the fundamental 6, 12 or 18 dB under the second harmonic and
+// the third 24 dB under it, so that the odd harmonics carry little: the plain algorithm's
+// octave-high case. Band-limited like the rest.
+inline void addSyntheticFrames(std::vector<MaterialFrame>& out, int midi,
+                               const MaterialOptions& options) {
+    const int n = frameSampleCount(options.rate);
+    const double f0 = Pitch(midi).frequency();
+    for (const int db : {6, 12, 18}) {
+        std::vector<Partial> partials;
+        const double amplitudes[] = {0.4 * std::pow(10.0, -db / 20.0), 0.4, 0.025, 0.12, 0.04};
+        for (int h = 1; h <= 5; ++h)
+            if (h * f0 < material::bandEdge)
+                partials.push_back({double(h), amplitudes[h - 1]});
+        for (int f = 0; f < options.framesPerNote; ++f)
+            out.push_back({"synthetic " + std::to_string(db) + " dB", midi, f0,
+                           tone(f0, options.rate, n, partials, 0.0113 * (f + 1))});
+    }
+}
+
 inline std::vector<MaterialFrame> harmonicaMaterial(const MaterialOptions& options) {
     material::Renderer renderer;
     std::vector<MaterialFrame> out;
@@ -288,6 +310,8 @@ inline std::vector<MaterialFrame> harmonicaMaterial(const MaterialOptions& optio
                                 material::weakened(loop, truth, db), options);
         if (options.glides)
             addGlideFrames(out, midi, truth, loop, options);
+        if (options.synthetic)
+            addSyntheticFrames(out, midi, options);
         if (options.repitched && midi >= 90)
             for (const int source : {84, 88, 91}) {
                 const auto [x, nominal] = renderer.loopFrom(source, midi);

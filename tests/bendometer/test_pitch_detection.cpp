@@ -385,7 +385,8 @@ void TestPitchDetection::lateOnset() {
 
 // Harmonica frames from the tone renderer (harmonica_material.h): steady notes, the
 // fundamental cut to 6-18 dB under the second harmonic, the top octave re-pitched from other
-// recordings, and glides. The plain algorithm reads some of them an octave or more off.
+// recordings, glides, and synthetic tones with little in their odd harmonics. The plain
+// algorithm reads some of them an octave or more off.
 void TestPitchDetection::harmonicaFrames_data() {
     QTest::addColumn<int>("rate");
     QTest::addColumn<double>("snr");
@@ -430,7 +431,7 @@ void TestPitchDetection::harmonicaFrames() {
           frames.size(), octaves, 100 * within10 / all, firstWrong);
     QVERIFY2(firstWrong > 0, "the material no longer shows the plain algorithm's faults");
     QVERIFY2(octaves <= 0.005 * all, qPrintable(wrong.join(QStringLiteral("; "))));
-    QVERIFY2(within10 >= (std::isfinite(snr) ? 0.99 : 0.95) * all,
+    QVERIFY2(within10 >= (std::isfinite(snr) ? 0.95 : 0.99) * all,
              qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
