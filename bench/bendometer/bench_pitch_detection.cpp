@@ -1,4 +1,5 @@
-// Time per frame of our detector, the plain algorithm and aubio's yin, yinfast and yinfft on
+// Time per frame of our detector, its first stage alone (the detector before the octave check
+// and the refinement were added), the plain algorithm and aubio's yin, yinfast and yinfft on
 // the same frames: tones at 82, 200, 440 and 1000 Hz with their second harmonic, as the
 // microphone gives a played note, and white noise (no pitch, the silence between notes).
 // All cases run in one process with their repetitions randomly interleaved, so that a load
@@ -88,6 +89,11 @@ void registerComparison() {
                 for (auto _ : state)
                     benchmark::DoNotOptimize(detectFrequency(frame, rate));
             });
+            registerCase("first" + suffix, [frame, rate](benchmark::State& state) {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(
+                        traceDetection(frame, rate, -1, DetectionStages::firstOnly));
+            });
             if (rate <= 24000)
                 registerCase("plain" + suffix, [frame, rate](benchmark::State& state) {
                     for (auto _ : state)
@@ -104,22 +110,25 @@ void registerComparison() {
 }
 
 void printComparison(const std::map<std::string, double>& m) {
-    std::printf("\nMedian CPU us per frame, and ours / peer (below 1: ours is faster)\n");
-    std::printf("%-6s %-6s %8s %8s %8s %8s %8s %9s %9s\n", "rate", "frame", "ours", "yin",
-                "yinfast", "yinfft", "/yin", "/yinfast", "/yinfft");
+    std::printf("\nMedian CPU us per frame, and ours / peer (below 1: ours is faster); first: the\n"
+                "first stage alone, as the detector was before its second stage\n");
+    std::printf("%-6s %-6s %8s %8s %8s %8s %8s %8s %9s %9s %9s\n", "rate", "frame", "first", "ours",
+                "yin", "yinfast", "yinfft", "/yin", "/yinfast", "first/fft", "ours/fft");
     for (const int rate : rates)
         for (const int f0 : pitches) {
             const std::string suffix = caseSuffix(rate, f0);
-            const double ours = m.at("ours" + suffix);
+            const double ours = m.at("ours" + suffix), first = m.at("first" + suffix);
             const double yin = m.at("yin" + suffix), fast = m.at("yinfast" + suffix),
                          fft = m.at("yinfft" + suffix);
-            char fftRatio[16] = "-";
+            char firstRatio[16] = "-", fftRatio[16] = "-";
             // FFTW takes a slow path for the prime 683-sample frame at 8000 Hz.
-            if (rate != 8000)
+            if (rate != 8000) {
+                std::snprintf(firstRatio, sizeof firstRatio, "%.2f", first / fft);
                 std::snprintf(fftRatio, sizeof fftRatio, "%.2f", ours / fft);
-            std::printf("%-6d %-6s %8.1f %8.1f %8.1f %8.1f %8.2f %9.2f %9s\n", rate,
-                        kindName(f0).c_str(), ours, yin, fast, fft, ours / yin, ours / fast,
-                        fftRatio);
+            }
+            std::printf("%-6d %-6s %8.1f %8.1f %8.1f %8.1f %8.1f %8.2f %9.2f %9s %9s\n", rate,
+                        kindName(f0).c_str(), first, ours, yin, fast, fft, ours / yin, ours / fast,
+                        firstRatio, fftRatio);
         }
 }
 

@@ -106,4 +106,15 @@ void FftCorrelation::correlate(const double* x, int n, int window, int maxLag, d
         r[t] = real[std::size_t(t)] * scale;
 }
 
+void FftCorrelation::powerSpectrum(const double* x, int n, double* power) const {
+    const int bins = m_size / 2 + 1;
+    const RealBuffer real = realBuffer(m_size);
+    const ComplexBuffer spectrum = complexBuffer(bins);
+    std::copy(x, x + n, real.get());
+    std::fill(real.get() + n, real.get() + m_size, 0.0);
+    fftw_execute_dft_r2c(m_forward, real.get(), spectrum.get());
+    for (int k = 0; k < bins; ++k)
+        power[k] = spectrum[k][0] * spectrum[k][0] + spectrum[k][1] * spectrum[k][1];
+}
+
 } // namespace reedwise

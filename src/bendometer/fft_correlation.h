@@ -28,6 +28,8 @@ public:
 
     int size() const { return m_size; }
     void correlate(const double* x, int n, int window, int maxLag, double* r) const;
+    // power[k] = |X[k]|^2 for k = 0..size/2, X the transform of x zero-padded to the size.
+    void powerSpectrum(const double* x, int n, double* power) const;
 
 private:
     int m_size;

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace reedwise {
@@ -48,10 +50,13 @@ public:
         , m_window(window)
         , m_maxLag(maxLag)
         , m_limit(maxLag)
-        , m_c(std::size_t(maxLag) + 1, 1.0) {}
+        , m_c(std::size_t(maxLag) + 1, 1.0)
+        , m_d(std::size_t(maxLag) + 1, 0.0) {}
 
     void setLimit(int limit) { m_limit = std::clamp(limit, 0, m_maxLag); }
     int computed() const { return m_computed; }
+    // d(tau) for the lags computed so far.
+    const std::vector<double>& computedDifferences() const { return m_d; }
     // The sum of d over the lags computed so far.
     double running() const { return m_running; }
 
@@ -83,6 +88,7 @@ private:
             const int tau = first + l;
             m_running += d[l];
             m_c[std::size_t(tau)] = m_running > 0 ? d[l] * tau / m_running : 1.0;
+            m_d[std::size_t(tau)] = d[l];
         }
         m_computed += count;
     }
@@ -92,6 +98,7 @@ private:
     int m_maxLag;
     int m_limit;
     std::vector<double> m_c;
+    std::vector<double> m_d;
     int m_computed = 0;
     double m_running = 0;
 };
@@ -168,6 +175,9 @@ public:
 
     // Lags up to here are the direct path's, exactly.
     int settled() const { return m_settled; }
+    // The first lag taken from the FFT, and d(tau) from it on, to within the bound.
+    int first() const { return m_first; }
+    double difference(int tau) const { return std::max(m_d[std::size_t(tau)], 0.0); }
     bool settledAny() const { return m_settledAny; }
 
     std::optional<Bounded> at(int tau) {
@@ -346,6 +356,7 @@ template <class Source> Verdict isLower(Source& c, int next, int tau) {
 struct Outcome {
     Verdict verdict; // yes: settled; unsure or beyond: the source cannot settle it
     std::optional<double> frequency;
+    int period = 0; // the lag of the dip found, 0 when none was
 };
 
 double parabolaShift(double a, double b, double e) {
@@ -434,7 +445,382 @@ template <class Source> Outcome searchPeriod(Source& c, int minLag, int maxLag, 
     Outcome outcome = refine(c, tau, sampleRate);
     if (outcome.verdict == Verdict::unsure && c.settle(tau + 1))
         outcome = refine(c, tau, sampleRate);
+    outcome.period = tau;
     return outcome;
+}
+
+// The second stage. It starts from the lag the plain algorithm found, refines the period
+// and chooses between it, its double and its fractions; it never looks for a period anywhere
+// else, and never turns a found period into no reading.
+
+// d(tau) for the second stage: the first stage's values where it has them (summed, or
+// from the FFT, whose error is far below what matters here), the rest summed directly on
+// first use, a block of lags at a time.
+class DifferenceTable {
+public:
+    DifferenceTable(const std::vector<double>& x, int window, int maxLag)
+        : m_x(x.data())
+        , m_window(window)
+        , m_maxLag(maxLag) {}
+
+    int maxLag() const { return m_maxLag; }
+    void take(const NormalisedDifference& direct) { m_direct = &direct; }
+    void take(const FftDifference& fft) { m_fft = &fft; }
+
+    double operator()(int tau) {
+        if (m_direct && tau <= m_direct->computed())
+            return m_direct->computedDifferences()[std::size_t(tau)];
+        if (m_fft && tau >= m_fft->first())
+            return m_fft->difference(tau);
+        if (m_d.empty())
+            m_d.assign(std::size_t(m_maxLag) + 1, -1.0);
+        double& value = m_d[std::size_t(tau)];
+        if (value < 0) {
+            int first = tau;
+            while (first > 1 && tau - first + 1 < lagBlock && m_d[std::size_t(first) - 1] < 0)
+                --first;
+            const int count = std::min(lagBlock, m_maxLag - first + 1);
+            double d[lagBlock];
+            differences(m_x, m_window, first, count, d);
+            for (int l = 0; l < count; ++l)
+                if (m_d[std::size_t(first + l)] < 0)
+                    m_d[std::size_t(first + l)] = d[l];
+        }
+        return value;
+    }
+
+private:
+    const double* m_x;
+    int m_window;
+    int m_maxLag;
+    const NormalisedDifference* m_direct = nullptr;
+    const FftDifference* m_fft = nullptr;
+    std::vector<double> m_d; // the lags summed here
+};
+
+// A minimum of d: its integer lag, and the vertex of the parabola through it and its
+// neighbours.
+struct Dip {
+    int lag;
+    double position;
+    double value;
+};
+
+// The local minimum of d reached from the lag nearest `target` by at most `reach` steps
+// downhill, no lower than `lowest` (>= 2); none when there is no minimum within reach.
+std::optional<Dip> dipNear(DifferenceTable& d, double target, int lowest, int reach, int span = 1) {
+    if (!(target >= lowest - 0.5 && target + 1 <= d.maxLag()))
+        return std::nullopt;
+    int t = std::clamp(int(std::lround(target)), lowest, d.maxLag() - 1);
+    for (int step = 0; step < reach; ++step) {
+        if (t - 1 >= lowest && d(t - 1) < d(t))
+            --t;
+        else if (t + 2 <= d.maxLag() && d(t + 1) < d(t))
+            ++t;
+        else
+            break;
+    }
+    const double a = d(t - 1), b = d(t), e = d(t + 1);
+    if (a < b || e < b)
+        return std::nullopt;
+    // Long periods have wide dips, whose curvature over one lag is lost in the noise: there
+    // the parabola spans more lags on each side.
+    span = std::clamp(span, 1, std::min(t - 1, d.maxLag() - t));
+    const double wa = d(t - span), we = d(t + span);
+    const double denominator = wa - 2 * b + we;
+    if (!(denominator > 0))
+        return Dip{t, double(t), b};
+    const double shift = std::clamp((wa - we) * 0.5 / denominator, -0.5, 0.5) * span;
+    return Dip{t, t + shift, b - 0.25 * (wa - we) * shift / span};
+}
+
+// The lags on each side of a dip that its parabola spans: a hundredth of the period.
+int dipSpan(double period) {
+    return std::max(1, int(period / 100));
+}
+
+// The likeness of the frame to itself a given lag later, at fractional lags too: the
+// autocorrelation of the Hann-windowed frame from its power spectrum, exact between samples
+// for a band-limited signal, over that at lag 0 and over the window's own, so that 1 means a
+// perfect repetition. Maximised by Newton's method on its logarithm.
+class Likeness {
+public:
+    explicit Likeness(const std::vector<double>& x)
+        : m_n(int(x.size()))
+        , m_fft(FftCorrelation::forFrame(m_n))
+        , m_omega(2 * std::numbers::pi / m_fft.size())
+        , m_power(std::size_t(m_fft.size()) / 2 + 1) {
+        // sin^2(pi (i + 0.5) / n) by rotation, without a sine per sample
+        std::vector<double> windowed(x.size());
+        const double angle = std::numbers::pi / m_n;
+        const double c1 = std::cos(angle), s1 = std::sin(angle);
+        double c = std::cos(angle / 2), s = std::sin(angle / 2);
+        for (int i = 0; i < m_n; ++i) {
+            windowed[std::size_t(i)] = x[std::size_t(i)] * s * s;
+            const double next = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = next;
+        }
+        m_fft.powerSpectrum(windowed.data(), m_n, m_power.data());
+        m_slopeWeight.resize(m_power.size());
+        m_bendWeight.resize(m_power.size());
+        for (std::size_t k = 0; k < m_power.size(); ++k) {
+            const double w = m_omega * double(k);
+            m_slopeWeight[k] = w * m_power[k];
+            m_bendWeight[k] = w * w * m_power[k];
+        }
+        m_zero = sums<false>(0).value;
+    }
+
+    double value(double lag) const {
+        const double window = windowLikeness(lag / m_n);
+        return m_zero > 0 && window > 0 ? sums<false>(lag).value / (m_zero * window) : 0.0;
+    }
+
+    // The nearest maximum to `lag`, none when Newton's method leaves it.
+    std::optional<double> peak(double lag, int steps) const {
+        for (int i = 0; i < steps; ++i) {
+            const auto [slope, bend] = logDerivatives(lag);
+            if (!(bend < 0))
+                return std::nullopt;
+            const double step = -slope / bend;
+            if (!(std::abs(step) <= 0.5))
+                return std::nullopt;
+            lag += step;
+            if (std::abs(step) < 1e-4)
+                break;
+        }
+        return lag;
+    }
+
+private:
+    struct Sums {
+        double value, slope, bend;
+    };
+
+    // The Hann window's own autocorrelation at u = lag / n, 1 at 0.
+    static double windowLikeness(double u) {
+        constexpr double pi = std::numbers::pi;
+        return ((1 - u) * (2 + std::cos(2 * pi * u)) / 8 + 3 * std::sin(2 * pi * u) / (16 * pi)) /
+               0.375;
+    }
+
+    // The first two derivatives of the likeness's logarithm; none where it is not positive.
+    std::pair<double, double> logDerivatives(double lag) const {
+        constexpr double pi = std::numbers::pi;
+        const Sums r = sums<true>(lag);
+        const double u = lag / m_n;
+        const double cosine = std::cos(2 * pi * u), sine = std::sin(2 * pi * u);
+        const double a = (1 - u) * (2 + cosine) / 8 + 3 * sine / (16 * pi);
+        const double a1 = -(2 + cosine) / 8 - (1 - u) * pi * sine / 4 + 3 * cosine / 8;
+        const double a2 = -pi * sine / 4 - (1 - u) * pi * pi * cosine / 2;
+        if (!(r.value > 0) || !(a > 0))
+            return {0.0, 0.0};
+        const double g1 = r.slope / r.value, w1 = a1 / (a * m_n);
+        return {g1 - w1, r.bend / r.value - g1 * g1 - (a2 / (a * m_n * m_n) - w1 * w1)};
+    }
+
+    // r(lag) and, when asked for, its first two derivatives, up to the common factor 1 / size.
+    // Four rotations run side by side, each over every fourth bin, so that they overlap.
+    template <bool derivatives> Sums sums(double lag) const {
+        const std::size_t last = m_power.size() - 1;
+        const double step = m_omega * lag;
+        const double c4 = std::cos(4 * step), s4 = std::sin(4 * step);
+        double c[4], s[4], value[4] = {}, slope[4] = {}, bend[4] = {};
+        for (int j = 0; j < 4; ++j) {
+            c[j] = std::cos((j + 1) * step);
+            s[j] = std::sin((j + 1) * step);
+        }
+        std::size_t k = 1;
+        for (; k + 4 <= last; k += 4)
+            for (int j = 0; j < 4; ++j) {
+                const std::size_t b = k + std::size_t(j);
+                value[j] += m_power[b] * c[j];
+                if constexpr (derivatives) {
+                    slope[j] -= m_slopeWeight[b] * s[j];
+                    bend[j] -= m_bendWeight[b] * c[j];
+                }
+                const double next = c[j] * c4 - s[j] * s4;
+                s[j] = s[j] * c4 + c[j] * s4;
+                c[j] = next;
+            }
+        for (int j = 0; k < last; ++k, ++j) {
+            value[j] += m_power[k] * c[j];
+            if constexpr (derivatives) {
+                slope[j] -= m_slopeWeight[k] * s[j];
+                bend[j] -= m_bendWeight[k] * c[j];
+            }
+        }
+        const double wh = m_omega * double(last), ch = std::cos(wh * lag);
+        const double ph = m_power[last];
+        Sums out{m_power.front() + ph * ch + 2 * ((value[0] + value[1]) + (value[2] + value[3])), 0,
+                 0};
+        if constexpr (derivatives) {
+            out.slope =
+                2 * ((slope[0] + slope[1]) + (slope[2] + slope[3])) - ph * wh * std::sin(wh * lag);
+            out.bend = 2 * ((bend[0] + bend[1]) + (bend[2] + bend[3])) - ph * wh * wh * ch;
+        }
+        return out;
+    }
+
+    int m_n;
+    const FftCorrelation& m_fft;
+    double m_omega;
+    std::vector<double> m_power;
+    std::vector<double> m_slopeWeight; // omega k power[k]
+    std::vector<double> m_bendWeight;  // (omega k)^2 power[k]
+    double m_zero = 0;
+};
+
+// Where the candidates of a period come within this many samples, refinement and checks use
+// the likeness: with so few samples a period, harmonics near the Nyquist frequency make d at
+// whole lags misleading (on the harmonica material at 24000 Hz, weak fundamentals of MIDI
+// 86-93 read an octave low through d alone, none through the likeness).
+constexpr double shortPeriod = 24;
+// A multiple of the period counts for the refinement while it is as alike as this, in units of
+// the measures below: beyond it the tone has drifted (a glide) or the dip is not the period's.
+constexpr double driftLimit = 0.1;
+// The octave check's one threshold on the share of the harmonics a candidate misses (see
+// secondStage). A fundamental 18 dB under the second harmonic with a faint third misses about
+// 0.03; inharmonic residue and noise make up to 0.01-0.02 of a true period's own. Measured on
+// the harmonica material (harmonica_material.h, bench_pitch_material: 2988 frames a rate at
+// 24000 and 48000 Hz, clean, 20 and 10 dB SNR), octave errors at most clean / 20 dB / 10 dB:
+// 0.01: 0.17 / 0.17 / 0.87 %; 0.015: 0 / 0 / 0.03 %; 0.025: 0 / 0 / 0.03 %; 0.04: 0 / 0 /
+// 0.64 %; 0.06: 8.7 % (the synthetic fundamentals 12-18 dB down read an octave high).
+constexpr double missingShare = 0.025;
+// Fractions of the period tried: the plain algorithm takes up to five periods at 10 dB SNR
+// when the fundamental is weak and the period a few samples long.
+constexpr int largestDivisor = 5;
+// How far beyond the range a refined frequency is still taken for a tone within it.
+const double quarterTone = std::pow(2.0, 25.0 / 1200);
+// Frames whose halves differ in energy by more than this (6 dB) hold an onset or an end.
+constexpr double steadyRatio = 4;
+
+// A note that starts or ends within the frame leaves part of the window silent; d then grows
+// with the lag over the silent edge, which would pass for a missing share and tilts the dips
+// at the multiples. Such frames keep the plain algorithm's answer.
+bool isSteady(double early, double late) {
+    return std::max(early, late) <= steadyRatio * std::min(early, late);
+}
+
+// The refinement on d: the parabola's error in lags stays about the same at a multiple k tau
+// of the period, so refining there and dividing by k shrinks it k-fold. Also yields the
+// largest multiple reached.
+std::pair<double, int> refinedOnDifferences(DifferenceTable& d, const Dip& base, double scale,
+                                            int lowest) {
+    double period = base.position;
+    int reached = 1;
+    for (int k = 2;; k *= 2) {
+        const double target = k * period;
+        const auto multiple = dipNear(d, target, lowest, 1, dipSpan(base.position));
+        if (!multiple || std::abs(multiple->position - target) > 0.5 ||
+            (multiple->value - base.value) / scale > driftLimit)
+            return {period, reached};
+        period = multiple->position / k;
+        reached = k;
+    }
+}
+
+// The refinement on the likeness: its own peak, then its peak at the largest multiple of
+// the period that the lags reach, by halves back while that one has drifted.
+double refinedOnLikeness(const Likeness& likeness, double period, int maxLag) {
+    const auto own = likeness.peak(period, 4);
+    if (!own)
+        return period;
+    period = *own;
+    const double top = likeness.value(period);
+    for (int k = int(std::bit_floor(unsigned(maxLag / period))); k >= 2; k /= 2) {
+        const auto multiple = likeness.peak(k * period, 3);
+        if (multiple && std::abs(*multiple - k * period) <= 0.5 &&
+            top - likeness.value(*multiple) <= driftLimit)
+            return *multiple / k;
+    }
+    return period;
+}
+
+// The period from the plain algorithm's lag tau: refined, then checked against its octaves.
+//
+// The check's measure, for a period p and a fraction p / m: how much more alike the frame is
+// to itself p later than p / m later, in units of d's mean or of the likeness (1 for a
+// perfect repetition). For a tone of period p it is twice the share of the power in the
+// harmonics that are not multiples of m (the odd ones for m = 2): near 0 when p / m is the
+// period itself, and large for a true fundamental however weak, since the odd harmonics (the
+// third above all) carry it. Noise leaves it alone: it lowers both likenesses alike.
+//  - up: if 2p misses more than the threshold that p misses (the fundamental is weak and the
+//    plain algorithm stopped at the second harmonic), the period is 2p;
+//  - down: otherwise, while some p / m (m = 5..2, no shorter than the search's shortest lag)
+//    misses less than the threshold (the plain algorithm went past a period that did not dip
+//    below its threshold at a whole lag), the period is p / m.
+// d is known at whole lags only. Between them it can fall below its value at the nearest
+// whole lag by no more than the frame's own difference half a lag apart allows, which is
+// under d(1): where the measure's range so bounded lies on one side of the threshold, d
+// decides; otherwise the likeness, exact between samples but dearer, does.
+std::optional<double> secondStage(DifferenceTable& d, const std::vector<double>& x, double energy,
+                                  int window, int minLag, int longestLag, int tau, bool steady) {
+    const int n = int(x.size());
+    // d averages 2 window energy / n over lags where the signal has no likeness.
+    const double scale = 2.0 * window * energy / n;
+    const int lowest = std::max(2, minLag);
+    const auto base = dipNear(d, tau, lowest, 1 + tau / 50, dipSpan(tau));
+    if (!base)
+        return std::nullopt;
+    if (!steady)
+        return base->position;
+
+    std::optional<Likeness> likenessStore;
+    const auto likeness = [&]() -> const Likeness& {
+        if (!likenessStore)
+            likenessStore.emplace(x);
+        return *likenessStore;
+    };
+
+    auto [period, reached] = refinedOnDifferences(d, *base, scale, lowest);
+    // A short period whose multiples did not carry the refinement far.
+    if (base->position < shortPeriod && reached * base->position < d.maxLag() / 2)
+        period = refinedOnLikeness(likeness(), base->position, d.maxLag());
+    if (!(period >= lowest - 0.5 && period <= d.maxLag()))
+        return std::nullopt;
+
+    // The lowest d may reach between whole lags near p, and its least value there. Long periods
+    // have wide dips, and a glide moves them off the exact multiples: the nearby lags count.
+    const double halfLag = std::sqrt(1.5 * d(1));
+    struct Range {
+        double low, high;
+    };
+    const auto dRange = [&](double p) {
+        const int reach = 1 + int(p / 50);
+        const int t = int(std::lround(p));
+        double least = std::numeric_limits<double>::infinity();
+        for (int l = std::max(1, t - reach); l <= std::min(d.maxLag(), t + reach); ++l)
+            least = std::min(least, d(l));
+        const auto dip = dipNear(d, p, lowest, reach, dipSpan(p));
+        const double root = std::max(0.0, std::sqrt(least) - halfLag);
+        return Range{root * root, dip ? std::min(dip->value, least) : least};
+    };
+    // Whether p / m misses more than the threshold: on d where its bounds decide, or where
+    // the period is long enough for whole lags to do; else on the likeness.
+    const auto misses = [&](double p, int m) {
+        const Range whole = dRange(p), part = dRange(p / m);
+        if ((part.low - whole.high) / scale > missingShare)
+            return true;
+        if ((part.high - whole.low) / scale < missingShare)
+            return false;
+        if (p / m >= shortPeriod)
+            return (part.high - whole.high) / scale > missingShare;
+        return likeness().value(p) - likeness().value(p / m) > missingShare;
+    };
+
+    if (2 * period <= longestLag && misses(2 * period, 2))
+        return 2 * period;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (int m = largestDivisor; m >= 2 && !moved; --m)
+            if (std::lround(period / m) >= minLag && !misses(period, m)) {
+                period /= m;
+                moved = true;
+            }
+    }
+    return period;
 }
 
 } // namespace
@@ -461,7 +847,8 @@ int directLagLimit(int sampleRate) {
     return std::min(maxLag, blocks * lagBlock);
 }
 
-DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags) {
+DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags,
+                              DetectionStages stages) {
     if (sampleRate < lowestRate)
         return {};
     const int n = frameSampleCount(sampleRate);
@@ -480,13 +867,19 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     }
     const double mean = (double(sum) / 32768.0) / n;
     double partial[4] = {};
+    // The energy of the first half (to a multiple of four samples), for the second stage.
+    const int half = (n / 2) & ~3;
+    double early = 0;
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 4 <= n; i += 4) {
+        if (i == half)
+            early = (partial[0] + partial[1]) + (partial[2] + partial[3]);
         for (int k = 0; k < 4; ++k) {
             double& v = x[std::size_t(i + k)];
             v -= mean;
             partial[k] += v * v;
         }
+    }
     for (; i < n; ++i) {
         double& v = x[std::size_t(i)];
         v -= mean;
@@ -508,22 +901,56 @@ DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directL
     const int minLag = sampleRate / 4000;
     NormalisedDifference direct(x, window, maxLag);
     direct.setLimit(directLags < 0 ? directLagLimit(sampleRate) : directLags);
+    DifferenceTable table(x, window, maxLag);
+    table.take(direct);
+    std::optional<FftDifference> fft;
+    DetectionTrace trace;
     Outcome outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
-    if (outcome.verdict == Verdict::yes)
-        return {outcome.frequency, DetectionTrace::Path::direct, direct.computed()};
+    if (outcome.verdict == Verdict::yes) {
+        trace.directLags = direct.computed();
+    } else {
+        fft.emplace(x, squares, window, maxLag, direct);
+        outcome = searchPeriod(*fft, minLag, maxLag, sampleRate);
+        if (outcome.verdict == Verdict::yes) {
+            trace.path =
+                fft->settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft;
+            trace.directLags = fft->settled();
+            table.take(*fft);
+        } else {
+            // Not reached: settled lags are exact, and exact values always decide. Should it
+            // ever be, the direct sums give the answer.
+            direct.setLimit(maxLag);
+            outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
+            trace.path = DetectionTrace::Path::fftThenDirect;
+            trace.directLags = direct.computed();
+        }
+    }
+    trace.firstStage = outcome.frequency;
+    trace.firstPeriod = outcome.period;
+    trace.frequency = outcome.frequency;
+    // The range applies to the whole lag found: the search's shortest lag is the upper bound
+    // (a refined B7 may come out above 4000 Hz), and its longest whole lag is this. Refined,
+    // the frequency is held within the range; one more than a quarter tone beyond it belongs
+    // to a tone beyond the range, and the plain answer stands.
+    const int longestLag = sampleRate / 45;
+    if (stages == DetectionStages::firstOnly || outcome.period == 0 || outcome.period > longestLag)
+        return trace;
 
-    FftDifference fft(x, squares, window, maxLag, direct);
-    outcome = searchPeriod(fft, minLag, maxLag, sampleRate);
-    if (outcome.verdict == Verdict::yes)
-        return {outcome.frequency,
-                fft.settledAny() ? DetectionTrace::Path::fftThenDirect : DetectionTrace::Path::fft,
-                fft.settled()};
-
-    // Not reached: settled lags are exact, and exact values always decide. Should it ever
-    // be, the direct sums give the answer.
-    direct.setLimit(maxLag);
-    outcome = searchPeriod(direct, minLag, maxLag, sampleRate);
-    return {outcome.frequency, DetectionTrace::Path::fftThenDirect, direct.computed()};
+    // An unsteady frame's plain answer stands; without one (a refined B7 above the range) its
+    // dip gives the period.
+    const bool steady = isSteady(early, squares - early);
+    if (!steady && trace.firstStage)
+        return trace;
+    const std::optional<double> period =
+        secondStage(table, x, squares, window, minLag, longestLag, outcome.period, steady);
+    if (!period)
+        return trace;
+    const double refined = sampleRate / *period;
+    if (!(refined >= 45.0 / quarterTone && refined <= 4000.0 * quarterTone))
+        return trace;
+    trace.period = *period;
+    trace.frequency = std::clamp(refined, 45.0, 4000.0);
+    return trace;
 }
 
 std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate) {

@@ -13,6 +13,8 @@ int frameSampleCount(int sampleRate);
 
 // Fundamental frequency (Hz) of one frame of mono signed 16-bit little-endian PCM, or none.
 // The frame must hold exactly frameSampleCount(sampleRate) samples. Pure; never throws.
+// Two stages: the plain YIN search finds a period; the second refines it and chooses
+// between it and its octaves.
 std::optional<double> detectFrequency(const QByteArray& pcm, int sampleRate);
 
 // The one range rule for frequencies: finite and within 45..4000 Hz inclusive.
@@ -36,13 +38,22 @@ struct DetectionTrace {
                        // such one summed directly after all
     };
     std::optional<double> frequency;
+    std::optional<double> firstStage; // the plain algorithm's own answer
+    int firstPeriod = 0;              // the lag it found, 0 when none
+    double period = 0;                // the period chosen and refined, in samples
     Path path = Path::direct;
     int directLags = 0; // leading lags with the direct path's values (summed, or exactly zero)
 };
 
+enum class DetectionStages {
+    firstOnly, // the plain algorithm alone, as the detector was before its second stage
+    all,
+};
+
 // detectFrequency with the number of lags summed directly before the FFT takes over; a
 // negative limit applies directLagLimit(sampleRate).
-DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags = -1);
+DetectionTrace traceDetection(const QByteArray& pcm, int sampleRate, int directLags = -1,
+                              DetectionStages stages = DetectionStages::all);
 
 // Lags summed directly before the FFT takes over at this rate (the measured rule).
 int directLagLimit(int sampleRate);

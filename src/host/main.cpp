@@ -65,18 +65,13 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral(REEDWISE_APP_ID));
     const QLocale systemLocale =
         reedwise::resolveLocale(reedwise::AppLanguage::system, QLocale::system().uiLanguages());
-    switch (instance.role()) {
-    case reedwise::SingleInstance::Role::secondary:
-        if (instance.activatePrimary(2000)) {
-            return 0;
-        }
-        std::fputs(reedwise::uiText(systemLocale,
-                                    QStringLiteral("Reedwise уже запущен, но не отвечает.\n"))
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
-        return 1;
-    case reedwise::SingleInstance::Role::unguarded:
+    // A running instance that confirms raises its window; one that does not answer leaves
+    // this start unguarded with its own window.
+    if (instance.role() == reedwise::SingleInstance::Role::secondary &&
+        instance.activatePrimary(2000)) {
+        return 0;
+    }
+    if (instance.role() == reedwise::SingleInstance::Role::unguarded) {
         std::fputs((reedwise::uiText(systemLocale,
                                      QStringLiteral("Reedwise: работает без защиты от второго "
                                                     "запуска (%1)\n"))
@@ -84,15 +79,15 @@ int main(int argc, char* argv[]) {
                        .toLocal8Bit()
                        .constData(),
                    stderr);
-        break;
-    case reedwise::SingleInstance::Role::primary:
-        break;
     }
 
     // What a killed run left behind: its temporary folders, a lock and half-written copies
     // of the settings file, or a damaged settings file.
     reedwise::TemporaryFolders::removeAbandoned(QDir::tempPath());
     reedwise::QtSettingsFile(QSettings().fileName()).prepare();
+    // While one QSettings on the file lives, every other shares its parsed copy: a large file
+    // is parsed once in the run instead of once for each reader.
+    const QSettings sharedParse;
 
     reedwise::TerminationSignals termination;
     reedwise::MainWindow window;

@@ -62,16 +62,11 @@ void MainWindow::saveWindowSize() {
     if (size.width() < 1 || size.height() < 1) {
         return;
     }
-    const QtSettingsFile file(QSettings().fileName());
-    file.removeStaleLock();
-    // Never over a damaged file, and never waiting on another writer without a limit.
-    if (!file.repairDamage() || !file.lockFree()) {
-        return;
-    }
-    QSettings settings;
-    settings.setValue(QLatin1String(sizeKey),
-                      QVariantList{double(size.width()), double(size.height())});
-    settings.sync();
+    // A damaged file is left for the next start to set aside: the size is not worth a copy.
+    QtSettingsFile(QSettings().fileName())
+        .writeValue(QLatin1String(sizeKey),
+                    QVariantList{double(size.width()), double(size.height())},
+                    QtSettingsFile::OnDamage::skip);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,8 +1,15 @@
 #include "host/single_instance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace reedwise {
 
@@ -12,6 +19,32 @@ const QByteArray activateRequest = QByteArrayLiteral("activate\n");
 const QByteArray activatedReply = QByteArrayLiteral("activated\n");
 // Holding the lock takes a connect and a listen; a holder slower than this is hung.
 constexpr int lockWaitMs = 3000;
+
+// Only a process of this user may raise the window or be asked to: an abstract socket has no
+// file modes to keep others out.
+bool peerIsThisUser(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
+                        &size) == 0 &&
+           credentials.uid == ::geteuid();
+}
+
+// The type bits of what is at path, without following a link; S_IFSOCK also when nothing is
+// there, since a socket may then be made.
+mode_t fileType(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) {
+        return errno == ENOENT ? S_IFSOCK : 0;
+    }
+    return status.st_mode & S_IFMT;
+}
+
+bool isRegularOrMissing(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) != 0 ? errno == ENOENT
+                                                                      : S_ISREG(status.st_mode);
+}
 
 } // namespace
 
@@ -29,46 +62,86 @@ SingleInstance::SingleInstance(const QString& runtimeDirectory, const QString& n
     }
     const QString base = QDir(runtimeDirectory).absoluteFilePath(name);
     m_socketPath = base + QStringLiteral(".socket");
+    // The same name for every start in this runtime directory, apart for other users.
+    m_abstractName = QStringLiteral("%1.%2.%3")
+                         .arg(name, QString::number(::geteuid()),
+                              QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(base),
+                                                                           QCryptographicHash::Sha1)
+                                                      .toHex()
+                                                      .left(16)));
 
-    QLockFile lock(base + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockWaitMs)) {
-        m_problem =
-            lock.error() == QLockFile::LockFailedError
-                ? QStringLiteral("another start holds %1.lock").arg(base)
-                : QStringLiteral("cannot write to runtime directory %1").arg(runtimeDirectory);
+    const QString lockPath = base + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    // Something other than a lock file in its place would look held until the wait ran out.
+    const bool locked = isRegularOrMissing(lockPath) && lock.tryLock(lockWaitMs);
+    if (!locked && lock.error() == QLockFile::LockFailedError) {
+        m_problem = QStringLiteral("another start holds %1.lock").arg(base);
         return;
     }
-
-    auto client = std::make_unique<QLocalSocket>();
-    client->connectToServer(m_socketPath);
-    if (client->waitForConnected(lockWaitMs)) {
-        m_client = std::move(client);
-        m_role = Role::secondary;
+    // Whichever socket answers, even when the directory no longer takes files.
+    if (reach(m_socketPath, false) || reach(m_abstractName, true)) {
         return;
     }
-    becomePrimary();
+    // Only a socket left by a process that died may be replaced; a directory, a file or a
+    // link in its place is not ours to remove.
+    if (locked && fileType(m_socketPath) == S_IFSOCK && listenOn(m_socketPath, false)) {
+        return;
+    }
+    // The directory takes no files, or the socket's place is taken: the abstract socket, a
+    // lock by itself, guards instead; a start that lost the race to it asks the winner.
+    if (!listenOn(m_abstractName, true)) {
+        reach(m_abstractName, true);
+    }
 }
 
 SingleInstance::~SingleInstance() = default;
 
-void SingleInstance::becomePrimary() {
-    // Nobody answers on the socket: whatever file is there was left by a process that died.
-    QLocalServer::removeServer(m_socketPath);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        m_problem =
-            QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, m_server->errorString());
-        m_server.reset();
-        return;
+bool SingleInstance::reach(const QString& name, bool abstract) {
+    auto client = std::make_unique<QLocalSocket>();
+    if (abstract) {
+        client->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     }
+    client->connectToServer(name);
+    if (!client->waitForConnected(lockWaitMs)) {
+        return false;
+    }
+    if (!peerIsThisUser(*client)) {
+        m_foreign = true;
+        return false;
+    }
+    m_client = std::move(client);
+    m_role = Role::secondary;
+    return true;
+}
+
+bool SingleInstance::listenOn(const QString& name, bool abstract) {
+    auto server = std::make_unique<QLocalServer>();
+    if (abstract) {
+        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    } else {
+        QLocalServer::removeServer(name);
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+    }
+    if (!server->listen(name)) {
+        m_problem =
+            m_foreign ? QStringLiteral("another user's process listens on %1").arg(name)
+                      : QStringLiteral("cannot listen on %1: %2").arg(name, server->errorString());
+        return false;
+    }
+    m_problem.clear();
+    m_server = std::move(server);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
     m_role = Role::primary;
+    return true;
 }
 
 void SingleInstance::onNewConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(*socket)) {
+            socket->disconnectFromServer();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 return;
@@ -86,15 +159,21 @@ bool SingleInstance::activatePrimary(int timeoutMs) {
     if (m_role != Role::secondary) {
         return false;
     }
-    m_client->write(activateRequest);
-    if (!m_client->waitForBytesWritten(timeoutMs)) {
-        return false;
-    }
     QByteArray reply;
-    while (!reply.endsWith('\n') && m_client->waitForReadyRead(timeoutMs)) {
-        reply += m_client->readAll();
+    if (m_client->write(activateRequest) == activateRequest.size() &&
+        m_client->waitForBytesWritten(timeoutMs)) {
+        while (!reply.endsWith('\n') && m_client->waitForReadyRead(timeoutMs)) {
+            reply += m_client->readAll();
+        }
     }
-    return reply == activatedReply;
+    if (reply == activatedReply) {
+        return true;
+    }
+    // A hung or foreign listener must not keep the user from the program.
+    m_client.reset();
+    m_role = Role::unguarded;
+    m_problem = QStringLiteral("the running instance did not answer within %1 ms").arg(timeoutMs);
+    return false;
 }
 
 QString SingleInstance::runtimeDirectoryFromEnvironment() {

@@ -14,7 +14,9 @@ namespace reedwise {
 // Keeps one Reedwise per user: the first start listens on a local socket in the user's runtime
 // directory, a later start asks it to raise its window and ends. A socket left behind by a
 // killed process answers nothing and is replaced; a short lock around the check keeps two
-// simultaneous starts from both becoming the first.
+// simultaneous starts from both becoming the first. Where the directory takes no files or
+// something else holds the socket's place, an abstract socket named after the directory and
+// the user guards instead; every start asks both, so no two starts ever both listen.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,8 @@ public:
     QString socketPath() const { return m_socketPath; }
 
     // Secondary only: asks the running instance to raise its window. True once it has
-    // confirmed within timeoutMs.
+    // confirmed within timeoutMs; otherwise the listener is hung or foreign, and this start
+    // becomes unguarded (problem() says why) and opens its own window.
     bool activatePrimary(int timeoutMs);
 
     // $XDG_RUNTIME_DIR, or empty when it is not set.
@@ -45,12 +48,18 @@ signals:
     void activationRequested();
 
 private:
-    void becomePrimary();
+    // Connects to a listener of this user; true makes this start secondary.
+    bool reach(const QString& name, bool abstract);
+    // True makes this start primary; otherwise problem() says why.
+    bool listenOn(const QString& name, bool abstract);
     void onNewConnection();
 
     Role m_role = Role::unguarded;
     QString m_problem;
     QString m_socketPath;
+    QString m_abstractName;
+    // A listener of another user answered.
+    bool m_foreign = false;
     std::unique_ptr<QLocalServer> m_server;
     std::unique_ptr<QLocalSocket> m_client;
 };

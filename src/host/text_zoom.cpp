@@ -1,5 +1,7 @@
 #include "host/text_zoom.h"
 
+#include "platform/qt_settings_file.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QSettings>
@@ -59,8 +61,8 @@ void TextZoom::setFactor(double factor) {
     }
     m_factor = next;
     apply();
-    QSettings settings;
-    settings.setValue(QLatin1String(settingsKey), m_factor);
+    QtSettingsFile(QSettings().fileName())
+        .writeValue(QLatin1String(settingsKey), m_factor, QtSettingsFile::OnDamage::setAside);
     emit factorChanged(m_factor);
 }
 

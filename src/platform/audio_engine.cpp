@@ -33,6 +33,19 @@ uint32_t bytesOf(std::chrono::milliseconds span, int rate, int bytesPerFrame) {
     return uint32_t(span.count() * rate / 1000 * bytesPerFrame);
 }
 
+// Silences every callback of the stream, then lets it go.
+void closeStream(pa_stream*& stream) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
+    pa_stream_set_moved_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
+    stream = nullptr;
+}
+
 void release(pa_operation* operation) {
     if (operation) {
         pa_operation_unref(operation);
@@ -142,16 +155,6 @@ bool AudioEngine::ensureLoop() {
         m_loop = nullptr;
         return false;
     }
-    // The writer keeps a 20 ms queue full: real-time scheduling keeps it ahead of a busy
-    // machine where the system allows it (root, or an rtprio limit); elsewhere it stays as it is.
-    pa_threaded_mainloop_once_unlocked(
-        m_loop,
-        [](pa_threaded_mainloop*, void*) {
-            sched_param parameters{};
-            parameters.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 4);
-            pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters);
-        },
-        nullptr);
     return true;
 }
 
@@ -165,6 +168,7 @@ void AudioEngine::newContextLocked() {
         pa_context_new_with_proplist(pa_threaded_mainloop_get_api(m_loop), "Reedwise", properties);
     pa_proplist_free(properties);
     if (!m_context) {
+        notify(); // the waiting caller finds no connection and gives up
         return;
     }
     pa_context_set_state_callback(m_context, &AudioEngine::onContextState, this);
@@ -268,6 +272,20 @@ void AudioEngine::followDefaultsLocked() {
         this));
 }
 
+bool AudioEngine::connectedLocked(bool& tried, const QString& failure) {
+    const pa_context_state_t state =
+        m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
+    if (PA_CONTEXT_IS_GOOD(state)) {
+        return state == PA_CONTEXT_READY;
+    }
+    if (tried) {
+        throw OperationError(failure);
+    }
+    tried = true;
+    newContextLocked();
+    return m_context && pa_context_get_state(m_context) == PA_CONTEXT_READY;
+}
+
 QCoro::Task<void> AudioEngine::openOutput() {
     const QDeadlineTimer deadline(openTimeout);
     bool triedContext = false;
@@ -278,17 +296,7 @@ QCoro::Task<void> AudioEngine::openOutput() {
         }
         {
             Lock lock(m_loop);
-            const pa_context_state_t state =
-                m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                if (triedContext) {
-                    throw OperationError(noServerMessage);
-                }
-                triedContext = true;
-                newContextLocked();
-                continue;
-            }
-            if (state == PA_CONTEXT_READY) {
+            if (connectedLocked(triedContext, noServerMessage)) {
                 if (m_outputState == StreamState::ready) {
                     co_return;
                 }
@@ -331,11 +339,14 @@ void AudioEngine::openOutputLocked() {
     attributes.prebuf = 0; // play at once: the writer never lets it run dry
     attributes.minreq = bytesOf(refillStep, outputRate, frameBytes);
     attributes.fragsize = uint32_t(-1);
+    // Paused until the first note, so the server never reads ahead of what has been written:
+    // the note's first frames would be dropped as late.
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                         PA_STREAM_AUTO_TIMING_UPDATE);
+                                         PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_CORKED);
     m_outputState = StreamState::opening;
     m_anchor = {};
     m_wroteOnce = false;
+    m_paused = true;
     if (pa_stream_connect_playback(m_output, nullptr, &attributes, flags, nullptr, nullptr) < 0) {
         dropOutputLocked();
         m_outputState = StreamState::failed;
@@ -346,18 +357,11 @@ void AudioEngine::dropOutputLocked() {
     if (!m_output) {
         return;
     }
-    pa_stream_set_state_callback(m_output, nullptr, nullptr);
-    pa_stream_set_write_callback(m_output, nullptr, nullptr);
-    pa_stream_set_underflow_callback(m_output, nullptr, nullptr);
-    pa_stream_set_latency_update_callback(m_output, nullptr, nullptr);
-    pa_stream_disconnect(m_output);
-    pa_stream_unref(m_output);
-    m_output = nullptr;
+    closeStream(m_output);
     m_outputState = StreamState::none;
     m_anchor = {};
     m_timingPending = false;
     m_paused = false;
-    m_silentFrames = 0;
 }
 
 void AudioEngine::onOutputState(pa_stream* stream, void* self) {
@@ -385,10 +389,24 @@ void AudioEngine::onWritable(pa_stream*, std::size_t bytes, void* self) {
     static_cast<AudioEngine*>(self)->writeLocked(bytes);
 }
 
+void AudioEngine::raisePriorityLocked() {
+    if (m_raised) {
+        return;
+    }
+    m_raised = true;
+    // The writer keeps the queue full: real-time scheduling keeps it ahead of a busy
+    // machine where the system allows it (root, or an rtprio limit); elsewhere it stays as it
+    // is. Only ever called on the loop thread.
+    sched_param parameters{};
+    parameters.sched_priority = std::max(1, sched_get_priority_min(SCHED_FIFO) + 4);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO | SCHED_RESET_ON_FORK, &parameters);
+}
+
 void AudioEngine::writeLocked(std::size_t bytes) {
     if (!m_output || bytes < std::size_t(frameBytes)) {
         return;
     }
+    raisePriorityLocked();
     void* data = nullptr;
     std::size_t size = bytes - bytes % frameBytes;
     if (pa_stream_begin_write(m_output, &data, &size) < 0 || !data) {
@@ -402,13 +420,13 @@ void AudioEngine::writeLocked(std::size_t bytes) {
         return;
     }
     m_written += frames;
-    m_silentFrames = m_mixer.soundsFrom(m_written - frames) ? 0 : m_silentFrames + frames;
-    if (!m_paused && m_silentFrames >= SampleTime(idlePause.count()) * outputRate / 1000) {
-        pauseLocked(true);
+    // A stream opened again under a sounding note (its device went away) goes on at once.
+    if (m_paused && m_mixer.soundsFrom(m_written - frames)) {
+        pauseLocked(false);
     }
     if (!m_wroteOnce) {
         m_wroteOnce = true;
-        m_anchor = {m_written - frames, qint64(pa_rtclock_now()), true, true};
+        m_anchor = {m_written - frames, qint64(pa_rtclock_now()), true, !m_paused};
     }
     // Fresh timing keeps "now" within a fraction of a millisecond of the server's reading.
     if (!m_timingPending) {
@@ -433,7 +451,6 @@ void AudioEngine::pauseLocked(bool paused) {
     // The read position stands still while paused.
     m_anchor = {readPositionLocked(), qint64(pa_rtclock_now()), m_anchor.valid, !paused};
     m_paused = paused;
-    m_silentFrames = 0;
     release(pa_stream_cork(m_output, paused ? 1 : 0, nullptr, nullptr));
 }
 
@@ -478,11 +495,12 @@ SampleTime AudioEngine::readPositionLocked() const {
 }
 
 void AudioEngine::rewriteLocked(SampleTime from) {
-    if (!m_output || m_outputState != StreamState::ready || from >= m_written) {
+    if (!m_output || m_outputState != StreamState::ready || from > m_written) {
         return;
     }
+    // Up to a full queue: the server may read on before the writer's next refill.
     const int frames = int(std::max<SampleTime>(
-        m_written - from, bytesOf(refillStep, outputRate, frameBytes) / frameBytes));
+        m_written - from, bytesOf(queueTarget, outputRate, frameBytes) / frameBytes));
     std::vector<float> mixed(std::size_t(frames), 0.0f);
     m_mixer.render(from, mixed.data(), frames);
     // Over what was queued from `from` on, in place: whatever of it the server has read by now
@@ -497,9 +515,10 @@ void AudioEngine::rewriteLocked(SampleTime from) {
 
 void AudioEngine::changeNow(const std::function<SampleTime(VoiceMixer&, SampleTime)>& change) {
     Lock lock(m_loop);
-    pauseLocked(false);
     const SampleTime now = readPositionLocked();
     rewriteLocked(std::max(now, change(m_mixer, now)));
+    // After the rewrite: the output, paused until its first note, starts with it queued.
+    pauseLocked(false);
 }
 
 void AudioEngine::inspect(const std::function<void(const VoiceMixer&, SampleTime)>& look) const {
@@ -524,17 +543,7 @@ QCoro::Task<int> AudioEngine::openCapture(int rate, CaptureSink sink) {
     for (;;) {
         {
             Lock lock(m_loop);
-            const pa_context_state_t state =
-                m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
-            if (!PA_CONTEXT_IS_GOOD(state)) {
-                if (triedContext) {
-                    throw OperationError(openInputFailedMessage);
-                }
-                triedContext = true;
-                newContextLocked();
-                continue;
-            }
-            if (state == PA_CONTEXT_READY) {
+            if (connectedLocked(triedContext, openInputFailedMessage)) {
                 if (!searching) {
                     searching = true;
                     dropCaptureLocked();
@@ -660,12 +669,7 @@ void AudioEngine::dropCaptureLocked() {
     if (!m_capture) {
         return;
     }
-    pa_stream_set_state_callback(m_capture, nullptr, nullptr);
-    pa_stream_set_read_callback(m_capture, nullptr, nullptr);
-    pa_stream_set_moved_callback(m_capture, nullptr, nullptr);
-    pa_stream_disconnect(m_capture);
-    pa_stream_unref(m_capture);
-    m_capture = nullptr;
+    closeStream(m_capture);
     m_captureState = StreamState::none;
     m_captured.clear();
 }
@@ -729,6 +733,7 @@ void AudioEngine::onCaptureMoved(pa_stream* stream, void* self) {
 
 void AudioEngine::onReadable(pa_stream* stream, std::size_t, void* self) {
     auto* engine = static_cast<AudioEngine*>(self);
+    engine->raisePriorityLocked();
     QByteArray& chunk = engine->m_captured;
     while (pa_stream_readable_size(stream) > 0) {
         const void* data = nullptr;

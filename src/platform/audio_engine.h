@@ -34,11 +34,8 @@ public:
     static constexpr std::chrono::milliseconds openTimeout{3000};
     // What the output keeps queued, and the refill step of the writer. A change made "now"
     // rewrites the queue from the server's read position, so the queue adds no latency.
-    static constexpr std::chrono::milliseconds queueTarget{20};
+    static constexpr std::chrono::milliseconds queueTarget{40};
     static constexpr std::chrono::milliseconds refillStep{5};
-    // An output silent for this long is paused, so the device may sleep; the next note
-    // resumes it.
-    static constexpr std::chrono::milliseconds idlePause{3000};
     // The microphone's pieces for the UI thread: small, so that a frame for the detector is
     // complete soon after its last sound.
     static constexpr std::chrono::milliseconds captureStep{5};
@@ -94,6 +91,9 @@ private:
     // Starts the loop thread on first use (UI thread, unlocked).
     bool ensureLoop();
     // The rest run with the loop locked.
+    // Whether the connection is ready; opens a new one when it has failed, once for each
+    // caller (`tried`), and throws OperationError(failure) when that one failed too.
+    bool connectedLocked(bool& tried, const QString& failure);
     void newContextLocked();
     void dropContextLocked();
     void openOutputLocked();
@@ -107,6 +107,7 @@ private:
     void anchorLocked();
     void followDefaultsLocked();
     void pauseLocked(bool paused);
+    void raisePriorityLocked();
     void notify();
 
     static void onContextState(pa_context* context, void* self);
@@ -136,9 +137,9 @@ private:
     qint64 m_sinkLatencyUsec = 0;
     bool m_timingPending = false;
     bool m_wroteOnce = false;
+    bool m_raised = false;     // the loop thread's priority, once
     SampleTime m_openedAt = 0; // m_written when the stream became ready
-    bool m_paused = false;
-    SampleTime m_silentFrames = 0; // written since the last sounding frame
+    bool m_paused = false;     // until the first note
     std::atomic<quint64> m_underruns{0};
 
     pa_stream* m_capture = nullptr;

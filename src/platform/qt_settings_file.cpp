@@ -1,5 +1,8 @@
 #include "platform/qt_settings_file.h"
 
+#include "platform/ini_damage.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,10 +10,13 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <memory>
+#include <utility>
 
 namespace reedwise {
 
@@ -20,10 +26,17 @@ bool processRuns(qint64 pid) {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
-QHash<QString, QVariant> readAll(QSettings& settings) {
-    QHash<QString, QVariant> values;
+IniDamage examine(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? findIniDamage(file.readAll()) : IniDamage();
+}
+
+// Every value as QSettings reads it.
+QList<std::pair<QString, QVariant>> readAll(const QString& path) {
+    QList<std::pair<QString, QVariant>> values;
+    QSettings settings(path, QSettings::IniFormat);
     for (const QString& key : settings.allKeys())
-        values.insert(key, settings.value(key));
+        values.append({key, settings.value(key)});
     return values;
 }
 
@@ -31,6 +44,28 @@ QHash<QString, QVariant> readAll(QSettings& settings) {
 
 QtSettingsFile::QtSettingsFile(QString path)
     : m_path(std::move(path)) {}
+
+QStringList QtSettingsFile::damagedCopies() const {
+    const QFileInfo file(m_path);
+    const QDir directory = file.dir();
+    QStringList copies;
+    for (const QString& name : directory.entryList({file.fileName() + QStringLiteral(".damaged*")},
+                                                   QDir::Files | QDir::Hidden))
+        copies.append(directory.filePath(name));
+    // The names carry the time with fixed widths, so their order is the order they were made.
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+QString QtSettingsFile::newDamagedCopyPath() const {
+    const QString base =
+        m_path + QStringLiteral(".damaged-") +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString path = base;
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = base + QLatin1Char('-') + QString::number(n);
+    return path;
+}
 
 void QtSettingsFile::removeStaleLock() const {
     const QString lockPath = m_path + QStringLiteral(".lock");
@@ -68,68 +103,57 @@ void QtSettingsFile::removeLeftoverTemporaries() const {
     }
 }
 
-QHash<QString, QVariant> QtSettingsFile::valuesLineByLine() const {
-    QHash<QString, QVariant> values;
-    QFile file(m_path);
-    QTemporaryDir scratch;
-    if (!scratch.isValid() || !file.open(QIODevice::ReadOnly))
-        return values;
-    QByteArray section;
-    int index = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith('[') && line.endsWith(']')) {
-            section = line;
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith(';') || !line.contains('='))
-            continue;
-        const QString single = scratch.filePath(QString::number(index++));
-        QFile out(single);
-        if (!out.open(QIODevice::WriteOnly))
-            return values;
-        out.write(section + '\n' + line + '\n');
-        out.close();
-        QSettings alone(single, QSettings::IniFormat);
-        if (alone.status() != QSettings::NoError)
-            continue;
-        const QHash<QString, QVariant> own = readAll(alone);
-        for (auto it = own.cbegin(); it != own.cend(); ++it)
-            values.insert(it.key(), it.value());
-    }
-    return values;
+bool QtSettingsFile::damaged() const {
+    return examine(m_path).found();
 }
 
 bool QtSettingsFile::repairDamage() const {
     if (!QFileInfo(m_path).isFile())
         return true;
-    QHash<QString, QVariant> recovered;
-    bool damaged = false;
-    {
-        QSettings whole(m_path, QSettings::IniFormat);
-        recovered = readAll(whole);
-        damaged = whole.status() == QSettings::FormatError;
-    }
-    const QHash<QString, QVariant> ownLines = valuesLineByLine();
-    for (auto it = ownLines.cbegin(); it != ownLines.cend(); ++it) {
-        const auto read = recovered.constFind(it.key());
-        if (read == recovered.cend() || read.value() != it.value()) {
-            damaged = true;
-            recovered.insert(it.key(), it.value());
-        }
-    }
-    if (!damaged)
+    const IniDamage found = examine(m_path);
+    if (!found.found())
         return true;
-
-    // Set aside for inspection before anything rewrites it.
-    QFile::remove(damagedCopyPath());
-    if (!QFile::rename(m_path, damagedCopyPath()))
+    // The clean file is written by QSettings, which would wait on a live writer's lock.
+    if (!lockFree())
         return false;
-    QSettings clean(m_path, QSettings::IniFormat);
-    for (auto it = recovered.cbegin(); it != recovered.cend(); ++it)
-        clean.setValue(it.key(), it.value());
-    clean.sync();
+
+    QList<std::pair<QString, QVariant>> values;
+    if (found.swallowed) {
+        QTemporaryFile freed(QDir::temp().filePath(QStringLiteral("reedwise-settings-XXXXXX")));
+        if (!freed.open() || freed.write(found.freed) != found.freed.size() || !freed.flush())
+            return false;
+        values = readAll(freed.fileName());
+    } else {
+        values = readAll(m_path);
+    }
+
+    // Set aside for inspection before anything rewrites it; rename never replaces a file.
+    if (!QFile::rename(m_path, newDamagedCopyPath()))
+        return false;
+    {
+        QSettings clean(m_path, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            clean.setValue(key, value);
+        clean.sync();
+    }
+    const QStringList copies = damagedCopies();
+    for (qsizetype i = 0; i + keptDamagedCopies < copies.size(); ++i)
+        QFile::remove(copies[i]);
     return true;
+}
+
+bool QtSettingsFile::writeValue(const QString& key, const QVariant& value,
+                                OnDamage onDamage) const {
+    removeStaleLock();
+    // Never over a damaged file, and never waiting on another writer without a limit.
+    if (onDamage == OnDamage::setAside ? !repairDamage() : damaged())
+        return false;
+    if (!lockFree())
+        return false;
+    QSettings settings(m_path, QSettings::IniFormat);
+    settings.setValue(key, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 void QtSettingsFile::prepare() const {

@@ -2,6 +2,7 @@
 #include "bendometer/fft_correlation.h"
 #include "bendometer/pitch_detection.h"
 #include "direct_yin.h"
+#include "harmonica_material.h"
 #include "pcm_signals.h"
 
 #include <QTest>
@@ -123,6 +124,14 @@ private slots:
     void nearTies();
     void lateOnset_data();
     void lateOnset();
+    void harmonicaFrames_data();
+    void harmonicaFrames();
+    void topOctave_data();
+    void topOctave();
+    void aboveTheTop_data();
+    void aboveTheTop();
+    void notesStartingAndEnding_data();
+    void notesStartingAndEnding();
     void fftCorrelationError_data();
     void fftCorrelationError();
     void fftFromSeveralThreads();
@@ -277,7 +286,7 @@ void TestPitchDetection::centsAndPercent() {
     QVERIFY(std::abs(DetectedPitch(880, 440).percentFrom(Pitch(69)) - 100) < 1e-9);
 }
 
-// The detector stops early, vectorises and takes the lags it cannot settle early from the
+// The first stage stops early, vectorises and takes the lags it cannot settle early from the
 // FFT; its answers must be the plain algorithm's. Each frame also goes through the FFT from
 // the first lag, and through direct sums alone. REEDWISE_AGREEMENT_FRAMES sets the number of
 // frames (the suite's default keeps the sanitizer build quick).
@@ -305,7 +314,7 @@ void TestPitchDetection::matchesDirectImplementation() {
         for (const auto& [name, trace] : {std::pair("chosen", chosen),
                                           {"fft from lag 1", fftFirst},
                                           {"direct only", directOnly}})
-            QVERIFY2(sameResult(trace.frequency, direct),
+            QVERIFY2(sameResult(trace.firstStage, direct),
                      qPrintable(QStringLiteral("round %1 at %2 Hz, %3: %4 vs %5")
                                     .arg(round)
                                     .arg(rate)
@@ -313,8 +322,9 @@ void TestPitchDetection::matchesDirectImplementation() {
                                     .arg(describe(trace.frequency))
                                     .arg(describe(direct))));
         QCOMPARE(directOnly.path, DetectionTrace::Path::direct);
-        if (chosen.frequency)
-            QCOMPARE(detectFrequency(pcm, rate), chosen.frequency);
+        QCOMPARE(detectFrequency(pcm, rate), chosen.frequency);
+        QCOMPARE(traceDetection(pcm, rate, -1, DetectionStages::firstOnly).frequency,
+                 chosen.firstStage);
         withPitch += direct.has_value();
         ++paths[chosen.path];
         ++forcedPaths[fftFirst.path];
@@ -359,11 +369,153 @@ void TestPitchDetection::lateOnset() {
     const QByteArray pcm = lateOnsetFrame(rate, start);
     const auto plain = directDetectFrequency(pcm, rate);
     const DetectionTrace fftFirst = traceDetection(pcm, rate, 0);
-    QVERIFY2(sameResult(fftFirst.frequency, plain),
-             qPrintable(describe(fftFirst.frequency) + " vs " + describe(plain)));
-    QVERIFY(sameResult(detectFrequency(pcm, rate), plain));
+    QVERIFY2(sameResult(fftFirst.firstStage, plain),
+             qPrintable(describe(fftFirst.firstStage) + " vs " + describe(plain)));
+    const DetectionTrace chosen = traceDetection(pcm, rate);
+    QVERIFY(sameResult(chosen.firstStage, plain));
+    // The plain algorithm's reading of a note so short is off by more than the refined one
+    // (in the last 835 samples at 24000 Hz: +1.65 cents against +0.52).
+    QCOMPARE(chosen.frequency.has_value(), plain.has_value());
+    if (plain)
+        QVERIFY2(std::abs(centsOff(*chosen.frequency, 330)) <= std::abs(centsOff(*plain, 330)),
+                 qPrintable(describe(chosen.frequency) + " vs " + describe(plain)));
     QCOMPARE(fftFirst.path, DetectionTrace::Path::fft);
     QVERIFY2(fftFirst.directLags >= zeroLags, qPrintable(QString::number(fftFirst.directLags)));
+}
+
+// Harmonica frames from the tone renderer (harmonica_material.h): steady notes, the
+// fundamental cut to 6-18 dB under the second harmonic, the top octave re-pitched from other
+// recordings, glides, and synthetic tones with little in their odd harmonics. The plain
+// algorithm reads some of them an octave or more off.
+void TestPitchDetection::harmonicaFrames_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("snr");
+    for (const int rate : {24000, 48000}) {
+        QTest::addRow("%d Hz, clean", rate) << rate << double(INFINITY);
+        QTest::addRow("%d Hz, 10 dB SNR", rate) << rate << 10.0;
+    }
+}
+
+void TestPitchDetection::harmonicaFrames() {
+    QFETCH(int, rate);
+    QFETCH(double, snr);
+    static std::map<int, std::vector<MaterialFrame>> byRate;
+    std::vector<MaterialFrame>& frames = byRate[rate];
+    if (frames.empty()) {
+        MaterialOptions options;
+        options.rate = rate;
+        options.midiStep = 4; // 31, 35, ..., 107
+        options.framesPerNote = 2;
+        frames = harmonicaMaterial(options);
+    }
+    const std::vector<QByteArray> pcm = withNoise(frames, snr);
+    int octaves = 0, within10 = 0, firstWrong = 0;
+    QStringList wrong;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const DetectionTrace trace = traceDetection(pcm[i], rate);
+        const MaterialFrame& frame = frames[i];
+        firstWrong += !trace.firstStage || std::abs(centsOff(*trace.firstStage, frame.truth)) > 10;
+        const double cents = trace.frequency ? centsOff(*trace.frequency, frame.truth) : NAN;
+        octaves += trace.frequency && octaveOff(cents);
+        if (std::abs(cents) <= 10)
+            ++within10;
+        else
+            wrong << QStringLiteral("%1 MIDI %2: %3 c")
+                         .arg(frame.set.c_str())
+                         .arg(frame.midi)
+                         .arg(cents);
+    }
+    const auto all = double(frames.size());
+    qInfo("%zu frames: %d an octave off, %.1f%% within 10 c; the first stage alone misses or is "
+          "over 10 c off on %d",
+          frames.size(), octaves, 100 * within10 / all, firstWrong);
+    QVERIFY2(firstWrong > 0, "the material no longer shows the plain algorithm's faults");
+    QVERIFY2(octaves <= 0.005 * all, qPrintable(wrong.join(QStringLiteral("; "))));
+    QVERIFY2(within10 >= (std::isfinite(snr) ? 0.95 : 0.99) * all,
+             qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// Sines over the top octave: a period of 6 to 12 samples at 24000 Hz, where a parabola
+// through whole lags is off by up to 15 cents and puts B7 (3951 Hz) above 4000 Hz.
+void TestPitchDetection::topOctave_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("midi");
+    for (const int rate : {24000, 44100, 48000})
+        for (const int midi : {96, 100, 103, 105, 107})
+            QTest::addRow("%d Hz, MIDI %d", rate, midi) << rate << midi;
+}
+
+void TestPitchDetection::topOctave() {
+    QFETCH(int, rate);
+    QFETCH(int, midi);
+    const double hz = Pitch(midi).frequency();
+    const auto f = detectFrequency(sineFrame(hz, rate), rate);
+    QVERIFY(f);
+    QCOMPARE(DetectedPitch(*f, 440).nearest(), Pitch(midi));
+    QVERIFY2(std::abs(centsOff(*f, hz)) < 1, qPrintable(QString::number(centsOff(*f, hz))));
+}
+
+// The range applies to the whole lag the search found: 3990 Hz, whose parabola came out above
+// 4000 Hz, reads; 4050 Hz, a quarter tone or less beyond, reads 4000 Hz; 4200 Hz reads none.
+void TestPitchDetection::aboveTheTop_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<double>("frequency");
+    QTest::addColumn<double>("expected"); // 0: none
+    for (const int rate : {24000, 44100, 48000}) {
+        QTest::addRow("%d Hz, 3990 Hz", rate) << rate << 3990.0 << 3990.0;
+        QTest::addRow("%d Hz, 4050 Hz", rate) << rate << 4050.0 << 4000.0;
+        QTest::addRow("%d Hz, 4200 Hz", rate) << rate << 4200.0 << 0.0;
+    }
+}
+
+void TestPitchDetection::aboveTheTop() {
+    QFETCH(int, rate);
+    QFETCH(double, frequency);
+    QFETCH(double, expected);
+    const auto f = detectFrequency(sineFrame(frequency, rate), rate);
+    if (expected == 0) {
+        QCOMPARE(f, std::nullopt);
+        return;
+    }
+    QVERIFY(f);
+    QVERIFY2(std::abs(*f - expected) < 0.5, qPrintable(QString::number(*f)));
+}
+
+// A note that starts or ends within the frame: d grows over the silent edge with the lag, which
+// looks like a missing share; the octave check read C5 starting late in the frame at five
+// times its pitch. Such frames keep the plain algorithm's reading.
+void TestPitchDetection::notesStartingAndEnding_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("midi");
+    for (const int rate : {24000, 48000})
+        for (const int midi : {48, 72, 96})
+            QTest::addRow("%d Hz, MIDI %d", rate, midi) << rate << midi;
+}
+
+void TestPitchDetection::notesStartingAndEnding() {
+    QFETCH(int, rate);
+    QFETCH(int, midi);
+    HarmonicaSamples samples;
+    const std::vector<double> note =
+        material::resample(material::decode(waitTask(samples.wave(Pitch(midi), false))), rate);
+    const int n = frameSampleCount(rate);
+    for (const bool ending : {false, true})
+        for (int edge = 0; edge < n; edge += n / 64) {
+            std::vector<double> x(std::size_t(n), 0.0);
+            for (int i = 0; i < n; ++i)
+                if (ending ? i < edge : i >= edge)
+                    x[std::size_t(i)] = note[std::size_t(ending ? 8000 + i : i - edge)];
+            const DetectionTrace trace = traceDetection(toPcm(x), rate);
+            if (!trace.firstStage)
+                continue;
+            QVERIFY(trace.frequency);
+            QVERIFY2(std::abs(centsOff(*trace.frequency, *trace.firstStage)) < 50,
+                     qPrintable(QStringLiteral("%1 at %2: %3 Hz, the plain algorithm %4 Hz")
+                                    .arg(ending ? "ending" : "starting")
+                                    .arg(edge)
+                                    .arg(*trace.frequency)
+                                    .arg(*trace.firstStage)));
+        }
 }
 
 // A square wave of 15.6 samples has c(15) = 0.15 to the last bit: no bound on the FFT's
@@ -392,8 +544,8 @@ void TestPitchDetection::nearTies() {
     QCOMPARE(fftFirst.path, DetectionTrace::Path::fftThenDirect);
     QVERIFY2(fftFirst.directLags >= settledLags && fftFirst.directLags < 2 * settledLags,
              qPrintable(QString::number(fftFirst.directLags)));
-    QVERIFY2(sameResult(fftFirst.frequency, plain),
-             qPrintable(describe(fftFirst.frequency) + " vs " + describe(plain)));
+    QVERIFY2(sameResult(fftFirst.firstStage, plain),
+             qPrintable(describe(fftFirst.firstStage) + " vs " + describe(plain)));
 }
 
 // The FFT's values are trusted within 100 (n + 4 log2 size) u of the frame's energy; the

@@ -145,8 +145,14 @@ def test_keyboard_alone_mutes_and_plays():
 
 
 def control_names(app):
-    return [n.name for n in walk(app)
-            if n.getRoleName() in ("push button", "toggle button", "check box")]
+    names = []
+    for node in walk(app):
+        try:
+            if node.getRoleName() in ("push button", "toggle button", "check box"):
+                names.append(node.name)
+        except Exception:
+            continue  # gone while the tree was read, as the splash's cover lifts
+    return names
 
 
 def test_the_splash_covers_the_screen():

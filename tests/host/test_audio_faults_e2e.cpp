@@ -180,11 +180,27 @@ void TestAudioFaultsE2e::removedDefaultSinkMovesTheNextNoteToTheOther() {
     QSignalSpy messages(m_state, &ReedwiseScreenState::notified);
     UiWatchdog watchdog;
     QVERIFY(playedPeak(QStringLiteral("out")) > 1000);
-    // The headset in use is unplugged; the other output stays.
+    // The headset in use is unplugged under a held note; the other output stays, and the note
+    // goes on there.
+    m_state->playNote(Pitch(69), true);
+    {
+        SinkCapture held(m_server.environment());
+        QVERIFY(held.start(QStringLiteral("out")));
+        QVERIFY(QTest::qWaitFor([&] { return held.peak() > 1000; }, 10000));
+    }
     const QString module = m_server.moduleWith(QStringLiteral("sink_name=out"));
     QVERIFY(!module.isEmpty());
     QCOMPARE(m_server.pactl({QStringLiteral("unload-module"), module}), 0);
     m_sink = QStringLiteral("second");
+    {
+        SinkCapture moved(m_server.environment());
+        QVERIFY(moved.start(m_sink));
+        QVERIFY(QTest::qWaitFor([&] { return moved.bytes() > 0; }, 10000));
+        const qsizetype enough = moved.bytes() + 24000;
+        QVERIFY(QTest::qWaitFor([&] { return moved.bytes() >= enough; }, 10000));
+        QVERIFY2(moved.peak() > 1000, qPrintable(QString::number(moved.peak())));
+    }
+    m_state->stop();
 
     const int peak = playedPeak(m_sink);
     QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));

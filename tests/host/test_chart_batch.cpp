@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Outcome {
@@ -116,6 +118,44 @@ private slots:
         QVERIFY2(outcome.error.contains(message), qPrintable(outcome.error));
         QVERIFY(filesIn(m_dir->path()).isEmpty());
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Run as root too: a file without write permission is refused, as cp refuses it, and a
+    // file that is replaced keeps its mode.
+    void existingFiles_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("replaced");
+        for (const char* name : {"chart.pdf", "chart.svg", "chart.png"}) {
+            QTest::addRow("%s read-only", name) << QString::fromLatin1(name) << 0444 << false;
+            QTest::addRow("%s writable", name) << QString::fromLatin1(name) << 0640 << true;
+        }
+    }
+    void existingFiles() {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(bool, replaced);
+        const QString path = m_dir->filePath(name);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("mine");
+        }
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+        const Outcome outcome = runReedwise({QStringLiteral("--export"), path}, m_config->path());
+        QCOMPARE(outcome.exitCode, replaced ? 0 : 1);
+        if (!replaced) {
+            QVERIFY2(outcome.error.contains(QStringLiteral("Не удалось сохранить схему ") + path +
+                                            QStringLiteral(": Permission denied")),
+                     qPrintable(outcome.error));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll() == "mine", !replaced);
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
+        QCOMPARE(filesIn(m_dir->path()), QStringList{name});
     }
 
 private:

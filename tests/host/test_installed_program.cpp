@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,8 @@ private slots:
     void startsAfterKill();
     void runsUnguardedWithoutRuntimeDirectory_data();
     void runsUnguardedWithoutRuntimeDirectory();
+    void unansweringListenerDoesNotLockOut();
+    void directoryInTheSocketsPlaceStillGuards();
 
 private:
     QProcessEnvironment environment() const;
@@ -246,6 +249,45 @@ void TestInstalledProgram::runsUnguardedWithoutRuntimeDirectory() {
     quit(p);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(err.count(QStringLiteral("running without the single-instance guard")), 1);
+}
+
+// Something that accepts on the socket and never answers: the start opens its own window,
+// unguarded, and says so once.
+void TestInstalledProgram::unansweringListenerDoesNotLockOut() {
+    QLocalServer silent;
+    QVERIFY(silent.listen(m_home->filePath("runtime/io.github.reedwise.Reedwise.socket")));
+    QProcess p;
+    start(p);
+    // The listener is in this process, so this thread accepts but never reads or answers.
+    QVERIFY(waitForWindow(p) != 0);
+    quit(p);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QCOMPARE(err.count(QStringLiteral("running without the single-instance guard")), 1);
+    QVERIFY2(err.contains(QStringLiteral("did not answer")), qPrintable(err));
+}
+
+// A directory where the socket belongs: the guard moves aside, a second start raises the first
+// window and ends, and the directory stays.
+void TestInstalledProgram::directoryInTheSocketsPlaceStillGuards() {
+    const QString socket = m_home->filePath("runtime/io.github.reedwise.Reedwise.socket");
+    QVERIFY(QDir().mkdir(socket));
+    QProcess first;
+    start(first);
+    const qulonglong window = waitForWindow(first);
+    QVERIFY(window != 0);
+    QProcess second;
+    start(second);
+    QVERIFY(second.waitForFinished(20000));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(xdotool({"search", "--onlyvisible", "--name", "^Reedwise"}), QString::number(window));
+    QCOMPARE(first.state(), QProcess::Running);
+    quit(first);
+    QVERIFY(QFileInfo(socket).isDir());
+    for (QProcess* process : {&first, &second}) {
+        const QString err = QString::fromUtf8(process->readAllStandardError());
+        QVERIFY2(!err.contains(QStringLiteral("single-instance")), qPrintable(err));
+    }
 }
 
 QTEST_MAIN(TestInstalledProgram)

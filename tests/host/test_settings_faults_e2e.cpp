@@ -3,6 +3,7 @@
 #include "support/wait_task.h"
 
 #include "host/main_window.h"
+#include "platform/qt_settings_file.h"
 #include "settings/app_settings.h"
 #include "settings/preference_settings_store.h"
 #include "shown_state.h"
@@ -51,7 +52,8 @@ QByteArray recordLine() {
 }
 
 void writeFile(const QByteArray& bytes) {
-    QFile::remove(settingsPath() + QStringLiteral(".damaged"));
+    for (const QString& copy : QtSettingsFile(settingsPath()).damagedCopies())
+        QFile::remove(copy);
     QFile file(settingsPath());
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(bytes);
@@ -97,9 +99,10 @@ void TestSettingsFaultsE2e::damagedLineBeforeTheRecord() {
     QVERIFY(state);
     QSignalSpy messages(state, &ReedwiseScreenState::notified);
     QCOMPARE(state->settings().toJsonText(), stored.toJsonText());
-    QFile aside(settingsPath() + QStringLiteral(".damaged"));
-    QCOMPARE(aside.exists(), setAside);
+    const QStringList copies = QtSettingsFile(settingsPath()).damagedCopies();
+    QCOMPARE(copies.size(), setAside ? 1 : 0);
     if (setAside) {
+        QFile aside(copies.first());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), damaged);
     }

@@ -63,6 +63,9 @@ private slots:
     void silentPrimaryIsNotConfirmed();
     void unusableDirectory_data();
     void unusableDirectory();
+    void blockedPlaceStillGuards_data();
+    void blockedPlaceStillGuards();
+    void freedPlaceDoesNotMakeASecondPrimary();
 };
 
 void TestSingleInstance::secondStartActivatesFirst() {
@@ -102,6 +105,10 @@ void TestSingleInstance::silentPrimaryIsNotConfirmed() {
     SingleInstance second(dir.path(), name);
     QCOMPARE(second.role(), SingleInstance::Role::secondary);
     QVERIFY(!second.activatePrimary(200));
+    // The start goes on with its own window, saying why it is unguarded.
+    QCOMPARE(second.role(), SingleInstance::Role::unguarded);
+    QVERIFY2(second.problem().contains(QStringLiteral("did not answer")),
+             qPrintable(second.problem()));
 }
 
 void TestSingleInstance::unusableDirectory_data() {
@@ -109,8 +116,6 @@ void TestSingleInstance::unusableDirectory_data() {
     QTest::newRow("not set") << "unset";
     QTest::newRow("missing") << "missing";
     QTest::newRow("a file") << "file";
-    QTest::newRow("read-only") << "readonly";
-    QTest::newRow("lock never free (a directory in its place)") << "lockdir";
 }
 
 void TestSingleInstance::unusableDirectory() {
@@ -123,22 +128,75 @@ void TestSingleInstance::unusableDirectory() {
         directory = base.filePath("file");
         QFile f(directory);
         QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    SingleInstance guard(directory, name);
+    QCOMPARE(guard.role(), SingleInstance::Role::unguarded);
+    QVERIFY(!guard.problem().isEmpty());
+    QVERIFY(!guard.activatePrimary(100));
+}
+
+// Something in the lock's or the socket's place, or a directory that takes no files: the
+// first start still guards, and a later one raises it instead of opening a second window.
+void TestSingleInstance::blockedPlaceStillGuards_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory for the lock") << "lockdir";
+    QTest::newRow("a directory for the socket") << "socketdir";
+    QTest::newRow("a file for the socket") << "socketfile";
+    QTest::newRow("read-only directory") << "readonly";
+}
+
+void TestSingleInstance::blockedPlaceStillGuards() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(name + ".socket");
+    if (kind == "lockdir") {
+        QVERIFY(QDir(dir.path()).mkdir(name + ".lock"));
+    } else if (kind == "socketdir") {
+        QVERIFY(QDir(dir.path()).mkdir(name + ".socket"));
+    } else if (kind == "socketfile") {
+        QFile file(socket);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
     } else if (kind == "readonly") {
         if (::geteuid() == 0) {
             QSKIP("file modes do not bind root");
         }
-        directory = base.path();
-        QVERIFY(QFile::setPermissions(directory, QFile::ReadOwner | QFile::ExeOwner));
-    } else if (kind == "lockdir") {
-        directory = base.path();
-        QVERIFY(QDir(directory).mkdir(name + ".lock"));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     }
+    {
+        SingleInstance first(dir.path(), name);
+        QCOMPARE(first.role(), SingleInstance::Role::primary);
+        QSignalSpy requests(&first, &SingleInstance::activationRequested);
+        SingleInstance::Role role = SingleInstance::Role::unguarded;
+        QVERIFY(activateFromAnotherThread(dir.path(), &role));
+        QCOMPARE(role, SingleInstance::Role::secondary);
+        QCOMPARE(requests.count(), 1);
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // What was in the way is left as it was.
+    if (kind == "socketfile") {
+        QFile file(socket);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("kept"));
+    } else if (kind == "socketdir") {
+        QVERIFY(QFileInfo(socket).isDir());
+    }
+}
 
-    SingleInstance guard(directory, name);
-    QFile::setPermissions(base.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(guard.role(), SingleInstance::Role::unguarded);
-    QVERIFY(!guard.problem().isEmpty());
-    QVERIFY(!guard.activatePrimary(100));
+// The directory in the socket's place goes while the first start guards through the abstract
+// socket: a later start finds it there instead of listening on the freed path.
+void TestSingleInstance::freedPlaceDoesNotMakeASecondPrimary() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(name + ".socket"));
+    SingleInstance first(dir.path(), name);
+    QCOMPARE(first.role(), SingleInstance::Role::primary);
+    QVERIFY(QDir(dir.path()).rmdir(name + ".socket"));
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    SingleInstance::Role role = SingleInstance::Role::unguarded;
+    QVERIFY(activateFromAnotherThread(dir.path(), &role));
+    QCOMPARE(role, SingleInstance::Role::secondary);
+    QCOMPARE(requests.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

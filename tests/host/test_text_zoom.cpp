@@ -8,8 +8,14 @@
 #include "ui/screen/reedwise_screen.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +114,39 @@ private slots:
             shown.window.saveWindowSize();
             QVERIFY(QSettings().contains(QLatin1String(MainWindow::sizeKey)));
         }
+        QCOMPARE(QSettings().value(QLatin1String(TextZoom::settingsKey)).toDouble(), 1.0);
+    }
+
+    // Another live writer holds the settings lock: a plain QSettings write would wait until the
+    // lock is 30 s old; the zoom applies at once and its write gives up within the bound.
+    void aHeldLockDoesNotStallTheZoom() {
+        QProcess holder;
+        holder.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(holder.waitForStarted());
+        const QString path = QSettings().fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile lock(path + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(holder.processId()) + "\nsleep\n" +
+                   QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.close();
+
+        QWidget window;
+        TextZoom zoom(&window);
+        const double before = QSettings().value(QLatin1String(TextZoom::settingsKey)).toDouble();
+        QElapsedTimer timer;
+        timer.start();
+        zoom.setFactor(2.5);
+        const qint64 elapsed = timer.elapsed();
+        qInfo("zoom under a held lock: %lld ms", static_cast<long long>(elapsed));
+        QCOMPARE(zoom.factor(), 2.5);
+        QVERIFY2(elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(QSettings().value(QLatin1String(TextZoom::settingsKey)).toDouble(), before);
+
+        holder.kill();
+        holder.waitForFinished();
+        QFile::remove(lock.fileName());
+        zoom.setFactor(1.0);
         QCOMPARE(QSettings().value(QLatin1String(TextZoom::settingsKey)).toDouble(), 1.0);
     }
 

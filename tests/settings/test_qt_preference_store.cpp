@@ -153,7 +153,9 @@ private slots:
 
         PreferenceSettingsStore reopened(std::make_unique<QtPreferenceStore>(path));
         QCOMPARE(waitTask(reopened.load()), changed);
-        QFile aside(path + QStringLiteral(".damaged"));
+        const QStringList copies = QtSettingsFile(path).damagedCopies();
+        QCOMPARE(copies.size(), 1);
+        QFile aside(copies.first());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), damaged);
     }
@@ -205,7 +207,7 @@ private slots:
             QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
     }
 
-    // What QSettings reads past without a word: each value comes back from its own line.
+    // What QSettings reads past without a word: the swallowed values come back.
     void unreportedDamageIsSetAsideAndEveryValueRecovered() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.conf"));
@@ -217,7 +219,9 @@ private slots:
             file.write(damaged);
         }
         QVERIFY(QtSettingsFile(path).repairDamage());
-        QFile aside(path + QStringLiteral(".damaged"));
+        const QStringList copies = QtSettingsFile(path).damagedCopies();
+        QCOMPARE(copies.size(), 1);
+        QFile aside(copies.first());
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), damaged);
         QSettings clean(path, QSettings::IniFormat);

@@ -4,8 +4,10 @@
 #include "presentation/palette.h"
 #include "ui/chart/chart_renderer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -14,7 +16,12 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace reedwise {
 
@@ -73,8 +80,23 @@ bool writePng(const ChartPage& page, QSaveFile& file) {
         QPainter painter(&image);
         renderer.paint(painter, QRectF(QPointF(0, 0), QSizeF(pixels)));
     }
-    QImageWriter writer(&file, "png");
-    return writer.write(image);
+    // Encoded in memory first: libpng's error exit on a failed file write leaks its buffers.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) && file.write(encoded) == encoded.size();
+}
+
+// As cp does, a file the user may not write is not replaced; root too keeps off a file
+// without any write permission.
+bool mayReplace(const QString& path) {
+    struct stat status {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &status) != 0) {
+        return true;
+    }
+    return ::access(name.constData(), W_OK) == 0 &&
+           (::geteuid() != 0 || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0);
 }
 
 } // namespace
@@ -145,6 +167,9 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
     std::vector<std::unique_ptr<QSaveFile>> files;
     for (qsizetype i = 0; i < fileCount; ++i) {
         const QString target = chartPagePath(path, pages[i], pages.size(), format);
+        if (!mayReplace(target)) {
+            return fail(target, QString::fromLocal8Bit(std::strerror(EACCES)));
+        }
         auto file = std::make_unique<QSaveFile>(target);
         if (!file->open(QIODevice::WriteOnly)) {
             return fail(target, file->errorString());
