@@ -4,6 +4,8 @@
 
 #include "settings/app_settings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QString>
 
 #include <cmath>
