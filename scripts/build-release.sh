@@ -4,5 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" packages.txt test-packages.txt
-cmake -S "$root" -B "$root/build-rel" -DCMAKE_BUILD_TYPE=Release -DREEDWISE_TESTS=ON -DREEDWISE_BENCH=ON >/dev/null
+# Warnings fail the build here, so a new one cannot slip in.
+cmake -S "$root" -B "$root/build-rel" -DCMAKE_BUILD_TYPE=Release -DREEDWISE_TESTS=ON -DREEDWISE_BENCH=ON \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$root/build-rel" -j"$(nproc)"

@@ -30,6 +30,13 @@ struct MeterState {
 
 // Everything the screen's panels are derived from, as the controller holds it.
 struct ScreenSources {
+    ScreenSources(const AppSettings& settings, const QList<ScaleTone>& tones,
+                  const QList<ScaleTone>& scaleNotes, const std::optional<HarpDiagram>& diagram)
+        : settings(settings)
+        , tones(tones)
+        , scaleNotes(scaleNotes)
+        , diagram(diagram) {}
+
     const AppSettings& settings;
     const QList<ScaleTone>& tones;
     const QList<ScaleTone>& scaleNotes;

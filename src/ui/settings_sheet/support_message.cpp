@@ -39,7 +39,7 @@ void SupportMessage::setTexts(const QString& before, const QString& link, const 
     bool space = false;
     const auto addPiece = [&](const QString& piece, bool isLink) {
         if (isLink) {
-            m_words.append(Word{piece, true, space});
+            m_words.append(Word{piece, true, space, {}, 0});
             space = false;
             return;
         }
@@ -47,7 +47,7 @@ void SupportMessage::setTexts(const QString& before, const QString& link, const 
         for (const QChar c : piece) {
             if (c.isSpace()) {
                 if (!current.isEmpty()) {
-                    m_words.append(Word{current, false, space});
+                    m_words.append(Word{current, false, space, {}, 0});
                     current.clear();
                 }
                 space = true;
@@ -56,7 +56,7 @@ void SupportMessage::setTexts(const QString& before, const QString& link, const 
             }
         }
         if (!current.isEmpty()) {
-            m_words.append(Word{current, false, space});
+            m_words.append(Word{current, false, space, {}, 0});
             space = false;
         }
     };
