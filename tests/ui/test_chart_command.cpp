@@ -85,9 +85,23 @@ private slots:
         QVERIFY(second.diagram.numbers);
     }
 
+    void positionsMakeOnePageEach_data() {
+        QTest::addColumn<QString>("positions");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("a list, twice named once")
+            << QStringLiteral("1, 2,12,2") << QStringList{"1", "2", "12"};
+        QTest::newRow("a range with a hyphen")
+            << QStringLiteral("1-12")
+            << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+        QTest::newRow("two dots and the ellipsis the message shows")
+            << QStringLiteral("2..3, 11…12") << QStringList{"2", "3", "11", "12"};
+        QTest::newRow("mixed") << QStringLiteral("1,3-5, 4") << QStringList{"1", "3", "4", "5"};
+    }
     void positionsMakeOnePageEach() {
+        QFETCH(QString, positions);
+        QFETCH(QStringList, pages);
         const Parsed parsed = parse({QStringLiteral("--export"), path("set.png"),
-                                     QStringLiteral("--positions"), QStringLiteral("1, 2,12,2")});
+                                     QStringLiteral("--positions"), positions});
         QVERIFY2(parsed.request, qPrintable(parsed.error));
         QCOMPARE(parsed.request->format, ChartFormat::png);
         QStringList suffixes;
@@ -95,8 +109,7 @@ private slots:
             suffixes.append(page.suffix);
             QCOMPARE(page.input.diagram.keys.position(), page.suffix.toInt());
         }
-        QCOMPARE(suffixes,
-                 (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("12")}));
+        QCOMPARE(suffixes, pages);
     }
 
     void badOptionsSayWhatIsValid_data() {
@@ -120,6 +133,14 @@ private slots:
             << QStringList{QStringLiteral("--export"), pdf, QStringLiteral("--positions"),
                            QStringLiteral("1,13")}
             << QStringLiteral("Недопустимое значение --positions: «13»");
+        QTest::newRow("a range past 12")
+            << QStringList{QStringLiteral("--export"), pdf, QStringLiteral("--positions"),
+                           QStringLiteral("10-13")}
+            << QStringLiteral("Недопустимое значение --positions: «10-13»");
+        QTest::newRow("a range backwards")
+            << QStringList{QStringLiteral("--export"), pdf, QStringLiteral("--positions"),
+                           QStringLiteral("5-3")}
+            << QStringLiteral("Недопустимое значение --positions: «5-3»");
         QTest::newRow("key") << QStringList{QStringLiteral("--export"), pdf,
                                             QStringLiteral("--harp-key"), QStringLiteral("H")}
                              << QStringLiteral("Недопустимое значение --harp-key: «H». Допустимые: "

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace reedwise {
 
@@ -34,6 +36,28 @@ std::optional<int> positionFromText(const QString& text) {
         return std::nullopt;
     }
     return position;
+}
+
+// One position, or an ascending range of them: "3", "3-5", "3..5", "3…5".
+std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
+    for (const QString& separator :
+         {QStringLiteral(".."), QStringLiteral("…"), QStringLiteral("-")}) {
+        const qsizetype at = text.indexOf(separator);
+        if (at < 0) {
+            continue;
+        }
+        const std::optional<int> first = positionFromText(text.left(at));
+        const std::optional<int> last = positionFromText(text.mid(at + separator.size()));
+        if (!first || !last || *first > *last) {
+            return std::nullopt;
+        }
+        return std::pair(*first, *last);
+    }
+    const std::optional<int> position = positionFromText(text);
+    if (!position) {
+        return std::nullopt;
+    }
+    return std::pair(*position, *position);
 }
 
 QStringList tuningIds() {
@@ -210,14 +234,17 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         }
         positions.append(*position);
     } else if (parser.isSet(options.positions)) {
+        // A list of positions and ranges, as the valid values read: "1,3-5", "1..12", "1…12".
         for (const QString& part : parser.value(options.positions).split(QLatin1Char(','))) {
-            const std::optional<int> position = positionFromText(part);
-            if (!position) {
+            const std::optional<std::pair<int, int>> range = positionRangeFromText(part);
+            if (!range) {
                 return fail(invalid(locale, QStringLiteral("positions"), part.trimmed(),
                                     {QStringLiteral("1…12")}));
             }
-            if (!positions.contains(*position)) {
-                positions.append(*position);
+            for (int position = range->first; position <= range->second; ++position) {
+                if (!positions.contains(position)) {
+                    positions.append(position);
+                }
             }
         }
     } else if (parser.isSet(options.tonic)) {

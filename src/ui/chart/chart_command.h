@@ -26,7 +26,8 @@ struct ChartOptions {
     QCommandLineOption harpRegister{QStringLiteral("register"), QString(),
                                     QStringLiteral("low|standard|high")};
     QCommandLineOption position{QStringLiteral("position"), QString(), QStringLiteral("n")};
-    QCommandLineOption positions{QStringLiteral("positions"), QString(), QStringLiteral("n,n,...")};
+    QCommandLineOption positions{QStringLiteral("positions"), QString(),
+                                 QStringLiteral("n,n-m,...")};
     QCommandLineOption tonic{QStringLiteral("tonic"), QString(), QStringLiteral("key")};
     QCommandLineOption scale{QStringLiteral("scale"), QString(), QStringLiteral("id")};
     QCommandLineOption slider{QStringLiteral("slider")};
