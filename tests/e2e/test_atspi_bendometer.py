@@ -8,7 +8,8 @@ import subprocess
 import tempfile
 import time
 
-from atspi_driver import Program, TestFailure, check, find, find_all, press, run, wait_for
+from atspi_driver import (Program, TestFailure, check, find, find_all, press, run,
+                          temporary_folder, wait_for)
 
 RENDER_TONE = os.environ["REEDWISE_RENDER_TONE"]
 SINK = os.environ.get("REEDWISE_TEST_SINK", "out")
@@ -82,7 +83,7 @@ def test_a_flat_g4_reads_flat_and_vanishes_after_the_tone():
 
 
 def test_edited_a4_shows_and_survives_a_restart():
-    config_home = tempfile.mkdtemp(prefix="reedwise-e2e-config-")
+    config_home = temporary_folder("reedwise-e2e-config-")
     with Program(config_home=config_home) as program:
         app = program.app()
         open_bendometer(app)

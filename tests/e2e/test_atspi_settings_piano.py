@@ -9,7 +9,8 @@ import time
 import numpy as np
 
 from atspi_driver import (EventWatch, Program, SinkRecorder, cents, check, find, find_all,
-                          frequency_of, press, rms_envelope, run, shown_popup_menu, wait_for)
+                          frequency_of, press, rms_envelope, run, shown_popup_menu,
+                          temporary_folder, wait_for)
 
 PARTNER_NAME = os.environ.get("REEDWISE_PARTNER_SITE_NAME", "HarpSchool")
 PARTNER_ADDRESS = os.environ.get("REEDWISE_PARTNER_SITE_ADDRESS", "https://harpschool.example/")
@@ -90,7 +91,7 @@ def test_piano_key_a4_sounds_440_hz():
 def test_footer_link_opens_the_partner_site_in_the_browser():
     # Without Flatpak or Snap, Qt opens a web address by starting the first xdg-open on PATH
     # (the desktop portal is used only inside those sandboxes): a stand-in records its call.
-    stand_in = tempfile.mkdtemp(prefix="reedwise-e2e-browser-")
+    stand_in = temporary_folder("reedwise-e2e-browser-")
     record = os.path.join(stand_in, "opened.txt")
     script = os.path.join(stand_in, "xdg-open")
     with open(script, "w") as f:

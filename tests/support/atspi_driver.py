@@ -4,7 +4,9 @@ Used by the end-to-end scripts under tests/. The test environment (scripts/test-
 provides the session bus, the accessibility bus, Xvfb and a PulseAudio null sink.
 """
 
+import atexit
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -42,12 +44,19 @@ def wait_for(probe, timeout=DEFAULT_TIMEOUT, what="condition", interval=0.02):
         time.sleep(interval)
 
 
+def temporary_folder(prefix):
+    """A new folder in the temporary area that goes when the test script ends, failed or not."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, ignore_errors=True)
+    return path
+
+
 class Program:
     """The real reedwise process, with accessibility forced on and its own settings."""
 
     def __init__(self, executable=None, args=(), config_home=None, extra_env=None, language="ru"):
         self.executable = executable or os.environ["REEDWISE_EXECUTABLE"]
-        self.config_home = config_home or tempfile.mkdtemp(prefix="reedwise-e2e-config-")
+        self.config_home = config_home or temporary_folder("reedwise-e2e-config-")
         env = dict(os.environ)
         env.update({
             "QT_QPA_PLATFORM": "xcb",
