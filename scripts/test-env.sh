@@ -13,19 +13,36 @@ start_test_services() {
   pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=file:"$XDG_RUNTIME_DIR/pa.log" \
     --load=module-native-protocol-unix --load="module-null-sink sink_name=out" \
     --load=module-always-sink
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+  local answered=""
+  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && { answered=1; break; }; sleep 0.05; done
+  if [ -z "$answered" ]; then
+    echo "test-env: the PulseAudio server did not start (log: $XDG_RUNTIME_DIR/pa.log)" >&2
+    return 1
+  fi
   pactl load-module module-remap-source master=out.monitor source_name=mic \
     source_properties=device.description=LoopMic >/dev/null
   pactl set-default-sink out
   pactl set-default-source mic
   export REEDWISE_TEST_SINK=out
 
+  # A display whose lock or socket is left over (or in use) is skipped.
   local display=99
-  while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
+  while [ -e "/tmp/.X${display}-lock" ] || [ -e "/tmp/.X11-unix/X${display}" ]; do
+    display=$((display + 1))
+  done
   Xvfb ":${display}" -screen 0 1920x1080x24 -nolisten tcp >"$XDG_RUNTIME_DIR/xvfb.log" 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":${display}"
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.05; done
+  local shown=""
+  for _ in $(seq 100); do
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    [ -e "/tmp/.X11-unix/X${display}" ] && { shown=1; break; }
+    sleep 0.05
+  done
+  if [ -z "$shown" ]; then
+    echo "test-env: Xvfb did not start on :${display} (log: $XDG_RUNTIME_DIR/xvfb.log)" >&2
+    return 1
+  fi
 
   # A private session bus with the accessibility bus on it, for the screen-reader tests.
   # Programs join it only when their test sets QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.

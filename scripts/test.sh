@@ -11,8 +11,9 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DREEDWISE_SANITIZE=ON -DR
 cmake --build "$build" -j"$(nproc)"
 
 source "$root/scripts/test-env.sh"
-start_test_services
+# Set first, so that a service that did not start does not leave the others running.
 trap stop_test_services EXIT
+start_test_services
 
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
