@@ -422,7 +422,7 @@ void AudioEngine::writeLocked(std::size_t bytes) {
     m_written += frames;
     // A stream opened again under a sounding note (its device went away) goes on at once.
     if (m_paused && m_mixer.soundsFrom(m_written - frames)) {
-        pauseLocked(false);
+        resumeLocked();
     }
     if (!m_wroteOnce) {
         m_wroteOnce = true;
@@ -444,14 +444,14 @@ void AudioEngine::writeLocked(std::size_t bytes) {
     m_mixer.forgetBefore(readPositionLocked() - outputRate / 10);
 }
 
-void AudioEngine::pauseLocked(bool paused) {
-    if (!m_output || m_paused == paused) {
+void AudioEngine::resumeLocked() {
+    if (!m_output || !m_paused) {
         return;
     }
-    // The read position stands still while paused.
-    m_anchor = {readPositionLocked(), qint64(pa_rtclock_now()), m_anchor.valid, !paused};
-    m_paused = paused;
-    release(pa_stream_cork(m_output, paused ? 1 : 0, nullptr, nullptr));
+    // The read position stood still while paused; from now on it moves.
+    m_anchor = {readPositionLocked(), qint64(pa_rtclock_now()), m_anchor.valid, true};
+    m_paused = false;
+    release(pa_stream_cork(m_output, 0, nullptr, nullptr));
 }
 
 void AudioEngine::onUnderflow(pa_stream*, void* self) {
@@ -518,7 +518,7 @@ void AudioEngine::changeNow(const std::function<SampleTime(VoiceMixer&, SampleTi
     const SampleTime now = readPositionLocked();
     rewriteLocked(std::max(now, change(m_mixer, now)));
     // After the rewrite: the output, paused until its first note, starts with it queued.
-    pauseLocked(false);
+    resumeLocked();
 }
 
 void AudioEngine::inspect(const std::function<void(const VoiceMixer&, SampleTime)>& look) const {

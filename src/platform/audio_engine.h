@@ -106,7 +106,8 @@ private:
     SampleTime readPositionLocked() const;
     void anchorLocked();
     void followDefaultsLocked();
-    void pauseLocked(bool paused);
+    // Starts the output, opened paused, at its first note.
+    void resumeLocked();
     void raisePriorityLocked();
     void notify();
 
