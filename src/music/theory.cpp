@@ -268,6 +268,31 @@ HarpTuning::HarpTuning(const QString& id, const QString& displayName, const QStr
     if (slider) {
         m_sliderReeds = SliderReeds{parseAll(slider->blows), parseAll(slider->draws)};
     }
+    checkCounts();
+}
+
+HarpTuning::HarpTuning(const QString& id, const QString& displayName, const QList<Pitch>& blows,
+                       const QList<Pitch>& draws, const std::optional<SliderReeds>& slider,
+                       const std::optional<ReedValves>& valves, const QMap<QString, QString>& names)
+    : m_id(id)
+    , m_displayName(displayName)
+    , m_blowReeds(blows)
+    , m_drawReeds(draws)
+    , m_sliderReeds(slider)
+    , m_names(names) {
+    checkCounts();
+    if (valves) {
+        if (valves->blows.size() != m_blowReeds.size() ||
+            valves->draws.size() != m_blowReeds.size()) {
+            throw ArgumentError(QStringLiteral("The valve count must match the hole count"));
+        }
+        if (valves->blows.contains(true) || valves->draws.contains(true)) {
+            m_valves = valves;
+        }
+    }
+}
+
+void HarpTuning::checkCounts() const {
     if (m_blowReeds.isEmpty() || m_blowReeds.size() != m_drawReeds.size()) {
         throw ArgumentError(QStringLiteral(
             QT_TRANSLATE_NOOP("Reedwise", "The blow and draw reed counts must match")));
@@ -406,14 +431,17 @@ HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList
 
     const int holes = tuning.holes();
     const auto& sliderReeds = tuning.sliderReeds();
+    const auto& valves = tuning.valves();
     m_grid.reserve(m_rows.size());
     for (const HarpRow& row : std::as_const(m_rows)) {
         HarpGridRow cells(holes);
         for (int i = 0; i < holes; ++i) {
             const Pitch b = tuning.blowReeds()[i].transpose(keyShift);
             const Pitch d = tuning.drawReeds()[i].transpose(keyShift);
-            const int diff = d.midi() - b.midi();
+            const HoleBends bends = holeBends(d.midi() - b.midi(), valves && valves->blows[i],
+                                              valves && valves->draws[i]);
             std::optional<Pitch> pitch;
+            bool valved = false;
             switch (row.technique) {
             case Technique::blow:
                 pitch = b;
@@ -422,22 +450,24 @@ HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList
                 pitch = d;
                 break;
             case Technique::drawBend:
-                if (row.steps < diff) {
+                if (row.steps <= bends.drawBends) {
                     pitch = d.transpose(-row.steps);
+                    valved = bends.drawValved;
                 }
                 break;
             case Technique::blowBend:
-                if (row.steps < -diff) {
+                if (row.steps <= bends.blowBends) {
                     pitch = b.transpose(-row.steps);
+                    valved = bends.blowValved;
                 }
                 break;
             case Technique::overblow:
-                if (diff > 0) {
+                if (bends.overblow) {
                     pitch = d.transpose(1);
                 }
                 break;
             case Technique::overdraw:
-                if (diff < 0) {
+                if (bends.overdraw) {
                     pitch = b.transpose(1);
                 }
                 break;
@@ -449,7 +479,8 @@ HarpDiagram::HarpDiagram(int harpKey, HarpRegister reg, bool slider, const QList
                 break;
             }
             if (pitch) {
-                cells[i] = HarpCell{i, row, *pitch, toneByClass[floorMod(pitch->midi(), 12)]};
+                cells[i] =
+                    HarpCell{i, row, *pitch, toneByClass[floorMod(pitch->midi(), 12)], valved};
             }
         }
         m_grid.append(std::move(cells));

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "music/valves.h"
+
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -100,21 +103,36 @@ public:
     // Throws ArgumentError on mismatched counts, FormatError on a bad reed name.
     HarpTuning(const QString& id, const QString& displayName, const QStringList& blows,
                const QStringList& draws, const std::optional<SliderReedNames>& slider = {});
+    // A tuning of the user's own, with its names by language code ("en", "ru"). Valves that
+    // are all off are dropped, so such a tuning equals one without valves. Throws
+    // ArgumentError on mismatched counts.
+    HarpTuning(const QString& id, const QString& displayName, const QList<Pitch>& blows,
+               const QList<Pitch>& draws, const std::optional<SliderReeds>& slider,
+               const std::optional<ReedValves>& valves, const QMap<QString, QString>& names);
 
     const QString& id() const { return m_id; }
     const QString& displayName() const { return m_displayName; }
     const QList<Pitch>& blowReeds() const { return m_blowReeds; }
     const QList<Pitch>& drawReeds() const { return m_drawReeds; }
     const std::optional<SliderReeds>& sliderReeds() const { return m_sliderReeds; }
+    // Absent when no reed has a valve.
+    const std::optional<ReedValves>& valves() const { return m_valves; }
+    // The names of a tuning of the user's own by language code; empty for the built-in ones,
+    // whose displayName goes through the translation.
+    const QMap<QString, QString>& names() const { return m_names; }
     int holes() const { return int(m_blowReeds.size()); }
     bool operator==(const HarpTuning&) const = default;
 
 private:
+    void checkCounts() const;
+
     QString m_id;
     QString m_displayName;
     QList<Pitch> m_blowReeds;
     QList<Pitch> m_drawReeds;
     std::optional<SliderReeds> m_sliderReeds;
+    std::optional<ReedValves> m_valves;
+    QMap<QString, QString> m_names;
 };
 
 // The 16 built-in tunings, parsed once on first access.
@@ -140,6 +158,8 @@ struct HarpCell {
     HarpRow row;
     Pitch pitch;
     std::optional<ScaleTone> scaleTone;
+    // A bend of one reed on its own, which a valve over the other reed's slot makes possible.
+    bool valved = false;
 
     QString id() const;
     bool operator==(const HarpCell&) const = default;
