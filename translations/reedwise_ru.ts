@@ -540,6 +540,102 @@
         <source>Chromatic</source>
         <translation>Хроматический</translation>
     </message>
+    <message>
+        <source>the member is missing</source>
+        <translation>поле отсутствует</translation>
+    </message>
+    <message>
+        <source>the number of holes must be from %1 to %2</source>
+        <translation>число отверстий должно быть от %1 до %2</translation>
+    </message>
+    <message>
+        <source>must be a list</source>
+        <translation>должно быть списком</translation>
+    </message>
+    <message>
+        <source>must have one entry per hole (%1)</source>
+        <translation>нужно по одному значению на отверстие (%1)</translation>
+    </message>
+    <message>
+        <source>must be a note name such as F#5</source>
+        <translation>должно быть названием ноты, например F#5</translation>
+    </message>
+    <message>
+        <source>the note %1 is outside %2 to %3</source>
+        <translation>нота %1 вне диапазона от %2 до %3</translation>
+    </message>
+    <message>
+        <source>must be true or false</source>
+        <translation>должно быть true или false</translation>
+    </message>
+    <message>
+        <source>must be an object</source>
+        <translation>должно быть объектом</translation>
+    </message>
+    <message>
+        <source>must give the name in at least one language</source>
+        <translation>нужно название хотя бы на одном языке</translation>
+    </message>
+    <message>
+        <source>must be a language code such as en</source>
+        <translation>должно быть кодом языка, например en</translation>
+    </message>
+    <message>
+        <source>must be a name of 1 to 100 characters</source>
+        <translation>название должно содержать от 1 до 100 символов</translation>
+    </message>
+    <message>
+        <source>the file does not hold a JSON object</source>
+        <translation>файл не содержит объекта JSON</translation>
+    </message>
+    <message>
+        <source>schema version %1 is not supported (only %2)</source>
+        <translation>версия схемы %1 не поддерживается (только %2)</translation>
+    </message>
+    <message>
+        <source>must be lower-case letters and digits joined by hyphens</source>
+        <translation>должно состоять из строчных латинских букв и цифр, соединённых дефисами</translation>
+    </message>
+    <message>
+        <source>the file is larger than %1 KiB</source>
+        <translation>файл больше %1 КиБ</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>файл пуст</translation>
+    </message>
+    <message>
+        <source>the file is not valid JSON</source>
+        <translation>файл не является корректным JSON</translation>
+    </message>
+    <message>
+        <source>the file is gone</source>
+        <translation>файл исчез</translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation>это не обычный файл</translation>
+    </message>
+    <message>
+        <source>the file could not be read: %1</source>
+        <translation>файл не удалось прочитать: %1</translation>
+    </message>
+    <message>
+        <source>%1 is the id of a built-in tuning</source>
+        <translation>%1 — идентификатор встроенного строя</translation>
+    </message>
+    <message>
+        <source>%1 is already the id of the tuning in %2</source>
+        <translation>%1 — уже идентификатор строя из файла %2</translation>
+    </message>
+    <message>
+        <source>Tuning file %1 left out: %2.</source>
+        <translation>Файл строя %1 пропущен: %2.</translation>
+    </message>
+    <message>
+        <source>Tuning file %1 left out: %2: %3.</source>
+        <translation>Файл строя %1 пропущен: %2: %3.</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

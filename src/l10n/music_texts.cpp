@@ -32,7 +32,28 @@ QString rowLabel(const HarpRow& row, const QLocale& locale) {
 }
 
 QString tuningName(const HarpTuning& tuning, const QLocale& locale) {
+    if (!tuning.names().isEmpty()) {
+        // A tuning of the user's own: its name in this language, else the English one.
+        const QString code = appLanguageName(languageOf(locale));
+        return tuning.names().value(code, tuning.displayName());
+    }
     return uiText(locale, "Tunings", tuning.displayName());
+}
+
+QString tuningFileErrorText(const TuningFileError& error, const QLocale& locale) {
+    // One pass over the placeholders, so that a file name holding "%1" stays as it is.
+    const QString source = uiText(locale, error.reason);
+    const QStringList& a = error.args;
+    const QString reason = a.size() >= 3   ? source.arg(a[0], a[1], a[2])
+                           : a.size() == 2 ? source.arg(a[0], a[1])
+                           : a.size() == 1 ? source.arg(a[0])
+                                           : source;
+    if (error.field.isEmpty()) {
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning file %1 left out: %2."))
+            .arg(error.file, reason);
+    }
+    return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning file %1 left out: %2: %3."))
+        .arg(error.file, error.field, reason);
 }
 
 QString scaleName(const ScaleDefinition& scale, const QLocale& locale) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/theory.h"
+#include "music/tuning_file.h"
 
 #include <QLocale>
 #include <QString>
@@ -13,5 +14,7 @@ QString rowLabel(const HarpRow& row, const QLocale& locale);
 // (Dorian) keeps its name.
 QString tuningName(const HarpTuning& tuning, const QLocale& locale);
 QString scaleName(const ScaleDefinition& scale, const QLocale& locale);
+// Why a tuning file was left out, naming the file and the field, in the locale's language.
+QString tuningFileErrorText(const TuningFileError& error, const QLocale& locale);
 
 } // namespace reedwise
