@@ -6,4 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz-ci"
 FUZZ_BUILD_ONLY=1 FUZZ_OUT="$out/settings" bash "$root/tools/fuzz/run.sh"
 FUZZ_BUILD_ONLY=1 FUZZ_OUT="$out/ini" bash "$root/tools/fuzz/run_ini.sh"
+FUZZ_BUILD_ONLY=1 FUZZ_OUT="$out/tuning" bash "$root/tools/fuzz/run_tuning.sh"
 FUZZ_OUT="$out/detector" bash "$root/tools/fuzz_detector/build.sh"

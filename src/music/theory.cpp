@@ -114,9 +114,12 @@ Pitch Pitch::parse(const QString& text) {
                                                              : -int(accidentals.size());
     bool ok = false;
     const long long octave = match.captured(3).toLongLong(&ok);
+    // The octave is bounded first, so that a huge one cannot overflow the product.
     const long long midi =
-        octave * 12 + letterSemitones[letterIndex(match.captured(1)[0])] + sum + 12;
-    if (!ok || octave < -2 || octave > 11 || midi < 0 || midi > 127) {
+        ok && octave >= -2 && octave <= 11
+            ? octave * 12 + letterSemitones[letterIndex(match.captured(1)[0])] + sum + 12
+            : -1;
+    if (midi < 0 || midi > 127) {
         throw FormatError(
             QStringLiteral(QT_TRANSLATE_NOOP("Reedwise", "Note outside the MIDI range")), text);
     }

@@ -91,11 +91,16 @@ bool isVersionOne(const Json& object) {
 }
 
 // Stored by id, so a record keeps its meaning when a table is reordered or extended.
-int tuningIndexOf(const std::optional<QString>& id) {
+int tuningIndexOf(const std::optional<QString>& id, const QList<HarpTuning>& customTunings) {
     const auto& tunings = harpTunings();
     for (qsizetype i = 0; id && i < tunings.size(); ++i) {
         if (tunings[i].id() == *id) {
             return static_cast<int>(i);
+        }
+    }
+    for (qsizetype i = 0; id && i < customTunings.size(); ++i) {
+        if (customTunings[i].id() == *id) {
+            return static_cast<int>(tunings.size() + i);
         }
     }
     return 0;
@@ -264,10 +269,11 @@ AppSettings::AppSettings(const Fields& fields)
     , m_onlyScale(fields.onlyScale)
     , m_volume(fields.volume)
     , m_bendometerA4Frequency(fields.bendometerA4Frequency)
-    , m_tempo(fields.tempo) {
+    , m_tempo(fields.tempo)
+    , m_customTunings(fields.customTunings) {
     checkRange(m_keys.harpKey(), 0, 11, "harpKey");
     checkRange(m_keys.position(), 1, 12, "position");
-    checkRange(m_tuningIndex, 0, harpTunings().size() - 1, "tuningIndex");
+    checkRange(m_tuningIndex, 0, harpTunings().size() + m_customTunings.size() - 1, "tuningIndex");
     checkRange(m_scaleIndex, 0, scaleDefinitions().size() - 1, "scaleIndex");
     checkRange(m_tempo, minTempo, maxTempo, "tempo");
     if (!isValidVolume(m_volume)) {
@@ -293,7 +299,14 @@ AppSettings AppSettings::copyWith(const Changes& changes) const {
         .volume = m_volume,
         .bendometerA4Frequency = changes.bendometerA4Frequency.value_or(m_bendometerA4Frequency),
         .tempo = m_tempo,
+        .customTunings = changes.customTunings.value_or(m_customTunings),
     });
+}
+
+const HarpTuning& AppSettings::tuning() const {
+    const auto& builtIn = harpTunings();
+    return m_tuningIndex < builtIn.size() ? builtIn[m_tuningIndex]
+                                          : m_customTunings[m_tuningIndex - builtIn.size()];
 }
 
 nlohmann::ordered_json AppSettings::toJson() const {
@@ -302,7 +315,7 @@ nlohmann::ordered_json AppSettings::toJson() const {
     object["language"] = appLanguageName(m_language).toStdString();
     object["harpKey"] = m_keys.harpKey();
     object["position"] = m_keys.position();
-    object["tuning"] = harpTunings().at(m_tuningIndex).id().toStdString();
+    object["tuning"] = tuning().id().toStdString();
     object["scale"] = scaleDefinitions().at(m_scaleIndex).id.toStdString();
     object["register"] = registerName(m_harpRegister).toStdString();
     object["bends"] = m_bends;
@@ -317,8 +330,9 @@ nlohmann::ordered_json AppSettings::toJson() const {
     return object;
 }
 
-AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object) {
-    const AppSettings defaults;
+AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object,
+                                  const QList<HarpTuning>& customTunings) {
+    const AppSettings defaults({.customTunings = customTunings});
     if (!object.is_object() || !isVersionOne(object)) {
         return defaults;
     }
@@ -344,7 +358,7 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object) {
     return AppSettings({
         .language = language ? appLanguageFromName(*language) : AppLanguage::system,
         .keys = KeySelection(harpKey, position),
-        .tuningIndex = tuningIndexOf(readString(object, "tuning")),
+        .tuningIndex = tuningIndexOf(readString(object, "tuning"), customTunings),
         .scaleIndex = scaleIndexOf(readString(object, "scale")),
         .harpRegister = harpRegister,
         .bends = readBool(object, "bends").value_or(true),
@@ -355,6 +369,7 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object) {
         .volume = volume,
         .bendometerA4Frequency = a4,
         .tempo = readInteger(object, "tempo", minTempo, maxTempo).value_or(defaultTempo),
+        .customTunings = customTunings,
     });
 }
 
@@ -362,14 +377,15 @@ std::string AppSettings::toJsonText() const {
     return toJson().dump();
 }
 
-AppSettings AppSettings::fromJsonText(std::string_view text) {
+AppSettings AppSettings::fromJsonText(std::string_view text,
+                                      const QList<HarpTuning>& customTunings) {
     // No exceptions: text that does not parse is a discarded value, which is not an object.
     const std::string readable = withUnreadableValuesReplaced(text);
     const Json decoded = Json::parse(readable, nullptr, false);
     if (!decoded.is_object()) {
-        return {};
+        return AppSettings({.customTunings = customTunings});
     }
-    return fromJson(decoded);
+    return fromJson(decoded, customTunings);
 }
 
 } // namespace reedwise

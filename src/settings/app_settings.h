@@ -30,6 +30,7 @@ public:
         std::optional<bool> numbers = std::nullopt;
         std::optional<bool> onlyScale = std::nullopt;
         std::optional<double> bendometerA4Frequency = std::nullopt;
+        std::optional<QList<HarpTuning>> customTunings = std::nullopt;
     };
 
     static constexpr double defaultVolume = 0.4;
@@ -54,6 +55,8 @@ public:
         double volume = defaultVolume;
         double bendometerA4Frequency = defaultBendometerA4Frequency;
         int tempo = defaultTempo;
+        // The user's own tunings; tuningIndex counts them after the built-in ones.
+        QList<HarpTuning> customTunings = {};
     };
 
     // The defaults of a fresh start.
@@ -76,6 +79,9 @@ public:
     double volume() const { return m_volume; }
     double bendometerA4Frequency() const { return m_bendometerA4Frequency; }
     int tempo() const { return m_tempo; }
+    const QList<HarpTuning>& customTunings() const { return m_customTunings; }
+    // harpTunings()[tuningIndex], or the custom tuning that the index counts to.
+    const HarpTuning& tuning() const;
 
     // Same validation as the constructor. volume and tempo are always carried over.
     AppSettings copyWith(const Changes& changes) const;
@@ -84,13 +90,17 @@ public:
     nlohmann::ordered_json toJson() const;
     // Lenient: each missing, mistyped or out-of-range member falls back to its own default;
     // a foreign "version" gives the defaults. Never throws.
-    static AppSettings fromJson(const nlohmann::ordered_json& object);
+    // A stored tuning id is looked up among the built-in tunings, then customTunings; one that
+    // is in neither (its file gone) gives the first tuning.
+    static AppSettings fromJson(const nlohmann::ordered_json& object,
+                                const QList<HarpTuning>& customTunings = {});
 
     // toJson written without whitespace.
     std::string toJsonText() const;
     // Decodes the text and reads it with fromJson; text that is not a JSON object gives the
     // defaults. Never throws.
-    static AppSettings fromJsonText(std::string_view text);
+    static AppSettings fromJsonText(std::string_view text,
+                                    const QList<HarpTuning>& customTunings = {});
 
     bool operator==(const AppSettings&) const = default;
 
@@ -108,6 +118,7 @@ private:
     double m_volume = defaultVolume;
     double m_bendometerA4Frequency = defaultBendometerA4Frequency;
     int m_tempo = defaultTempo;
+    QList<HarpTuning> m_customTunings;
 };
 
 } // namespace reedwise

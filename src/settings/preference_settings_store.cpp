@@ -55,15 +55,15 @@ PreferenceSettingsStore::PreferenceSettingsStore(std::unique_ptr<PreferenceStore
 
 PreferenceSettingsStore::~PreferenceSettingsStore() = default;
 
-QCoro::Task<AppSettings> PreferenceSettingsStore::load() {
+QCoro::Task<AppSettings> PreferenceSettingsStore::load(QList<HarpTuning> customTunings) {
     const std::shared_ptr<State> state = m_state;
     PreferenceStore& store = state->platformStore();
     co_await store.obtain();
     const std::optional<QString> text = store.readText(settingsKey);
     if (!text) {
-        co_return AppSettings();
+        co_return AppSettings({.customTunings = customTunings});
     }
-    co_return AppSettings::fromJsonText(text->toStdString());
+    co_return AppSettings::fromJsonText(text->toStdString(), customTunings);
 }
 
 QCoro::Task<void> PreferenceSettingsStore::save(AppSettings settings) {

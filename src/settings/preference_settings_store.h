@@ -34,8 +34,8 @@ public:
 
     // The stored record, or the defaults when nothing usable is stored. Throws OperationError
     // (or the platform store's error) when the store cannot be obtained or the key holds a
-    // value that is not text.
-    QCoro::Task<AppSettings> load();
+    // value that is not text. A stored tuning id may name one of customTunings.
+    QCoro::Task<AppSettings> load(QList<HarpTuning> customTunings = {});
     // Encodes settings at once and queues the write. Throws OperationError with
     // saveFailedMessage when the store refuses the write, or the store's own error when it
     // cannot be obtained or the write fails. A failed write does not hold up later ones.

@@ -17,7 +17,7 @@ SelectionMusic selectionMusic(const AppSettings& settings) {
     QList<ScaleTone> tones = scaleDefinitions().at(settings.scaleIndex()).tones(melodyKey);
     QList<ScaleTone> scaleNotes = withOctave(tones, melodyKey);
     HarpDiagram diagram(keys.harpKey(), settings.harpRegister(), settings.slider(), tones,
-                        harpTunings().at(settings.tuningIndex()));
+                        settings.tuning());
     return {std::move(tones), std::move(scaleNotes), std::move(diagram)};
 }
 

@@ -113,6 +113,10 @@ void TestTuningFile::badFiles_data() {
                                    << QByteArray("the note %1 is outside %2 to %3");
     QTest::newRow("not a note") << richterFile(R"("F5")", R"("H5")") << "draw[4]"
                                 << QByteArray("must be a note name such as F#5");
+    // Found by the fuzzer: an octave so large that octave × 12 overflowed.
+    QTest::newRow("a huge octave")
+        << richterFile(R"(["D4", "G4")", R"(["D4", "G4444444444444444444")") << "draw[1]"
+        << QByteArray("must be a note name such as F#5");
     QTest::newRow("a number for a note") << richterFile(R"("F5")", "65") << "draw[4]"
                                          << QByteArray("must be a note name such as F#5");
     QTest::newRow("draw missing") << richterFile(R"("draw")", R"("drew")") << "draw"

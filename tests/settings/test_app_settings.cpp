@@ -76,6 +76,28 @@ private slots:
         QCOMPARE(AppSettings::fromJsonText(text), settings);
     }
 
+    // A custom tuning is stored by its id and found again among the custom tunings given to
+    // the reader; when its file is gone the first tuning takes its place.
+    void customTuningsAreStoredById() {
+        const HarpTuning& paddy = harpTunings()[tuningIndex("paddy")];
+        const HarpTuning mine(QStringLiteral("my-paddy"), QStringLiteral("Mine"), paddy.blowReeds(),
+                              paddy.drawReeds(), std::nullopt, std::nullopt,
+                              {{QStringLiteral("en"), QStringLiteral("Mine")}});
+        const QList<HarpTuning> customs{harpTunings()[1], mine};
+        const AppSettings settings(
+            {.tuningIndex = int(harpTunings().size()) + 1, .customTunings = customs});
+        QCOMPARE(settings.tuning(), mine);
+        const std::string text = settings.toJsonText();
+        QVERIFY2(text.find(R"("tuning":"my-paddy")") != std::string::npos, text.c_str());
+        QCOMPARE(AppSettings::fromJsonText(text, customs), settings);
+        // A built-in id wins over a custom tuning that reuses it.
+        QCOMPARE(AppSettings::fromJsonText(R"({"tuning":"country"})", customs).tuningIndex(), 1);
+        const AppSettings gone = AppSettings::fromJsonText(text, {});
+        QCOMPARE(gone.tuningIndex(), 0);
+        QCOMPARE(gone.tuning().id(), QStringLiteral("richter"));
+        QVERIFY_THROWS_EXCEPTION(RangeError, AppSettings({.tuningIndex = 16}));
+    }
+
     void wholeDoublesAreWrittenWithAFraction() {
         const std::string text = withVolumeAndTempo(1.0, 90, 4000.0).toJsonText();
         QVERIFY2(text.find(R"("volume":1.0,"bendometerA4Frequency":4000.0,)") != std::string::npos,

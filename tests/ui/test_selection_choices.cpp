@@ -28,6 +28,31 @@ QStringList textsOf(const QList<DropdownItem>& items) {
 class TestSelectionChoices : public QObject {
     Q_OBJECT
 private slots:
+    // The user's own tunings follow the built-in ones after a divider, by name in the
+    // interface language, valued after the built-in tunings.
+    void customTuningsHaveAGroupOfTheirOwn() {
+        const HarpTuning& richter = harpTunings()[0];
+        const auto custom = [&richter](const char* id, const char* en, const char* ru) {
+            return HarpTuning(QString::fromUtf8(id), QString::fromUtf8(en), richter.blowReeds(),
+                              richter.drawReeds(), std::nullopt, std::nullopt,
+                              {{QStringLiteral("en"), QString::fromUtf8(en)},
+                               {QStringLiteral("ru"), QString::fromUtf8(ru)}});
+        };
+        const QList<HarpTuning> customs{custom("b", "Zed", "Альфа"), custom("a", "Alpha", "Бета")};
+        const DropdownChoices en = tuningChoices(english, customs);
+        const int builtIn = int(harpTunings().size());
+        QCOMPARE(en.items.size(), builtIn + 2);
+        QCOMPARE(textsOf(en.items).mid(builtIn - 1),
+                 QStringList({"Solo · 12 holes, no slider --", "Alpha", "Zed"}));
+        QCOMPARE(en.items[builtIn].value, builtIn + 1);
+        QCOMPARE(en.selectedLabels.mid(builtIn), QStringList({"Alpha", "Zed"}));
+        const DropdownChoices ru = tuningChoices(russian, customs);
+        QCOMPARE(textsOf(ru.items).mid(builtIn), QStringList({"Альфа", "Бета"}));
+        QCOMPARE(ru.items[builtIn].value, builtIn);
+        // Without custom tunings there is no divider.
+        QVERIFY(!tuningChoices(english).items.last().dividerBelow);
+    }
+
     void tuningMenu_data() {
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QStringList>("texts");

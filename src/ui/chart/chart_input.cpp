@@ -21,7 +21,7 @@ QString chartHeader(const AppSettings& settings, const QLocale& locale) {
     QStringList parts;
     parts << reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1 harp"))
                  .arg(keyNames()[keys.harpKey()]);
-    parts << tuningShortLabel(harpTunings().at(settings.tuningIndex()));
+    parts << tuningShortLabel(settings.tuning());
     if (settings.harpRegister() != HarpRegister::standard) {
         // The register menu's own names, which are never translated.
         parts << (settings.harpRegister() == HarpRegister::low ? QStringLiteral("Low")

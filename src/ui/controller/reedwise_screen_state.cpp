@@ -5,9 +5,11 @@
 #include "bendometer/microphone_pitch_input.h"
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
+#include "l10n/music_texts.h"
 #include "settings/preference_settings_store.h"
 #include "settings/selection_music.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -24,6 +26,13 @@ ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
     , m_onLanguageChanged(std::move(onLanguageChanged))
     , m_timers(parts.timers ? std::move(parts.timers) : TimerSource::qt())
     , m_createAudio(std::move(parts.createAudio)) {
+    // A few small files, read before the first diagram so that a stored custom tuning shows.
+    TuningLibrary library = loadTuningFolder(parts.tuningFolder.value_or(userTuningFolder()));
+    m_tuningErrors = std::move(library.errors);
+    for (const TuningFileError& error : std::as_const(m_tuningErrors)) {
+        qWarning().noquote() << tuningFileErrorText(error, QLocale(QLocale::English));
+    }
+    m_settings = AppSettings({.customTunings = std::move(library.tunings)});
     // The diagram is never absent, even before initState.
     refreshMusic();
     // Connected first, so that every receiver of changed() reads the new model.
@@ -102,7 +111,7 @@ QCoro::Task<void> ReedwiseScreenState::load() {
     QPointer<ReedwiseScreenState> self(this);
     bool failed = false;
     try {
-        const AppSettings loaded = co_await store().load();
+        const AppSettings loaded = co_await store().load(m_settings.customTunings());
         if (!self || !self->shown()) {
             co_return;
         }
@@ -115,6 +124,10 @@ QCoro::Task<void> ReedwiseScreenState::load() {
         }
         if (m_meter) {
             m_meter->setA4Frequency(loaded.bendometerA4Frequency());
+        }
+        if (!m_tuningErrors.isEmpty()) {
+            // One message shows at a time: the first file, the rest went to the log.
+            notify(tuningFileErrorText(m_tuningErrors.first(), m_language.locale()));
         }
     } catch (...) {
         failed = true;

@@ -3,6 +3,7 @@
 #include "async/serial_queue.h"
 #include "async/timer_source.h"
 #include "music/theory.h"
+#include "music/tuning_file.h"
 #include "presentation/screen_model.h"
 #include "services/audio_player.h"
 #include "services/platform_services.h"
@@ -31,6 +32,8 @@ class PreferenceSettingsStore;
 struct ScreenStateParts {
     std::shared_ptr<TimerSource> timers;
     std::function<std::unique_ptr<HarmonicaAudio>()> createAudio;
+    // Where the user's own tunings are read from at start; none: userTuningFolder().
+    std::optional<QString> tuningFolder;
 };
 
 // The main screen's controller: owns the settings, the music data derived from them, the
@@ -217,6 +220,8 @@ private:
     QMetaObject::Connection m_lifecycleSubscription;
 
     AppSettings m_settings;
+    // The tuning files left out at start, told once the settings have loaded.
+    QList<TuningFileError> m_tuningErrors;
     QList<ScaleTone> m_tones;
     QList<ScaleTone> m_scaleNotes;
     std::optional<HarpDiagram> m_diagram;

@@ -21,7 +21,7 @@ void sortByText(QList<int>& indices, const QStringList& texts) {
 
 } // namespace
 
-DropdownChoices tuningChoices(const QLocale& locale) {
+DropdownChoices tuningChoices(const QLocale& locale, const QList<HarpTuning>& customTunings) {
     const QList<HarpTuning>& tunings = harpTunings();
     QStringList names;
     for (const HarpTuning& tuning : tunings) {
@@ -39,6 +39,20 @@ DropdownChoices tuningChoices(const QLocale& locale) {
     for (const int index : order) {
         choices.items.append(DropdownItem{index, names[index]});
         choices.selectedLabels.append(tuningShortLabel(tunings[index]));
+    }
+    QStringList customNames;
+    QList<int> customOrder;
+    for (int i = 0; i < customTunings.size(); ++i) {
+        customNames.append(tuningName(customTunings[i], locale));
+        customOrder.append(i);
+    }
+    sortByText(customOrder, customNames);
+    if (!customOrder.isEmpty() && !choices.items.isEmpty()) {
+        choices.items.last().dividerBelow = true;
+    }
+    for (const int i : customOrder) {
+        choices.items.append(DropdownItem{int(tunings.size()) + i, customNames[i]});
+        choices.selectedLabels.append(customNames[i]);
     }
     return choices;
 }

@@ -21,8 +21,9 @@ struct DropdownChoices {
 };
 
 // The first tuning on top, the others by their translated names, ordinal in UTF-16 code
-// units; values are indices into harpTunings().
-DropdownChoices tuningChoices(const QLocale& locale);
+// units; values are indices into harpTunings(). The user's own tunings follow in a group of
+// their own after a divider, by name, valued as AppSettings counts them (after the built-in).
+DropdownChoices tuningChoices(const QLocale& locale, const QList<HarpTuning>& customTunings = {});
 
 // The smaller of 360 × textScale and the window width − 16.
 int tuningMenuWidth(double textScale, int windowWidth);

@@ -136,7 +136,7 @@ void SelectionControls::rebuild() {
     m_harpKey->setModel({keyItems, uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Harp")),
                          keys.harpKey(), std::nullopt, std::nullopt});
 
-    const DropdownChoices tunings = tuningChoices(locale);
+    const DropdownChoices tunings = tuningChoices(locale, settings.customTunings());
     m_tuning->setModel({tunings.items, uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning")),
                         settings.tuningIndex(), tuningMenuWidth(textScale, windowWidth()),
                         tunings.selectedLabels});
