@@ -636,6 +636,10 @@
         <source>Tuning file %1 left out: %2: %3.</source>
         <translation>Файл строя %1 пропущен: %2: %3.</translation>
     </message>
+    <message>
+        <source>A tuning file of your own; the chart uses its tuning.</source>
+        <translation>Файл своего строя; таблица строится для него.</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -3,6 +3,7 @@
 #include "host/command_line.h"
 #include "host/register_generated_plugins.h"
 #include "l10n/app_strings.h"
+#include "music/tuning_file.h"
 #include "services/platform_services.h"
 #include "settings/preference_settings_store.h"
 #include "ui/chart/chart_command.h"
@@ -37,10 +38,13 @@ int runChartBatch(int argc, char* argv[]) {
 
     PlatformServices services;
     RegisterGeneratedPlugins(services);
-    AppSettings stored;
+    // The user's own tunings, so that --tuning takes their ids; a bad file is the screen's
+    // business, not the chart's.
+    const QList<HarpTuning> customTunings = loadTuningFolder(userTuningFolder()).tunings;
+    AppSettings stored({.customTunings = customTunings});
     try {
         PreferenceSettingsStore store(services);
-        stored = QCoro::waitFor(store.load());
+        stored = QCoro::waitFor(store.load(customTunings));
     } catch (const std::exception& error) {
         printError(program,
                    reedwise::uiText(resolveLocale(AppLanguage::system, preferred),

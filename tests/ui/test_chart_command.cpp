@@ -1,6 +1,9 @@
 #include "ui/chart/chart_command.h"
 
+#include "music/tuning_file.h"
+
 #include <QCommandLineParser>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -110,6 +113,46 @@ private slots:
             QCOMPARE(page.input.diagram.keys.position(), page.suffix.toInt());
         }
         QCOMPARE(suffixes, pages);
+    }
+
+    // --tuning-file charts a tuning file; --tuning takes the ids of the user's own tunings.
+    void tuningFilesAndCustomIds() {
+        const QString examples =
+            qEnvironmentVariable("REEDWISE_SOURCE_DIR") + QStringLiteral("/examples/tunings/");
+        const Parsed file =
+            parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tuning-file"),
+                   examples + QStringLiteral("half-valved-richter.json")});
+        QVERIFY2(file.request, qPrintable(file.error));
+        QCOMPARE(file.request->pages.first().input.header,
+                 QStringLiteral("Гармоника C · Half-valved Richter · 1 позиция · C · Ионийский · "
+                                "мажор"));
+
+        const TuningFileResult paddy =
+            readTuningPath(examples + QStringLiteral("paddy-richter-retune.json"));
+        QVERIFY(paddy.tuning);
+        const AppSettings stored({.customTunings = {*paddy.tuning}});
+        const Parsed byId =
+            parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tuning"),
+                   QStringLiteral("paddy-richter-retune")},
+                  stored);
+        QVERIFY2(byId.request, qPrintable(byId.error));
+        QVERIFY(byId.request->pages.first().input.header.contains(
+            QStringLiteral("Paddy Richter (retuned Richter)")));
+        const Parsed unknown =
+            parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tuning"), "nope"},
+                  stored);
+        QVERIFY2(unknown.error.endsWith(QStringLiteral("pop, paddy-richter-retune.")),
+                 qPrintable(unknown.error));
+
+        QFile bad(path("bad.json"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(R"({"version": 2})");
+        bad.close();
+        const Parsed refused = parse({QStringLiteral("--export"), path("a.pdf"),
+                                      QStringLiteral("--tuning-file"), path("bad.json")});
+        QVERIFY(!refused.request);
+        QCOMPARE(refused.error, QStringLiteral("Файл строя bad.json пропущен: version: версия "
+                                               "схемы 2 не поддерживается (только 1)."));
     }
 
     void badOptionsSayWhatIsValid_data() {

@@ -29,8 +29,7 @@ void require(bool condition, const char* what, const QByteArray& input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const TuningFileResult result = readTuningFile(bytes, QStringLiteral("fuzz.json"));
-    require(result.tuning.has_value() != result.error.has_value(), "one of tuning or error",
-            bytes);
+    require(result.tuning.has_value() != result.error.has_value(), "one of tuning or error", bytes);
     if (result.error) {
         require(std::strlen(result.error->reason) > 0, "a reason", bytes);
         require(result.error->file == QStringLiteral("fuzz.json"), "the file name", bytes);

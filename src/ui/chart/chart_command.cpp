@@ -1,6 +1,8 @@
 #include "ui/chart/chart_command.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
+#include "music/tuning_file.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -60,9 +62,10 @@ std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
     return std::pair(*position, *position);
 }
 
-QStringList tuningIds() {
+// The built-in ids, then the custom ones, as AppSettings counts them.
+QStringList tuningIds(const QList<HarpTuning>& customTunings) {
     QStringList ids;
-    for (const HarpTuning& tuning : harpTunings()) {
+    for (const HarpTuning& tuning : harpTunings() + customTunings) {
         ids.append(tuning.id());
     }
     return ids;
@@ -103,6 +106,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
                           "Save a position chart to a file (PDF, SVG or PNG) without a window."));
     add(harpKey, QT_TRANSLATE_NOOP("Reedwise", "Harp key of the chart."));
     add(tuning, QT_TRANSLATE_NOOP("Reedwise", "Harp tuning (its id)."));
+    add(tuningFile,
+        QT_TRANSLATE_NOOP("Reedwise", "A tuning file of your own; the chart uses its tuning."));
     add(harpRegister, QT_TRANSLATE_NOOP("Reedwise", "Harp register."));
     add(position, QT_TRANSLATE_NOOP("Reedwise", "Position, 1–12."));
     add(positions,
@@ -120,8 +125,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
 
 QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
-         {&harpKey, &tuning, &harpRegister, &position, &positions, &tonic, &scale, &slider,
-          &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+         {&harpKey, &tuning, &tuningFile, &harpRegister, &position, &positions, &tonic, &scale,
+          &slider, &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
         if (parser.isSet(*option)) {
             return option->names().constFirst();
         }
@@ -204,11 +209,33 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         }
         keys = keys.withHarpKey(*key);
     }
+    QList<HarpTuning> customTunings = stored.customTunings();
+    if (parser.isSet(options.tuningFile)) {
+        const TuningFileResult read = readTuningPath(parser.value(options.tuningFile));
+        if (read.error) {
+            return fail(tuningFileErrorText(*read.error, locale));
+        }
+        const QString& id = read.tuning->id();
+        if (tuningIds({}).contains(id)) {
+            return fail(tuningFileErrorText(
+                TuningFileError{QFileInfo(parser.value(options.tuningFile)).fileName(),
+                                QStringLiteral("id"),
+                                QT_TRANSLATE_NOOP("Reedwise", "%1 is the id of a built-in tuning"),
+                                {id}},
+                locale));
+        }
+        // The file given wins over a tuning of the folder with the same id.
+        customTunings.removeIf([&id](const HarpTuning& t) { return t.id() == id; });
+        customTunings.append(*read.tuning);
+        changes.customTunings = customTunings;
+        changes.tuningIndex = int(tuningIds(customTunings).size()) - 1;
+    }
     if (parser.isSet(options.tuning)) {
-        const qsizetype index = tuningIds().indexOf(parser.value(options.tuning).trimmed());
+        const QStringList ids = tuningIds(customTunings);
+        const qsizetype index = ids.indexOf(parser.value(options.tuning).trimmed());
         if (index < 0) {
-            return fail(invalid(locale, QStringLiteral("tuning"), parser.value(options.tuning),
-                                tuningIds()));
+            return fail(
+                invalid(locale, QStringLiteral("tuning"), parser.value(options.tuning), ids));
         }
         changes.tuningIndex = int(index);
     }
