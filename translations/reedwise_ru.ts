@@ -640,6 +640,18 @@
         <source>A tuning file of your own; the chart uses its tuning.</source>
         <translation>Файл своего строя; таблица строится для него.</translation>
     </message>
+    <message>
+        <source>Blow, valved bend −%1 tones</source>
+        <translation>Выдох, клапанный бенд −%1 т.</translation>
+    </message>
+    <message>
+        <source>Draw, valved bend −%1 tones</source>
+        <translation>Вдох, клапанный бенд −%1 т.</translation>
+    </message>
+    <message>
+        <source>Valved bend</source>
+        <translation>Клапанный бенд</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -31,6 +31,14 @@ QString rowLabel(const HarpRow& row, const QLocale& locale) {
     return {};
 }
 
+QString valvedBendLabel(const HarpRow& row, const QLocale& locale) {
+    const QString depth = QString::number(row.steps / 2.0, 'f', 1);
+    return (row.technique == Technique::blowBend
+                ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Blow, valved bend −%1 tones"))
+                : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Draw, valved bend −%1 tones")))
+        .arg(depth);
+}
+
 QString tuningName(const HarpTuning& tuning, const QLocale& locale) {
     if (!tuning.names().isEmpty()) {
         // A tuning of the user's own: its name in this language, else the English one.

@@ -81,6 +81,10 @@ QString DiagramInput::rowLabel(const HarpRow& row) const {
     return reedwise::rowLabel(row, locale);
 }
 
+QString DiagramInput::cellRowLabel(const HarpCell& cell) const {
+    return cell.valved ? valvedBendLabel(cell.row, locale) : rowLabel(cell.row);
+}
+
 QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
     const QString noteName = cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
     const QString hole = QString::number(cell.hole + 1);
@@ -88,12 +92,12 @@ QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
     if (cell.scaleTone) {
         //: hole, row, note with octave, scale degree, tonal role
         return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, %3, degree %4, %5"))
-            .arg(hole, rowLabel(cell.row), note, cell.scaleTone->degree.label(),
+            .arg(hole, cellRowLabel(cell), note, cell.scaleTone->degree.label(),
                  tonalRoleText(locale, cell.scaleTone->role()));
     }
     //: hole, row, note with octave
     return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, %3, outside scale"))
-        .arg(hole, rowLabel(cell.row), note);
+        .arg(hole, cellRowLabel(cell), note);
 }
 
 QString DiagramInput::sliderIndicatorLabel(const HarpRow& row) const {

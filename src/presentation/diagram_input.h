@@ -45,6 +45,8 @@ struct DiagramInput {
     QString name(Pitch pitch) const;
     // The spoken name of a row in the interface language.
     QString rowLabel(const HarpRow& row) const;
+    // The row's label, or for a valved bend "Blow, valved bend −0.5 tones".
+    QString cellRowLabel(const HarpCell& cell) const;
     // "4, Draw, D5, degree 2, Scale tone" in the interface language.
     QString accessibilityLabel(const HarpCell& cell) const;
     QString sliderIndicatorLabel(const HarpRow& row) const;

@@ -28,6 +28,8 @@ constexpr QRgb subdominantFill = 0xFFF49C91;
 constexpr QRgb dominantFill = 0xFFFFC640;
 constexpr QRgb otherToneFill = 0xFF80C8F6;
 constexpr QRgb outsideScaleFill = 0xFFE5E7E7;
+// The ring between the dashes of a valved bend (white for the other bends).
+constexpr QRgb valvedBendRing = 0xFF6B3FA0;
 
 // Pitch accuracy: in tune and flat (sharp is brickRed, no reading is text).
 constexpr QRgb accuracyGreen = 0xFF237A42;

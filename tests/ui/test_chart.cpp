@@ -159,6 +159,28 @@ private slots:
         QCOMPARE(lines.mid(1, expected.size()), expected);
     }
 
+    // The legend names the valved bend only on a chart that shows one.
+    void legendNamesValvedBends() {
+        const HarpTuning& richter = harpTunings()[0];
+        const HarpTuning valved(QStringLiteral("valved"), QStringLiteral("Valved"),
+                                richter.blowReeds(), richter.drawReeds(), std::nullopt,
+                                ReedValves{QList<bool>(10, true), QList<bool>(10, true)}, {});
+        QTemporaryDir dir;
+        QStringList legends;
+        for (const AppSettings& settings :
+             {AppSettings(), AppSettings({.tuningIndex = 16, .customTunings = {valved}})}) {
+            const QString path = dir.filePath(QStringLiteral("chart.pdf"));
+            QString error;
+            QVERIFY2(writeCharts({{chartInputFor(settings, russian, false), {}}}, path,
+                                 ChartFormat::pdf, russian, &error),
+                     qPrintable(error));
+            legends.append(pdfLines(path).last().join(' '));
+        }
+        QCOMPARE(legends, QStringList({"Тоника · T Субдоминанта · S Доминанта · D Нота лада",
+                                       "Тоника · T Субдоминанта · S Доминанта · D Нота лада "
+                                       "Клапанный бенд"}));
+    }
+
     void pdfEmbedsFontsAndDrawsVectors() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("chart.pdf"));

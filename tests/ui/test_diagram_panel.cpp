@@ -488,6 +488,44 @@ private slots:
         QCOMPARE(f.cell("2-drawBend-1")->face()->border()->ringColor(), QColor(0xFFAA3526));
     }
 
+    // A valved bend shows its own ring colour between the dashes and says so to screen
+    // readers; the unvalved bends of the same harp keep the white ring.
+    void valvedBendsHaveTheirOwnRingAndName() {
+        const HarpTuning& richter = harpTunings()[0];
+        QList<bool> lowHoles(10, false);
+        QList<bool> highHoles(10, false);
+        for (int i = 0; i < 10; ++i) {
+            (i < 6 ? lowHoles : highHoles)[i] = true;
+        }
+        const HarpTuning halfValved(QStringLiteral("half"), QStringLiteral("Half"),
+                                    richter.blowReeds(), richter.drawReeds(), std::nullopt,
+                                    ReedValves{highHoles, lowHoles}, {});
+        DiagramInput in = input();
+        in.diagram.emplace(0, HarpRegister::standard, false, in.tones, halfValved);
+        Fixture f(in);
+        const QImage image = f.render();
+        const QList<QRgb> valved = f.topEdge(image, "0-blowBend-1");
+        QVERIFY(valved.contains(QRgb(0xFF6B3FA0)));
+        QVERIFY(valved.contains(QRgb(0xFF80C8F6))); // B3, a scale tone: the dashes
+        QVERIFY(!valved.contains(qRgb(255, 255, 255)));
+        QVERIFY(f.topEdge(image, "7-blowBend-1").contains(qRgb(255, 255, 255)));
+        QVERIFY(!f.topEdge(image, "7-blowBend-1").contains(QRgb(0xFF6B3FA0)));
+
+        const auto name = [&f](const char* id) {
+            return QAccessible::queryAccessibleInterface(f.cell(id)->button())
+                ->text(QAccessible::Name);
+        };
+        QCOMPARE(name("0-blowBend-1"),
+                 QString::fromUtf8("1, Выдох, клапанный бенд −0.5 т., B3, ступень 7, Нота лада"));
+        QCOMPARE(name("6-drawBend-1"),
+                 QString::fromUtf8("7, Вдох, клапанный бенд −0.5 т., Bb5, вне лада"));
+        QCOMPARE(name("0-drawBend-1"), QString::fromUtf8("1, Вдох −0.5 т., Db4, вне лада"));
+        in.locale = english;
+        f.set(in);
+        QCOMPARE(name("0-blowBend-1"),
+                 QStringLiteral("1, Blow, valved bend −0.5 tones, B3, degree 7, Scale tone"));
+    }
+
     void meterNoteTakesTheAccuracyColour() {
         DiagramInput in = input();
         in.bendometerOpen = true;

@@ -5,6 +5,7 @@
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/diagram/slider_indicator.h"
+#include "ui/kit/note_border.h"
 #include "ui/kit/note_label.h"
 #include "ui/piano/piano_keyboard.h"
 #include "ui/scale/scale_card_strip.h"
@@ -44,12 +45,25 @@ QFont chartFont(qreal pixelSize, QFont::Weight weight) {
 }
 
 struct LegendItem {
-    TonalRole role;
+    std::optional<TonalRole> role; // none: the valved bend's ring
     QString text;
 };
 
-QList<LegendItem> legendItems(const QLocale& locale) {
-    return {
+bool hasValvedBends(const DiagramInput& input) {
+    if (!input.diagram) {
+        return false;
+    }
+    const QList<HarpCell> cells = input.diagram->cells();
+    return std::any_of(cells.begin(), cells.end(), [&input](const HarpCell& cell) {
+        return cell.valved && input.cellVisible(cell);
+    });
+}
+
+// The tonal roles, and the valved bend only when the chart shows one, so that a chart of a
+// harp without valves keeps its legend.
+QList<LegendItem> legendItems(const DiagramInput& input) {
+    const QLocale& locale = input.locale;
+    QList<LegendItem> items = {
         {TonalRole::tonic, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tonic · T"))},
         {TonalRole::subdominant,
          reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Subdominant · S"))},
@@ -57,6 +71,11 @@ QList<LegendItem> legendItems(const QLocale& locale) {
          reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Dominant · D"))},
         {TonalRole::other, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Scale tone"))},
     };
+    if (hasValvedBends(input)) {
+        items.append(
+            {std::nullopt, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Valved bend"))});
+    }
+    return items;
 }
 
 qreal legendWidth(const QList<LegendItem>& items) {
@@ -85,9 +104,8 @@ ChartRenderer::ChartRenderer(ChartInput input)
                              std::max<qsizetype>(0, m_stripLabels.size() - 1) * cardSpacing;
     const qreal legendHeight =
         std::max(swatchSize, QFontMetricsF(chartFont(legendPixelSize, QFont::Normal)).height());
-    const qreal contentWidth =
-        std::max({m_layout.size.width(), stripWidth,
-                  legendWidth(legendItems(m_input.diagram.locale)), headerWidth});
+    const qreal contentWidth = std::max({m_layout.size.width(), stripWidth,
+                                         legendWidth(legendItems(m_input.diagram)), headerWidth});
     const qreal width = contentWidth + 2 * margin;
     const auto centred = [width](qreal w) { return (width - w) / 2; };
 
@@ -98,7 +116,7 @@ ChartRenderer::ChartRenderer(ChartInput input)
     y += m_layout.size.height() + stripGap;
     m_stripRect = QRectF(centred(stripWidth), y, stripWidth, cardHeight);
     y += cardHeight + legendGap;
-    const qreal legendW = legendWidth(legendItems(m_input.diagram.locale));
+    const qreal legendW = legendWidth(legendItems(m_input.diagram));
     m_legendRect = QRectF(centred(legendW), y, legendW, legendHeight);
     y += legendHeight;
     if (m_input.piano) {
@@ -197,11 +215,21 @@ void ChartRenderer::paintLegend(QPainter& painter) const {
     const QFontMetricsF metrics(font);
     painter.setFont(font);
     qreal x = m_legendRect.left();
-    for (const LegendItem& item : legendItems(m_input.diagram.locale)) {
+    for (const LegendItem& item : legendItems(m_input.diagram)) {
         const QRectF swatch(x, m_legendRect.center().y() - swatchSize / 2, swatchSize, swatchSize);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(roleFill(item.role));
+        painter.setBrush(item.role ? roleFill(*item.role)
+                                   : QColor::fromRgba(palette::outsideScaleFill));
         painter.drawRoundedRect(swatch, swatchRadius, swatchRadius);
+        if (!item.role) {
+            // The ring a valved bend cell shows, over a plain swatch.
+            painter.save();
+            painter.translate(swatch.topLeft());
+            DashedNoteBorder(QColor::fromRgba(palette::outsideScaleFill),
+                             QColor::fromRgba(palette::valvedBendRing))
+                .paint(painter, swatch.size());
+            painter.restore();
+        }
         x += swatchSize + swatchTextGap;
         const qreal textWidth = metrics.horizontalAdvance(item.text);
         painter.setPen(QColor::fromRgba(palette::text));

@@ -46,6 +46,7 @@ NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF l
     NoteCellLook look;
     lightNoteCellLook(look, in, cell);
     look.bend = isBendTechnique(cell.row.technique);
+    look.valved = cell.valved;
     look.label = in.harpNoteLabel(cell);
     look.labelSize = labelSize;
     look.accessibleLabel = in.accessibilityLabel(cell);

@@ -6,7 +6,7 @@ namespace reedwise {
 
 QColor NoteCellLook::ringColor() const {
     if (meterNote || !accent) {
-        return QColor::fromRgba(palette::white);
+        return QColor::fromRgba(valved && !meterNote ? palette::valvedBendRing : palette::white);
     }
     return *accent;
 }

@@ -13,6 +13,7 @@ struct NoteCellLook {
     QColor fill;
     std::optional<QColor> accent; // outline of the highlighted note
     bool bend = false;            // dashed ring instead of the solid outline
+    bool valved = false;          // a valved bend: its ring shows its own colour
     bool meterNote = false;       // the note the meter hears
     QString label;
     QSizeF labelSize;
