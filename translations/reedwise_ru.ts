@@ -652,6 +652,30 @@
         <source>Valved bend</source>
         <translation>Клапанный бенд</translation>
     </message>
+    <message>
+        <source>Setup file %1 not applied: %2.</source>
+        <translation>Файл настройки %1 не применён: %2.</translation>
+    </message>
+    <message>
+        <source>Setup file %1 not applied: %2: %3.</source>
+        <translation>Файл настройки %1 не применён: %2: %3.</translation>
+    </message>
+    <message>
+        <source>the file is not a Reedwise setup</source>
+        <translation>это не файл настройки Reedwise</translation>
+    </message>
+    <message>
+        <source>%1 is already the id of another tuning of yours</source>
+        <translation>%1 — уже идентификатор другого вашего строя</translation>
+    </message>
+    <message>
+        <source>the value %1 is not valid here</source>
+        <translation>значение %1 здесь недопустимо</translation>
+    </message>
+    <message>
+        <source>A shared setup (.reedwise.json); the options below change it.</source>
+        <translation>Общая настройка (.reedwise.json); параметры ниже её меняют.</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -48,19 +48,37 @@ QString tuningName(const HarpTuning& tuning, const QLocale& locale) {
     return uiText(locale, "Tunings", tuning.displayName());
 }
 
-QString tuningFileErrorText(const TuningFileError& error, const QLocale& locale) {
-    // One pass over the placeholders, so that a file name holding "%1" stays as it is.
+namespace {
+
+// One pass over the placeholders, so that a file name holding "%1" stays as it is.
+QString reasonText(const TuningFileError& error, const QLocale& locale) {
     const QString source = uiText(locale, error.reason);
     const QStringList& a = error.args;
-    const QString reason = a.size() >= 3   ? source.arg(a[0], a[1], a[2])
-                           : a.size() == 2 ? source.arg(a[0], a[1])
-                           : a.size() == 1 ? source.arg(a[0])
-                                           : source;
+    return a.size() >= 3   ? source.arg(a[0], a[1], a[2])
+           : a.size() == 2 ? source.arg(a[0], a[1])
+           : a.size() == 1 ? source.arg(a[0])
+                           : source;
+}
+
+} // namespace
+
+QString tuningFileErrorText(const TuningFileError& error, const QLocale& locale) {
+    const QString reason = reasonText(error, locale);
     if (error.field.isEmpty()) {
         return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning file %1 left out: %2."))
             .arg(error.file, reason);
     }
     return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning file %1 left out: %2: %3."))
+        .arg(error.file, error.field, reason);
+}
+
+QString setupFileErrorText(const TuningFileError& error, const QLocale& locale) {
+    const QString reason = reasonText(error, locale);
+    if (error.field.isEmpty()) {
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Setup file %1 not applied: %2."))
+            .arg(error.file, reason);
+    }
+    return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Setup file %1 not applied: %2: %3."))
         .arg(error.file, error.field, reason);
 }
 

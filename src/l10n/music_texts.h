@@ -18,5 +18,7 @@ QString tuningName(const HarpTuning& tuning, const QLocale& locale);
 QString scaleName(const ScaleDefinition& scale, const QLocale& locale);
 // Why a tuning file was left out, naming the file and the field, in the locale's language.
 QString tuningFileErrorText(const TuningFileError& error, const QLocale& locale);
+// Why a shared setup was not applied, naming the file and the field.
+QString setupFileErrorText(const TuningFileError& error, const QLocale& locale);
 
 } // namespace reedwise

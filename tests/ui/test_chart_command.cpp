@@ -155,6 +155,35 @@ private slots:
                                                "схемы 2 не поддерживается (только 1)."));
     }
 
+    // --setup charts a shared setup with the tuning inside it; other options change it.
+    void setupFiles() {
+        const QString setup =
+            qEnvironmentVariable("REEDWISE_SOURCE_DIR") +
+            QStringLiteral("/examples/setups/a-harp-blues-half-valved.reedwise.json");
+        const Parsed shared =
+            parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--setup"), setup});
+        QVERIFY2(shared.request, qPrintable(shared.error));
+        QCOMPARE(
+            shared.request->pages.first().input.header,
+            QStringLiteral("Гармоника A · Half-valved Richter · 2 позиция · E · Минорный блюз"));
+        const Parsed changed =
+            parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--setup"), setup,
+                   QStringLiteral("--position"), QStringLiteral("3")});
+        QVERIFY2(changed.request, qPrintable(changed.error));
+        QVERIFY(changed.request->pages.first().input.header.contains(
+            QStringLiteral("Half-valved Richter · 3 позиция · B")));
+
+        QFile bad(path("bad.reedwise.json"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(R"({"kind": "reedwise-setup", "version": 1, "harpKey": 12})");
+        bad.close();
+        const Parsed refused = parse({QStringLiteral("--export"), path("a.pdf"),
+                                      QStringLiteral("--setup"), path("bad.reedwise.json")});
+        QVERIFY(!refused.request);
+        QCOMPARE(refused.error, QStringLiteral("Файл настройки bad.reedwise.json не применён: "
+                                               "harpKey: значение 12 здесь недопустимо."));
+    }
+
     void badOptionsSayWhatIsValid_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("message");

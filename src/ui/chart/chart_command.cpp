@@ -3,6 +3,7 @@
 #include "l10n/app_strings.h"
 #include "l10n/music_texts.h"
 #include "music/tuning_file.h"
+#include "settings/setup_file.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -104,6 +105,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(exportFile,
         QT_TRANSLATE_NOOP("Reedwise",
                           "Save a position chart to a file (PDF, SVG or PNG) without a window."));
+    add(setup, QT_TRANSLATE_NOOP("Reedwise",
+                                 "A shared setup (.reedwise.json); the options below change it."));
     add(harpKey, QT_TRANSLATE_NOOP("Reedwise", "Harp key of the chart."));
     add(tuning, QT_TRANSLATE_NOOP("Reedwise", "Harp tuning (its id)."));
     add(tuningFile,
@@ -125,8 +128,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
 
 QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
-         {&harpKey, &tuning, &tuningFile, &harpRegister, &position, &positions, &tonic, &scale,
-          &slider, &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+         {&setup, &harpKey, &tuning, &tuningFile, &harpRegister, &position, &positions, &tonic,
+          &scale, &slider, &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
         if (parser.isSet(*option)) {
             return option->names().constFirst();
         }
@@ -199,8 +202,17 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                         .arg(QDir::toNativeSeparators(target.absolutePath())));
     }
 
+    // A setup takes the place of the stored selection; the options change it further.
+    AppSettings base = stored;
+    if (parser.isSet(options.setup)) {
+        const SetupFileResult read = readSetupPath(parser.value(options.setup), stored);
+        if (read.error) {
+            return fail(setupFileErrorText(*read.error, locale));
+        }
+        base = *read.settings;
+    }
     AppSettings::Changes changes;
-    KeySelection keys = stored.keys();
+    KeySelection keys = base.keys();
     if (parser.isSet(options.harpKey)) {
         const std::optional<int> key = keyFromName(parser.value(options.harpKey));
         if (!key) {
@@ -209,7 +221,7 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         }
         keys = keys.withHarpKey(*key);
     }
-    QList<HarpTuning> customTunings = stored.customTunings();
+    QList<HarpTuning> customTunings = base.customTunings();
     if (parser.isSet(options.tuningFile)) {
         const TuningFileResult read = readTuningPath(parser.value(options.tuningFile));
         if (read.error) {
@@ -315,7 +327,7 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     for (int position : positions) {
         changes.keys = keys.withPosition(position);
         request.pages.append(
-            {chartInputFor(stored.copyWith(changes), locale, piano), QString::number(position)});
+            {chartInputFor(base.copyWith(changes), locale, piano), QString::number(position)});
     }
     return request;
 }

@@ -16,12 +16,14 @@ class QCommandLineParser;
 namespace reedwise {
 
 // The batch options that write position charts without a window:
-// --export FILE [--harp-key A] [--tuning ID] [--tuning-file FILE] [--register low|standard|high]
+// --export FILE [--setup FILE] [--harp-key A] [--tuning ID] [--tuning-file FILE] [--register
+// low|standard|high]
 // [--position N | --positions 1,2,3] [--tonic KEY] [--scale ID] [--slider] [--degrees]
 // [--no-bends] [--overbends] [--only-scale] [--piano] [--language ru|en]
 struct ChartOptions {
     QCommandLineOption exportFile{QStringLiteral("export"), QString(), QStringLiteral("file")};
     QCommandLineOption harpKey{QStringLiteral("harp-key"), QString(), QStringLiteral("key")};
+    QCommandLineOption setup{QStringLiteral("setup"), QString(), QStringLiteral("file")};
     QCommandLineOption tuning{QStringLiteral("tuning"), QString(), QStringLiteral("id")};
     QCommandLineOption tuningFile{QStringLiteral("tuning-file"), QString(), QStringLiteral("file")};
     QCommandLineOption harpRegister{QStringLiteral("register"), QString(),
