@@ -676,6 +676,42 @@
         <source>A shared setup (.reedwise.json); the options below change it.</source>
         <translation>Общая настройка (.reedwise.json); параметры ниже её меняют.</translation>
     </message>
+    <message>
+        <source>Share setup…</source>
+        <translation>Поделиться настройкой…</translation>
+    </message>
+    <message>
+        <source>Open setup…</source>
+        <translation>Открыть настройку…</translation>
+    </message>
+    <message>
+        <source>Share setup</source>
+        <translation>Поделиться настройкой</translation>
+    </message>
+    <message>
+        <source>Reedwise setup (*.reedwise.json)</source>
+        <translation>Настройка Reedwise (*.reedwise.json)</translation>
+    </message>
+    <message>
+        <source>Setup saved as %1.</source>
+        <translation>Настройка сохранена как %1.</translation>
+    </message>
+    <message>
+        <source>Could not save the setup: %1.</source>
+        <translation>Не удалось сохранить настройку: %1.</translation>
+    </message>
+    <message>
+        <source>Open setup</source>
+        <translation>Открыть настройку</translation>
+    </message>
+    <message>
+        <source>Apply the setup from %1? It shows: %2.</source>
+        <translation>Применить настройку из %1? В ней: %2.</translation>
+    </message>
+    <message>
+        <source>The tuning %1 applies for this session only: its file could not be written to %2.</source>
+        <translation>Строй %1 действует только в этом сеансе: его файл не удалось записать в %2.</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

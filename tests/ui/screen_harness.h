@@ -47,6 +47,8 @@ struct ScreenHarness {
     std::shared_ptr<PlayerLog> player = std::make_shared<PlayerLog>();
     std::shared_ptr<FakeTimerSource> timers = std::make_shared<FakeTimerSource>();
     bool noStore = false;
+    // The user's own tunings; none by default, whatever the machine's data folder holds.
+    QString tuningFolder;
     // No audio player registered at all: every play fails.
     bool noAudioPlayer = false;
     // Applied to each recorder when it is made.
@@ -97,6 +99,7 @@ struct ScreenHarness {
     ReedwiseScreenState::Parts parts() {
         ReedwiseScreenState::Parts parts;
         parts.timers = timers;
+        parts.tuningFolder = tuningFolder;
         return parts;
     }
 

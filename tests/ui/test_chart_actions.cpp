@@ -105,8 +105,11 @@ private slots:
         for (QAction* action : panel->actions()) {
             names.append(action->text());
         }
+        // The setup file's two actions follow the chart's.
         QCOMPARE(names,
-                 (QStringList{QStringLiteral("Печать схемы…"), QStringLiteral("Экспорт схемы…")}));
+                 (QStringList{QStringLiteral("Печать схемы…"), QStringLiteral("Экспорт схемы…"),
+                              QStringLiteral("Поделиться настройкой…"),
+                              QStringLiteral("Открыть настройку…")}));
         // The Menu key opens it as a right click does; its items are named for a screen reader.
         bool opened = false;
         QStringList spoken;

@@ -27,7 +27,8 @@ ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
     , m_timers(parts.timers ? std::move(parts.timers) : TimerSource::qt())
     , m_createAudio(std::move(parts.createAudio)) {
     // A few small files, read before the first diagram so that a stored custom tuning shows.
-    TuningLibrary library = loadTuningFolder(parts.tuningFolder.value_or(userTuningFolder()));
+    m_tuningFolder = parts.tuningFolder.value_or(userTuningFolder());
+    TuningLibrary library = loadTuningFolder(m_tuningFolder);
     m_tuningErrors = std::move(library.errors);
     for (const TuningFileError& error : std::as_const(m_tuningErrors)) {
         qWarning().noquote() << tuningFileErrorText(error, QLocale(QLocale::English));

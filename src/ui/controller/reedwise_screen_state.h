@@ -182,6 +182,8 @@ public:
 
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }
+    // Where the user's own tunings are kept.
+    const QString& tuningFolder() const { return m_tuningFolder; }
     double textScale() const { return m_textScale; }
     // The window's height without the system insets (there are none on desktop).
     int usableWindowHeight() const { return m_usableWindowHeight; }
@@ -222,6 +224,7 @@ private:
     AppSettings m_settings;
     // The tuning files left out at start, told once the settings have loaded.
     QList<TuningFileError> m_tuningErrors;
+    QString m_tuningFolder;
     QList<ScaleTone> m_tones;
     QList<ScaleTone> m_scaleNotes;
     std::optional<HarpDiagram> m_diagram;

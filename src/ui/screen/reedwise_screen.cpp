@@ -16,6 +16,7 @@
 #include "ui/screen/transient_message.h"
 #include "ui/selection/selection_controls.h"
 #include "ui/settings_sheet/settings_content.h"
+#include "ui/setup/setup_actions.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 
@@ -102,6 +103,8 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
         [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
         [this](const QString& message) { m_state->notify(message); });
     addActions(m_chartActions->actions());
+    m_setupActions = new SetupActions(this, *m_state);
+    addActions(m_setupActions->actions());
 
     watchWindow();
     updateViewMetrics();
@@ -118,7 +121,8 @@ Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMa
 
 void ReedwiseScreen::build() {
     m_chartActions->refreshTexts();
-    for (QAction* action : m_chartActions->actions()) {
+    m_setupActions->refreshTexts();
+    for (QAction* action : m_chartActions->actions() + m_setupActions->actions()) {
         action->setEnabled(!m_state->loading());
     }
     if (m_state->loading()) {
@@ -144,9 +148,10 @@ void ReedwiseScreen::focusFirstControl() {
 
 Surface* ReedwiseScreen::harpSurface() {
     auto* panel = new DiagramPanel(*m_state);
-    // Right click or the Menu key on the diagram offers print and export.
+    // Right click or the Menu key on the diagram offers print, export and the setup file.
     panel->setContextMenuPolicy(Qt::ActionsContextMenu);
     panel->addActions(m_chartActions->actions());
+    panel->addActions(m_setupActions->actions());
     return surface(QStringLiteral("harp-surface"), panel, bandMargins,
                    QColor::fromRgba(palette::white));
 }

@@ -16,6 +16,7 @@ namespace reedwise {
 
 class AppBar;
 class ChartActions;
+class SetupActions;
 class ProgressSpinner;
 class Surface;
 class TransientMessage;
@@ -40,6 +41,7 @@ public:
     ProgressSpinner* spinner() const { return m_spinner; }
     TransientMessage* transientMessage() const { return m_message; }
     ChartActions* chartActions() const { return m_chartActions; }
+    SetupActions* setupActions() const { return m_setupActions; }
 
     // Opens the settings sheet over the screen (once: a second request while it is open does
     // nothing); focus returns to the settings button when it closes.
@@ -94,6 +96,7 @@ private:
     QPointer<QWidget> m_watchedWindow;
     TransientMessage* m_message = nullptr;
     ChartActions* m_chartActions = nullptr;
+    SetupActions* m_setupActions = nullptr;
     QPointer<BottomSheet> m_sheet;
 };
 
