@@ -712,6 +712,94 @@
         <source>The tuning %1 applies for this session only: its file could not be written to %2.</source>
         <translation>Строй %1 действует только в этом сеансе: его файл не удалось записать в %2.</translation>
     </message>
+    <message>
+        <source>Edit tuning…</source>
+        <translation>Изменить строй…</translation>
+    </message>
+    <message>
+        <source>New tuning…</source>
+        <translation>Новый строй…</translation>
+    </message>
+    <message>
+        <source>New tuning</source>
+        <translation>Новый строй</translation>
+    </message>
+    <message>
+        <source>Edit tuning</source>
+        <translation>Изменение строя</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Название</translation>
+    </message>
+    <message>
+        <source>%1 (my copy)</source>
+        <translation>%1 (моя копия)</translation>
+    </message>
+    <message>
+        <source>Hole</source>
+        <translation>Отверстие</translation>
+    </message>
+    <message>
+        <source>Blow valve</source>
+        <translation>Клапан выдоха</translation>
+    </message>
+    <message>
+        <source>Draw valve</source>
+        <translation>Клапан вдоха</translation>
+    </message>
+    <message>
+        <source>Half-valve all</source>
+        <translation>Полуклапаны везде</translation>
+    </message>
+    <message>
+        <source>Valve all</source>
+        <translation>Клапаны везде</translation>
+    </message>
+    <message>
+        <source>No valves</source>
+        <translation>Без клапанов</translation>
+    </message>
+    <message>
+        <source>Add hole</source>
+        <translation>Добавить отверстие</translation>
+    </message>
+    <message>
+        <source>Remove hole</source>
+        <translation>Убрать отверстие</translation>
+    </message>
+    <message>
+        <source>Save as new</source>
+        <translation>Сохранить как новый</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удалить</translation>
+    </message>
+    <message>
+        <source>Hole %1, blow reed</source>
+        <translation>Отверстие %1, язычок выдоха</translation>
+    </message>
+    <message>
+        <source>Hole %1, draw reed</source>
+        <translation>Отверстие %1, язычок вдоха</translation>
+    </message>
+    <message>
+        <source>Hole %1, blow reed valve</source>
+        <translation>Отверстие %1, клапан язычка выдоха</translation>
+    </message>
+    <message>
+        <source>Hole %1, draw reed valve</source>
+        <translation>Отверстие %1, клапан язычка вдоха</translation>
+    </message>
+    <message>
+        <source>Could not save the tuning: %1.</source>
+        <translation>Не удалось сохранить строй: %1.</translation>
+    </message>
+    <message>
+        <source>Saved as %1.</source>
+        <translation>Сохранено как %1.</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -105,11 +105,12 @@ private slots:
         for (QAction* action : panel->actions()) {
             names.append(action->text());
         }
-        // The setup file's two actions follow the chart's.
+        // The setup file's two actions and the tuning editor's follow the chart's.
         QCOMPARE(names,
                  (QStringList{QStringLiteral("Печать схемы…"), QStringLiteral("Экспорт схемы…"),
                               QStringLiteral("Поделиться настройкой…"),
-                              QStringLiteral("Открыть настройку…")}));
+                              QStringLiteral("Открыть настройку…"),
+                              QStringLiteral("Изменить строй…"), QStringLiteral("Новый строй…")}));
         // The Menu key opens it as a right click does; its items are named for a screen reader.
         bool opened = false;
         QStringList spoken;

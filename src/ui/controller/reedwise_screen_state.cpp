@@ -29,6 +29,9 @@ ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
     // A few small files, read before the first diagram so that a stored custom tuning shows.
     m_tuningFolder = parts.tuningFolder.value_or(userTuningFolder());
     TuningLibrary library = loadTuningFolder(m_tuningFolder);
+    for (int i = 0; i < library.tunings.size(); ++i) {
+        m_tuningFiles.insert(library.tunings[i].id(), library.files[i]);
+    }
     m_tuningErrors = std::move(library.errors);
     for (const TuningFileError& error : std::as_const(m_tuningErrors)) {
         qWarning().noquote() << tuningFileErrorText(error, QLocale(QLocale::English));
@@ -149,6 +152,25 @@ void ReedwiseScreenState::refreshMusic() {
     m_scaleNotes = std::move(music.scaleNotes);
     m_diagram.emplace(std::move(music.diagram));
     updateModel();
+}
+
+void ReedwiseScreenState::reloadTunings(const QString& selectId) {
+    const TuningLibrary library = loadTuningFolder(m_tuningFolder);
+    m_tuningFiles.clear();
+    int index = 0;
+    for (int i = 0; i < library.tunings.size(); ++i) {
+        m_tuningFiles.insert(library.tunings[i].id(), library.files[i]);
+        if (library.tunings[i].id() == selectId) {
+            index = int(harpTunings().size()) + i;
+        }
+    }
+    for (int i = 0; i < harpTunings().size(); ++i) {
+        index = harpTunings()[i].id() == selectId ? i : index;
+    }
+    change(m_settings.copyWith({.tuningIndex = index, .customTunings = library.tunings}));
+    if (!library.errors.isEmpty()) {
+        notify(tuningFileErrorText(library.errors.first(), m_language.locale()));
+    }
 }
 
 void ReedwiseScreenState::change(const AppSettings& settings) {

@@ -11,6 +11,7 @@
 #include "settings/app_settings.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -182,8 +183,12 @@ public:
 
     // View context for the panels.
     const InterfaceLanguage& language() const { return m_language; }
-    // Where the user's own tunings are kept.
+    // Where the user's own tunings are kept, and the file of one of them (empty for none).
     const QString& tuningFolder() const { return m_tuningFolder; }
+    QString tuningFileOf(const QString& id) const { return m_tuningFiles.value(id); }
+    // Reads the tunings folder again and selects the tuning with selectId; when it is not
+    // there (deleted) the first tuning.
+    void reloadTunings(const QString& selectId);
     double textScale() const { return m_textScale; }
     // The window's height without the system insets (there are none on desktop).
     int usableWindowHeight() const { return m_usableWindowHeight; }
@@ -225,6 +230,7 @@ private:
     // The tuning files left out at start, told once the settings have loaded.
     QList<TuningFileError> m_tuningErrors;
     QString m_tuningFolder;
+    QHash<QString, QString> m_tuningFiles; // tuning id → its file's name
     QList<ScaleTone> m_tones;
     QList<ScaleTone> m_scaleNotes;
     std::optional<HarpDiagram> m_diagram;

@@ -19,6 +19,7 @@
 #include "ui/setup/setup_actions.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
+#include "ui/tuning_editor/tuning_actions.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -105,6 +106,8 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     addActions(m_chartActions->actions());
     m_setupActions = new SetupActions(this, *m_state);
     addActions(m_setupActions->actions());
+    m_tuningActions = new TuningActions(this, *m_state);
+    addActions(m_tuningActions->actions());
 
     watchWindow();
     updateViewMetrics();
@@ -122,7 +125,9 @@ Surface* ReedwiseScreen::surface(const QString& key, QWidget* content, const QMa
 void ReedwiseScreen::build() {
     m_chartActions->refreshTexts();
     m_setupActions->refreshTexts();
-    for (QAction* action : m_chartActions->actions() + m_setupActions->actions()) {
+    m_tuningActions->refreshTexts();
+    for (QAction* action :
+         m_chartActions->actions() + m_setupActions->actions() + m_tuningActions->actions()) {
         action->setEnabled(!m_state->loading());
     }
     if (m_state->loading()) {
@@ -148,10 +153,12 @@ void ReedwiseScreen::focusFirstControl() {
 
 Surface* ReedwiseScreen::harpSurface() {
     auto* panel = new DiagramPanel(*m_state);
-    // Right click or the Menu key on the diagram offers print, export and the setup file.
+    // Right click or the Menu key on the diagram offers print, export, the setup file and the
+    // tuning editor.
     panel->setContextMenuPolicy(Qt::ActionsContextMenu);
     panel->addActions(m_chartActions->actions());
     panel->addActions(m_setupActions->actions());
+    panel->addActions(m_tuningActions->actions());
     return surface(QStringLiteral("harp-surface"), panel, bandMargins,
                    QColor::fromRgba(palette::white));
 }

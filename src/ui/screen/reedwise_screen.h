@@ -17,6 +17,7 @@ namespace reedwise {
 class AppBar;
 class ChartActions;
 class SetupActions;
+class TuningActions;
 class ProgressSpinner;
 class Surface;
 class TransientMessage;
@@ -42,6 +43,7 @@ public:
     TransientMessage* transientMessage() const { return m_message; }
     ChartActions* chartActions() const { return m_chartActions; }
     SetupActions* setupActions() const { return m_setupActions; }
+    TuningActions* tuningActions() const { return m_tuningActions; }
 
     // Opens the settings sheet over the screen (once: a second request while it is open does
     // nothing); focus returns to the settings button when it closes.
@@ -97,6 +99,7 @@ private:
     TransientMessage* m_message = nullptr;
     ChartActions* m_chartActions = nullptr;
     SetupActions* m_setupActions = nullptr;
+    TuningActions* m_tuningActions = nullptr;
     QPointer<BottomSheet> m_sheet;
 };
 
