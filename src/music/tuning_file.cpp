@@ -212,11 +212,6 @@ Json flags(const QList<bool>& values) {
 
 } // namespace
 
-bool TuningFileError::operator==(const TuningFileError& other) const {
-    return file == other.file && field == other.field && QByteArray(reason) == other.reason &&
-           args == other.args;
-}
-
 bool isValidTuningId(const QString& id) {
     static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+(-[a-z0-9]+)*$"));
     return id.size() <= 64 && pattern.match(id).hasMatch();

@@ -40,8 +40,6 @@ struct TuningFileError {
     QString field;
     const char* reason = "";
     QStringList args;
-
-    bool operator==(const TuningFileError& other) const;
 };
 
 struct TuningFileResult {

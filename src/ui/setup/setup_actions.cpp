@@ -126,6 +126,9 @@ bool SetupActions::keepTuning(const HarpTuning& tuning) {
             return true; // the very same tuning: the reader refuses any other with its id
         }
     }
+    if (m_state.tuningFolder().isEmpty()) {
+        return false; // no folder to keep it in: the tuning lives for this session
+    }
     const QDir folder(m_state.tuningFolder());
     const QString path = folder.filePath(tuning.id() + QStringLiteral(".json"));
     QString error;
