@@ -25,6 +25,7 @@ public:
     A4EditorDialog(QWidget* parent, const QLocale& context, double current);
 
     QLineEdit* field() const { return m_field; }
+    QLabel* titleLabel() const { return m_title; }
     QLabel* messageLabel() const { return m_message; }
     PanelButton* saveButton() const { return m_save; }
     PanelButton* cancelButton() const { return m_cancel; }
@@ -37,6 +38,7 @@ public:
 
 private:
     QLocale m_locale;
+    QLabel* m_title = nullptr;
     QLineEdit* m_field;
     QLabel* m_message;
     PanelButton* m_cancel;
