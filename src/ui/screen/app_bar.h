@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLocale>
 #include <QWidget>
 
@@ -8,6 +9,8 @@
 
 class QLabel;
 class QToolButton;
+
+class QShortcut;
 
 namespace reedwise {
 
@@ -43,6 +46,10 @@ class AppBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ruleWidth = 4;
+    // Open or close the Bendometer, and switch the sound off or on, from anywhere in the
+    // window; neither is one of Qt's standard keys.
+    static QKeySequence bendometerKeys() { return QKeySequence(Qt::CTRL | Qt::Key_L); }
+    static QKeySequence soundKeys() { return QKeySequence(Qt::CTRL | Qt::Key_M); }
 
     // Follows the controller: new input on every changed(), buttons call its operations;
     // the settings button runs openSettings.
@@ -76,6 +83,8 @@ private:
     QToolButton* m_bendometer;
     QToolButton* m_sound;
     QToolButton* m_settings;
+    QShortcut* m_bendometerShortcut;
+    QShortcut* m_soundShortcut;
 };
 
 } // namespace reedwise
