@@ -62,22 +62,19 @@ QHBoxLayout* actionRow() {
 
 } // namespace
 
-const QString A4EditorDialog::rangeMessage = QStringLiteral("Введите частоту от 45 до 4000 Гц");
-const QString CalibrationDialog::instruction =
-    QStringLiteral("Сыграйте и удерживайте ноту C (до) в любой октаве.");
-
 A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double current)
     : QDialog(parent)
     , m_locale(context)
     , m_field(new QLineEdit)
     , m_message(errorLabel(nullptr))
     , m_cancel(new PanelButton(QStringLiteral("bendometer-a4-cancel"),
-                               reedwise::uiText(context, QStringLiteral("Отмена"))))
+                               reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Cancel"))))
     , m_save(new PanelButton(QStringLiteral("bendometer-a4-save"),
-                             reedwise::uiText(context, QStringLiteral("Сохранить"))))
+                             reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Save"))))
     , m_candidate(current) {
     setObjectName(QStringLiteral("bendometer-a4-editor"));
-    const QString title = reedwise::uiText(context, QStringLiteral("Опорная частота A4 (ля)"));
+    const QString title =
+        reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "A4 reference frequency"));
     setWindowTitle(title);
     setModal(true);
 
@@ -87,7 +84,8 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     column->setSizeConstraint(QLayout::SetFixedSize);
     m_title = dialogTitle(title, this);
     column->addWidget(m_title);
-    const QString fieldLabel = reedwise::uiText(context, QStringLiteral("Частота, Гц"));
+    const QString fieldLabel =
+        reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Frequency, Hz"));
     auto* label = new QLabel(fieldLabel, this);
     QFont labelFont = label->font();
     labelFont.setWeight(QFont::DemiBold);
@@ -138,10 +136,11 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, const QLocale& context, Be
     , m_locale(context)
     , m_meter(&meter)
     , m_text(new QLabel)
-    , m_cancel(new PanelButton(QStringLiteral("calibration-cancel"),
-                               reedwise::uiText(context, QStringLiteral("Отмена")))) {
+    , m_cancel(
+          new PanelButton(QStringLiteral("calibration-cancel"),
+                          reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Cancel")))) {
     setObjectName(QStringLiteral("bendometer-calibration"));
-    const QString title = reedwise::uiText(context, QStringLiteral("Калибровка"));
+    const QString title = reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Calibration"));
     setWindowTitle(title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
@@ -177,7 +176,8 @@ void CalibrationDialog::startMeasuring() {
 
 void CalibrationDialog::refreshText() {
     const QString error = m_meter ? m_meter->error() : QString();
-    m_text->setText(reedwise::uiText(m_locale, error.isEmpty() ? instruction : error));
+    m_text->setText(error.isEmpty() ? reedwise::uiText(m_locale, instruction)
+                                    : reedwise::uiText(m_locale, error));
     fitToOneLine(m_text, widestLine(this));
 }
 
