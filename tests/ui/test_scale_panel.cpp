@@ -162,6 +162,8 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), p.strip());
         QCOMPARE(p.strip()->focusedCard(), 0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(p.strip())->text(QAccessible::Name),
+                 QStringLiteral("Ноты лада"));
         QTest::keyClick(p.strip(), Qt::Key_Right);
         QTest::keyClick(p.strip(), Qt::Key_Right);
         QCOMPARE(p.strip()->focusedCard(), 2);
