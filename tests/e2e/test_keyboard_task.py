@@ -21,10 +21,15 @@ class CountedKeys:
 
     def __init__(self):
         self.count = 0
+        self.steps = []
 
     def __call__(self, *names):
         self.count += len(names)
         keys(*names)
+
+    def step(self, what):
+        """Ends a step of the task: its keys are those since the previous step."""
+        self.steps.append((what, self.count - sum(n for _, n in self.steps)))
 
 
 def focused_node(app):
@@ -91,11 +96,13 @@ def test_the_task_by_keyboard_alone():
         harp = tab_until(app, press, named("Гарм."), "the harp-key field")
         press("a", "a")
         wait_for(lambda: harp.description == "A", 5, "the harp key A")
+        press.step("harp key A")
 
         # Position 2: one step down on the closed field.
         position = tab_until(app, press, named("Позиция"), "the position field")
         press("Down")
         wait_for(lambda: position.description == "2", 5, "position 2")
+        press.step("position 2")
 
         # Minor blues: typed "м" moves through the scales that begin with it.
         scale = tab_until(app, press, named("Лад"), "the scale field")
@@ -104,6 +111,7 @@ def test_the_task_by_keyboard_alone():
             before = scale.description
             press("Cyrillic_em")
             wait_for(lambda: scale.description != before, 5, "the scale to change")
+        press.step("minor blues")
 
         # Play the scale upwards: the strip on the way is a single stop.
         play = tab_until(app, press, named(ASCENDING), "the play button")
@@ -113,10 +121,12 @@ def test_the_task_by_keyboard_alone():
         sounded = heard_within(recorder, 8)
         recorder.stop()
         check(sounded, f"{play.name!r} played nothing")
+        press.step("play the scale")
 
         # The Bendometer by its shortcut, then the A4 editor from its button.
         press("ctrl+l")
         find(app, name="Назад", role="push button", timeout=10)
+        press.step("open the Bendometer")
         a4 = tab_until(app, press, lambda n: n.name.startswith("A4"), "the A4 button")
         press("space")
         wait_focus(app, lambda n: n.getRoleName() == "text", "the frequency field")
@@ -124,6 +134,7 @@ def test_the_task_by_keyboard_alone():
         a4 = find(app, name="A4 (ля) · 442,00 Гц", role="push button", timeout=10)
         refocus(program)
         wait_focus(app, lambda n: n.name.startswith("A4"), "the A4 button after the dialog")
+        press.step("A4 to 442")
 
         # English, in the settings sheet; Escape closes it.
         tab_until(app, press, named("Настройки"), "the settings button", key="shift+Tab")
@@ -134,6 +145,7 @@ def test_the_task_by_keyboard_alone():
         press("Escape")
         refocus(program)
         wait_focus(app, named("Settings"), "the settings button after the sheet")
+        press.step("English")
 
         # Export the chart under the suggested name.
         press("ctrl+shift+e")
@@ -143,10 +155,13 @@ def test_the_task_by_keyboard_alone():
                  "the exported chart")
         refocus(program)
         wait_focus(app, named("Settings"), "the settings button after the export dialog")
+        press.step("export a chart")
 
         press("ctrl+q")
         check(program.process.wait(15) == 0, "the program did not exit cleanly")
-    print(f"keyboard task: {press.count} keys", flush=True)
+        press.step("quit")
+    steps = ", ".join(f"{what} {n}" for what, n in press.steps)
+    print(f"keyboard task: {press.count} keys ({steps})", flush=True)
 
 
 def test_entering_the_strip_announces_its_first_card():

@@ -237,6 +237,18 @@ private slots:
         QCOMPARE(back->toolTip(), QStringLiteral("Назад (%1)").arg(bendometerKeys));
         QTest::keySequence(&f.screen, AppBar::bendometerKeys());
         QVERIFY(!f.screen.state().bendometerOpen());
+
+        // The open settings sheet covers the screen: the keys do nothing beneath it.
+        f.screen.showSettings();
+        QVERIFY(f.screen.settingsSheet());
+        QTest::keySequence(QApplication::focusWidget(), AppBar::bendometerKeys());
+        QTest::keySequence(QApplication::focusWidget(), AppBar::soundKeys());
+        QVERIFY(!f.screen.state().bendometerOpen());
+        QVERIFY(!f.screen.state().muted());
+        f.screen.settingsSheet()->close();
+        QTRY_VERIFY(!f.screen.settingsSheet());
+        QTest::keySequence(&f.screen, AppBar::soundKeys());
+        QVERIFY(f.screen.state().muted());
     }
 
     void settingsButtonIsNamed() {

@@ -115,7 +115,6 @@ void AppBar::setInput(const AppBarInput& input) {
     m_back->setVisible(open);
     m_back->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Back")));
     showKeys(m_back, locale, bendometerKeys());
-    m_bendometerShortcut->setEnabled(!input.loading);
 
     m_bendometer->setVisible(!open);
     m_bendometer->setEnabled(!input.loading);
@@ -130,12 +129,23 @@ void AppBar::setInput(const AppBarInput& input) {
     m_sound->setAccessibleName(muted ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Unmute"))
                                      : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Mute")));
     showKeys(m_sound, locale, soundKeys());
-    m_soundShortcut->setEnabled(!input.loading);
+    updateShortcuts();
 
     m_settings->setEnabled(!input.loading);
     // Named, so that a screen reader says more than "button".
     m_settings->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Settings")));
     m_settings->setToolTip(m_settings->accessibleName());
+}
+
+void AppBar::setShortcutsEnabled(bool enabled) {
+    m_shortcutsEnabled = enabled;
+    updateShortcuts();
+}
+
+void AppBar::updateShortcuts() {
+    const bool on = m_shortcutsEnabled && m_shown && !m_shown->loading;
+    m_bendometerShortcut->setEnabled(on);
+    m_soundShortcut->setEnabled(on);
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

@@ -67,6 +67,8 @@ public:
     QToolButton* soundButton() const { return m_sound; }
     QToolButton* settingsButton() const { return m_settings; }
     QLabel* title() const { return m_title; }
+    // Off while something covers the screen (the settings sheet): its keys act on what shows.
+    void setShortcutsEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,6 +77,7 @@ private:
     QToolButton* iconButton(const char* key, const std::function<void()>& action);
     // The one path of every way of working the sound toggle (mouse, keys, accessibility).
     void soundToggled(bool soundOn);
+    void updateShortcuts();
 
     AppBarActions m_actions;
     std::optional<AppBarInput> m_shown;
@@ -85,6 +88,7 @@ private:
     QToolButton* m_settings;
     QShortcut* m_bendometerShortcut;
     QShortcut* m_soundShortcut;
+    bool m_shortcutsEnabled = true;
 };
 
 } // namespace reedwise

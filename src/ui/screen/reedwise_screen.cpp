@@ -253,6 +253,9 @@ void ReedwiseScreen::showSettings() {
     });
     // Under the view, so that it goes before the controller it reads.
     m_sheet = new BottomSheet(content, m_appBar->settingsButton(), m_view.get());
+    m_appBar->setShortcutsEnabled(false);
+    connect(m_sheet, &BottomSheet::closed, m_appBar,
+            [this] { m_appBar->setShortcutsEnabled(true); });
     m_sheet->open();
     m_view->setShield(m_sheet);
     // Messages show over the dimmed screen.
