@@ -199,6 +199,33 @@ private slots:
         QTRY_VERIFY(run.done);
     }
 
+    // The text zoom changed while the editor is open: the title follows, and the dialog still
+    // shows its whole message.
+    void zoomWhileOpenRefits() {
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        Running<std::optional<double>> run(showBendometerA4Editor(nullptr, russian, 440.0));
+        auto* dialog = openDialog<A4EditorDialog>();
+        QVERIFY(dialog);
+        dialog->field()->setText(QStringLiteral("44"));
+        dialog->save();
+        QLabel* message = dialog->messageLabel();
+        QTRY_VERIFY(message->isVisible());
+        const int titleSize = dialog->titleLabel()->font().pixelSize();
+        const int oneLine = message->height();
+
+        QFont zoomed = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        zoomed.setPointSizeF(zoomed.pointSizeF() * 2);
+        QApplication::setFont(zoomed);
+        QTRY_COMPARE(dialog->titleLabel()->font().pixelSize(), 2 * titleSize);
+        QTRY_VERIFY(message->height() > oneLine);
+        QTRY_VERIFY(message->height() < 2 * message->fontMetrics().lineSpacing());
+        QTRY_VERIFY(
+            dialog->rect().contains(QRect(message->mapTo(dialog, QPoint(0, 0)), message->size())));
+        dialog->reject();
+        QTRY_VERIFY(run.done);
+    }
+
     void calibrationClosesWithTheMeasuredA4() {
         FakeMeter fake;
         Bendometer& meter = fake.meter;

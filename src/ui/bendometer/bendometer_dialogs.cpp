@@ -53,6 +53,15 @@ QLabel* errorLabel(QWidget* parent) {
     return label;
 }
 
+// After a change of the text size: the title in its scaled font, each line fitted again.
+void refitTexts(std::initializer_list<QLabel*> labels, QWidget* dialog) {
+    auto it = labels.begin();
+    (*it)->setFont(posterTheme().titleLarge(systemTextScale()));
+    for (QLabel* label : labels) {
+        fitToOneLine(label, widestLine(dialog));
+    }
+}
+
 QHBoxLayout* actionRow() {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -118,6 +127,13 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     m_field->selectAll();
 }
 
+void A4EditorDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_title) {
+        refitTexts({m_title, m_message}, this);
+    }
+}
+
 void A4EditorDialog::save() {
     if (!isValidA4Candidate(m_candidate)) {
         const QString message = reedwise::uiText(m_locale, rangeMessage);
@@ -145,9 +161,9 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, const QLocale& context, Be
     setModal(true);
     auto* column = new QVBoxLayout(this);
     column->setSizeConstraint(QLayout::SetFixedSize);
-    QLabel* titleText = dialogTitle(title, this);
-    column->addWidget(titleText);
-    fitToOneLine(titleText, widestLine(this));
+    m_title = dialogTitle(title, this);
+    column->addWidget(m_title);
+    fitToOneLine(m_title, widestLine(this));
     m_text->setObjectName(QStringLiteral("calibration-text"));
     m_text->setWordWrap(true);
     column->addWidget(m_text);
@@ -179,6 +195,13 @@ void CalibrationDialog::refreshText() {
     m_text->setText(error.isEmpty() ? reedwise::uiText(m_locale, instruction)
                                     : reedwise::uiText(m_locale, error));
     fitToOneLine(m_text, widestLine(this));
+}
+
+void CalibrationDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_title) {
+        refitTexts({m_title, m_text}, this);
+    }
 }
 
 void CalibrationDialog::measured() {

@@ -37,6 +37,10 @@ public:
     // Saves the candidate when it is valid, else shows the message and stays open.
     void save();
 
+protected:
+    // A text zoom while open: the title and the lines are sized again.
+    void changeEvent(QEvent* event) override;
+
 private:
     QLocale m_locale;
     QLabel* m_title = nullptr;
@@ -68,6 +72,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refreshText();
     void measured();
@@ -75,6 +82,7 @@ private:
 
     QLocale m_locale;
     QPointer<Bendometer> m_meter;
+    QLabel* m_title = nullptr;
     QLabel* m_text;
     PanelButton* m_cancel;
     QFutureWatcher<std::optional<double>> m_watcher;
