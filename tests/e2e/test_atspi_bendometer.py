@@ -75,8 +75,11 @@ def test_a_flat_g4_reads_flat_and_vanishes_after_the_tone():
         check(status.name == "Ниже", f"status {status.name!r}")
         # The needle reads as a value: the same deviation, in percent, within the scale's ends.
         needle = find(app, name="Шкала точности").queryValue()
-        check(abs(needle.currentValue - value) < 0.011,
-              f"the needle reads {needle.currentValue}, the panel {value}")
+        # Read together, as each reading renews both.
+        wait_for(lambda: abs(needle.currentValue - percent_of(deviation.name)) < 0.006,
+                 timeout=2, what=f"the needle ({needle.currentValue}) to read as the panel"
+                                 f" ({deviation.name})")
+        check(-2.2 < needle.currentValue < -1.2, f"the needle reads {needle.currentValue}")
         check((round(needle.minimumValue, 2), round(needle.maximumValue, 2)) == (-2.85, 2.93),
               f"the needle's range {needle.minimumValue}..{needle.maximumValue}")
         player.wait(10)
