@@ -10,14 +10,42 @@
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace reedwise {
 
+namespace {
+
+// Edges in device pixels of the renditions of the default icon made at build time: the icon
+// fitted to the default window at device pixel ratios 1, 1.25, 1.5 and 2.
+constexpr int renditionEdges[] = {540, 675, 810, 1080};
+
+QString renditionPath(int edge) {
+    return QStringLiteral(":/splash/icon-%1.png").arg(edge);
+}
+
+// What to read for a square of edge device pixels: the rendition of that size when there is
+// one, else the smallest larger one to scale down, else the icon itself.
+QString iconSource(const QString& iconPath, int edge) {
+    if (iconPath != QLatin1String(LaunchSplash::defaultIconPath)) {
+        return iconPath;
+    }
+    for (const int rendition : renditionEdges) {
+        if (rendition >= edge) {
+            return renditionPath(rendition);
+        }
+    }
+    return iconPath;
+}
+
+} // namespace
+
 // The cover: the splash colour filling the window with the icon fitted and centred. Only the
-// icon scaled to the window is kept, not the decoded original.
+// icon at its device size is kept, not a decoded original, and it goes with the cover.
 class LaunchSplash::Cover : public QWidget {
 public:
     Cover(LaunchSplash* splash, const QString& iconPath)
@@ -44,20 +72,26 @@ protected:
             m_splash->coverPainted(false);
             return;
         }
-        const QSize fitted = m_iconSize.scaled(size(), Qt::KeepAspectRatio);
-        if (m_scaled.size() != fitted && !fitted.isEmpty()) {
-            QImageReader reader(m_iconPath);
-            reader.setScaledSize(fitted);
-            const QImage image = reader.read();
-            if (image.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        const QSizeF fitted = QSizeF(m_iconSize).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QSize device = (fitted * ratio).toSize();
+        if (m_scaled.size() != device && !device.isEmpty()) {
+            QImageReader reader(iconSource(m_iconPath, std::max(device.width(), device.height())));
+            if (reader.size() != device) {
+                reader.setScaledSize(device);
+            }
+            m_scaled = reader.read();
+            if (m_scaled.isNull()) {
                 m_unreadable = true; // shows the field alone
                 m_splash->coverPainted(false);
                 return;
             }
-            m_scaled = QPixmap::fromImage(image);
+            m_scaled.setDevicePixelRatio(ratio);
         }
-        painter.drawPixmap((width() - m_scaled.width()) / 2, (height() - m_scaled.height()) / 2,
-                           m_scaled);
+        // On whole device pixels, so the image is copied as it is, not resampled.
+        const QPointF corner(std::floor((width() * ratio - m_scaled.width()) / 2) / ratio,
+                             std::floor((height() * ratio - m_scaled.height()) / 2) / ratio);
+        painter.drawImage(corner, m_scaled);
         m_splash->coverPainted(true);
     }
 
@@ -80,7 +114,7 @@ private:
     LaunchSplash* m_splash;
     QString m_iconPath;
     QSize m_iconSize;
-    QPixmap m_scaled;
+    QImage m_scaled;
     bool m_unreadable = false;
 };
 
