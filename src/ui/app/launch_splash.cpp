@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
@@ -44,8 +45,8 @@ QString iconSource(const QString& iconPath, int edge) {
 
 } // namespace
 
-// The cover: the splash colour filling the window with the icon fitted and centred. Only the
-// icon at its device size is kept, not a decoded original, and it goes with the cover.
+// The cover: the splash colour filling the window with the icon fitted and centred. The icon
+// is read at its device size for the frame that paints it, and kept no longer.
 class LaunchSplash::Cover : public QWidget {
 public:
     Cover(LaunchSplash* splash, const QString& iconPath)
@@ -75,23 +76,27 @@ protected:
         const qreal ratio = devicePixelRatioF();
         const QSizeF fitted = QSizeF(m_iconSize).scaled(QSizeF(size()), Qt::KeepAspectRatio);
         const QSize device = (fitted * ratio).toSize();
-        if (m_scaled.size() != device && !device.isEmpty()) {
-            QImageReader reader(iconSource(m_iconPath, std::max(device.width(), device.height())));
-            if (reader.size() != device) {
-                reader.setScaledSize(device);
-            }
-            m_scaled = reader.read();
-            if (m_scaled.isNull()) {
-                m_unreadable = true; // shows the field alone
-                m_splash->coverPainted(false);
-                return;
-            }
-            m_scaled.setDevicePixelRatio(ratio);
+        if (device.isEmpty()) {
+            m_splash->coverPainted(true);
+            return;
         }
+        // Read for this frame only: once painted the window keeps the pixels, and the cover is
+        // repainted only when the window changes, while the application grows beneath it.
+        QImageReader reader(iconSource(m_iconPath, std::max(device.width(), device.height())));
+        if (reader.size() != device) {
+            reader.setScaledSize(device);
+        }
+        QImage icon = reader.read();
+        if (icon.isNull()) {
+            m_unreadable = true; // shows the field alone
+            m_splash->coverPainted(false);
+            return;
+        }
+        icon.setDevicePixelRatio(ratio);
         // On whole device pixels, so the image is copied as it is, not resampled.
-        const QPointF corner(std::floor((width() * ratio - m_scaled.width()) / 2) / ratio,
-                             std::floor((height() * ratio - m_scaled.height()) / 2) / ratio);
-        painter.drawImage(corner, m_scaled);
+        const QPointF corner(std::floor((width() * ratio - icon.width()) / 2) / ratio,
+                             std::floor((height() * ratio - icon.height()) / 2) / ratio);
+        painter.drawImage(corner, icon);
         m_splash->coverPainted(true);
     }
 
@@ -114,7 +119,6 @@ private:
     LaunchSplash* m_splash;
     QString m_iconPath;
     QSize m_iconSize;
-    QImage m_scaled;
     bool m_unreadable = false;
 };
 
@@ -186,6 +190,33 @@ void LaunchSplash::ensureChild() {
     }
     const ChildFactory makeChild = std::exchange(m_makeChild, {});
     adopt(makeChild());
+}
+
+void LaunchSplash::prepareChild() {
+    if (!m_cover || m_preparePending) {
+        return;
+    }
+    m_preparePending = true;
+    QTimer::singleShot(0, this, &LaunchSplash::paintChildOutOfSight);
+}
+
+void LaunchSplash::paintChildOutOfSight() {
+    m_preparePending = false;
+    if (!m_cover || !m_child || m_child->size().isEmpty()) {
+        return;
+    }
+    // Layouts asked for since the last change are settled first, as before a real frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Band by band into one small image: the painting is what counts, not the pixels, and a
+    // whole-window image would only add to the peak memory.
+    const qreal ratio = devicePixelRatioF();
+    const int band = std::min(m_child->height(), 180);
+    QImage scratch((QSizeF(m_child->width(), band) * ratio).toSize(),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    for (int top = 0; top < m_child->height(); top += band) {
+        m_child->render(&scratch, QPoint(), QRegion(0, top, m_child->width(), band));
+    }
 }
 
 void LaunchSplash::resizeEvent(QResizeEvent* event) {
