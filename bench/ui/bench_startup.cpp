@@ -31,6 +31,7 @@ struct Run {
     double toUncovered = 0; // ms to the "uncovered" line, when the program prints one
     double toFirst = 0;     // ms to the "first" line: its first frame of any kind
     double peakRssMiB = 0;
+    int objects = 0; // shared objects mapped when the frame was reported
     bool ok = false;
 };
 
@@ -64,6 +65,8 @@ Run launch(const std::string& program, const char* option) {
             run.toPainted = elapsed;
         } else if (std::strncmp(line, "first", 5) == 0) {
             run.toFirst = elapsed;
+        } else if (std::strncmp(line, "objects ", 8) == 0) {
+            run.objects = std::atoi(line + 8);
         } else if (std::strncmp(line, "uncovered", 9) == 0) {
             run.toUncovered = elapsed;
         }
@@ -191,6 +194,9 @@ int main(int argc, char** argv) {
                 shown, holdMs);
     std::printf("  the same less the hold                 %7.1f ms  ratio %.2f (target <= 1.20)\n",
                 shown - holdMs, shownRatio);
+    std::printf("shared objects mapped at the reported frame: minimal %.0f, Reedwise %.0f\n",
+                figure([](const Round& r) { return double(r.bare.objects); }),
+                figure([](const Round& r) { return double(r.app.objects); }));
     std::printf("peak RSS (median): minimal %.1f MiB, with a label %.1f MiB, Reedwise %.1f MiB,"
                 " ratio %.2f (target <= 1.20)\n",
                 rssBare, rssLabel, rssApp, rssRatio);

@@ -2,6 +2,8 @@
 // with --label it also shows one line of text (so the font system is loaded as well).
 // Prints "painted" once its first frame has been painted and flushed, then quits; with --stay
 // it stays open (to read its memory map).
+#include "common/mapped_objects.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +23,7 @@ protected:
             m_reported = true;
             // Queued: it runs once the whole frame has been painted and flushed.
             QTimer::singleShot(0, qApp, [] {
+                std::printf("objects %d\n", mappedSharedObjects());
                 std::printf("painted\n");
                 std::fflush(stdout);
                 if (!qApp->arguments().contains(QStringLiteral("--stay"))) {

@@ -6,6 +6,8 @@
 #include "ui/app/launch_splash.h"
 #include "ui/screen/reedwise_screen.h"
 
+#include "common/mapped_objects.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -50,6 +52,7 @@ protected:
             (widget == screen || screen->isAncestorOf(widget))) {
             qApp->removeEventFilter(this);
             QTimer::singleShot(0, qApp, [] {
+                std::printf("objects %d\n", mappedSharedObjects());
                 std::printf("uncovered\n");
                 std::fflush(stdout);
                 if (!qApp->arguments().contains(QStringLiteral("--stay"))) {

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
@@ -43,6 +44,20 @@ QString iconSource(const QString& iconPath, int edge) {
     return iconPath;
 }
 
+// Reads path as the format its suffix names. Told not to guess, the reader goes straight to
+// that format's decoder instead of loading every image format plugin to ask each one first.
+void readAsNamed(QImageReader& reader, const QString& path) {
+    reader.setFileName(path);
+    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+}
+
+QSize imageSize(const QString& path) {
+    QImageReader reader;
+    readAsNamed(reader, path);
+    return reader.size();
+}
+
 } // namespace
 
 // The cover: the splash colour filling the window with the icon fitted and centred. The icon
@@ -53,7 +68,7 @@ public:
         : QWidget(splash)
         , m_splash(splash)
         , m_iconPath(iconPath)
-        , m_iconSize(QImageReader(iconPath).size()) {
+        , m_iconSize(imageSize(iconPath)) {
         setObjectName(QStringLiteral("launch-splash"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Pointer input must not reach the application beneath.
@@ -82,7 +97,8 @@ protected:
         }
         // Read for this frame only: once painted the window keeps the pixels, and the cover is
         // repainted only when the window changes, while the application grows beneath it.
-        QImageReader reader(iconSource(m_iconPath, std::max(device.width(), device.height())));
+        QImageReader reader;
+        readAsNamed(reader, iconSource(m_iconPath, std::max(device.width(), device.height())));
         if (reader.size() != device) {
             reader.setScaledSize(device);
         }
