@@ -2,14 +2,13 @@
 
 #include "presentation/palette.h"
 #include "ui/kit/accessible_factory.h"
+#include "ui/kit/named_image_reader.h"
 #include "ui/kit/shielded_accessible.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -44,20 +43,6 @@ QString iconSource(const QString& iconPath, int edge) {
     return iconPath;
 }
 
-// Reads path as the format its suffix names. Told not to guess, the reader goes straight to
-// that format's decoder instead of loading every image format plugin to ask each one first.
-void readAsNamed(QImageReader& reader, const QString& path) {
-    reader.setFileName(path);
-    reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-}
-
-QSize imageSize(const QString& path) {
-    QImageReader reader;
-    readAsNamed(reader, path);
-    return reader.size();
-}
-
 } // namespace
 
 // The cover: the splash colour filling the window with the icon fitted and centred. The icon
@@ -68,7 +53,7 @@ public:
         : QWidget(splash)
         , m_splash(splash)
         , m_iconPath(iconPath)
-        , m_iconSize(imageSize(iconPath)) {
+        , m_iconSize(NamedImageReader(iconPath).size()) {
         setObjectName(QStringLiteral("launch-splash"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Pointer input must not reach the application beneath.
@@ -97,8 +82,7 @@ protected:
         }
         // Read for this frame only: once painted the window keeps the pixels, and the cover is
         // repainted only when the window changes, while the application grows beneath it.
-        QImageReader reader;
-        readAsNamed(reader, iconSource(m_iconPath, std::max(device.width(), device.height())));
+        NamedImageReader reader(iconSource(m_iconPath, std::max(device.width(), device.height())));
         if (reader.size() != device) {
             reader.setScaledSize(device);
         }
