@@ -12,10 +12,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QResource>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace reedwise {
 
@@ -25,22 +27,32 @@ namespace {
 // fitted to the default window at device pixel ratios 1, 1.25, 1.5 and 2.
 constexpr int renditionEdges[] = {540, 675, 810, 1080};
 
-QString renditionPath(int edge) {
-    return QStringLiteral(":/splash/icon-%1.png").arg(edge);
+// A rendition as made: raw RGB32 rows, unpacked from the resources. The image reads the
+// unpacked bytes in place and frees them when it goes.
+QImage unpackedRendition(int edge) {
+    const QResource resource(QStringLiteral(":/splash/icon-%1.rgb32").arg(edge));
+    auto pixels = std::make_unique<QByteArray>(resource.uncompressedData());
+    if (pixels->size() != qsizetype(edge) * edge * 4) {
+        return {};
+    }
+    const auto* bits = reinterpret_cast<const uchar*>(pixels->constData());
+    return QImage(
+        bits, edge, edge, edge * 4, QImage::Format_RGB32,
+        [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels.release());
 }
 
-// What to read for a square of edge device pixels: the rendition of that size when there is
-// one, else the smallest larger one to scale down, else the icon itself.
-QString iconSource(const QString& iconPath, int edge) {
-    if (iconPath != QLatin1String(LaunchSplash::defaultIconPath)) {
-        return iconPath;
-    }
-    for (const int rendition : renditionEdges) {
-        if (rendition >= edge) {
-            return renditionPath(rendition);
+// The default icon as a square of edge device pixels: the rendition of that size when there
+// is one, else the smallest larger one scaled down; null when none is large enough.
+QImage rendition(int edge) {
+    for (const int made : renditionEdges) {
+        if (made >= edge) {
+            const QImage image = unpackedRendition(made);
+            return made == edge || image.isNull()
+                       ? image
+                       : image.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
     }
-    return iconPath;
+    return {};
 }
 
 } // namespace
@@ -82,11 +94,15 @@ protected:
         }
         // Read for this frame only: once painted the window keeps the pixels, and the cover is
         // repainted only when the window changes, while the application grows beneath it.
-        NamedImageReader reader(iconSource(m_iconPath, std::max(device.width(), device.height())));
-        if (reader.size() != device) {
+        QImage icon = m_iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
+                              device.width() == device.height()
+                          ? rendition(device.width())
+                          : QImage();
+        if (icon.isNull()) {
+            NamedImageReader reader(m_iconPath);
             reader.setScaledSize(device);
+            icon = reader.read();
         }
-        QImage icon = reader.read();
         if (icon.isNull()) {
             m_unreadable = true; // shows the field alone
             m_splash->coverPainted(false);
