@@ -58,7 +58,7 @@ QImage rendition(int edge) {
 } // namespace
 
 // The cover: the splash colour filling the window with the icon fitted and centred. The icon
-// is read at its device size for the frame that paints it, and kept no longer.
+// is read at its device size, and kept only as long as the cover is expected to repaint.
 class LaunchSplash::Cover : public QWidget {
 public:
     Cover(LaunchSplash* splash, const QString& iconPath)
@@ -92,27 +92,33 @@ protected:
             m_splash->coverPainted(true);
             return;
         }
-        // Read for this frame only: once painted the window keeps the pixels, and the cover is
-        // repainted only when the window changes, while the application grows beneath it.
-        QImage icon = m_iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
-                              device.width() == device.height()
-                          ? rendition(device.width())
-                          : QImage();
-        if (icon.isNull()) {
-            NamedImageReader reader(m_iconPath);
-            reader.setScaledSize(device);
-            icon = reader.read();
+        if (m_icon.size() != device) {
+            m_icon = m_iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
+                             device.width() == device.height()
+                         ? rendition(device.width())
+                         : QImage();
+            if (m_icon.isNull()) {
+                NamedImageReader reader(m_iconPath);
+                reader.setScaledSize(device);
+                m_icon = reader.read();
+            }
         }
-        if (icon.isNull()) {
+        if (m_icon.isNull()) {
             m_unreadable = true; // shows the field alone
             m_splash->coverPainted(false);
             return;
         }
-        icon.setDevicePixelRatio(ratio);
+        m_icon.setDevicePixelRatio(ratio);
         // On whole device pixels, so the image is copied as it is, not resampled.
-        const QPointF corner(std::floor((width() * ratio - icon.width()) / 2) / ratio,
-                             std::floor((height() * ratio - icon.height()) / 2) / ratio);
-        painter.drawImage(corner, icon);
+        const QPointF corner(std::floor((width() * ratio - m_icon.width()) / 2) / ratio,
+                             std::floor((height() * ratio - m_icon.height()) / 2) / ratio);
+        painter.drawImage(corner, m_icon);
+        // Kept until the application beneath has been shown, which repaints the cover once
+        // more; after that the window keeps the pixels while the application grows beneath,
+        // and only a change of the window's size paints the cover again.
+        if (m_splash->child() && m_splash->child()->isVisible()) {
+            m_icon = QImage();
+        }
         m_splash->coverPainted(true);
     }
 
@@ -135,6 +141,7 @@ private:
     LaunchSplash* m_splash;
     QString m_iconPath;
     QSize m_iconSize;
+    QImage m_icon;
     bool m_unreadable = false;
 };
 
