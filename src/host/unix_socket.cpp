@@ -7,9 +7,11 @@
 #include <cstring>
 #include <utility>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -70,21 +72,17 @@ UnixSocket UnixSocket::connectTo(const QString& name, bool abstract, int timeout
     if (!addressOf(name, abstract, &address, &length)) {
         return {};
     }
-    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket.isValid()) {
+    // Blocking for the connect alone: a listener whose backlog is full makes it wait, and the
+    // send timeout bounds that wait (a non-blocking connect would fail at once instead).
+    UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const timeval bound{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (!socket.isValid() ||
+        ::setsockopt(socket.m_fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound) != 0 ||
+        ::connect(socket.m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
         return {};
     }
-    if (::connect(socket.m_fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
-        return socket;
-    }
-    // A listener with a full backlog answers later, or never.
-    if (errno != EAGAIN && errno != EINPROGRESS) {
-        return {};
-    }
-    int problem = 0;
-    socklen_t size = sizeof problem;
-    if (!waitFor(socket.m_fd, POLLOUT, QDeadlineTimer(timeoutMs)) ||
-        ::getsockopt(socket.m_fd, SOL_SOCKET, SO_ERROR, &problem, &size) != 0 || problem != 0) {
+    const int flags = ::fcntl(socket.m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(socket.m_fd, F_SETFL, flags | O_NONBLOCK) != 0) {
         return {};
     }
     return socket;
