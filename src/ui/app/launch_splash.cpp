@@ -27,15 +27,16 @@ namespace {
 // fitted to the default window at device pixel ratios 1, 1.25, 1.5 and 2.
 constexpr int renditionEdges[] = {540, 675, 810, 1080};
 
-// A rendition as made: raw RGB32 rows, unpacked from the resources. The image reads the
-// unpacked bytes in place and frees them when it goes.
+// A rendition as made: raw RGB32 rows, unpacked from the resources. The image works on the
+// unpacked bytes in place (writable, so setting its pixel ratio copies nothing) and frees them
+// when it goes.
 QImage unpackedRendition(int edge) {
     const QResource resource(QStringLiteral(":/splash/icon-%1.rgb32").arg(edge));
     auto pixels = std::make_unique<QByteArray>(resource.uncompressedData());
     if (pixels->size() != qsizetype(edge) * edge * 4) {
         return {};
     }
-    const auto* bits = reinterpret_cast<const uchar*>(pixels->constData());
+    auto* bits = reinterpret_cast<uchar*>(pixels->data());
     return QImage(
         bits, edge, edge, edge * 4, QImage::Format_RGB32,
         [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels.release());
