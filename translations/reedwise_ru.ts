@@ -797,6 +797,14 @@
         <translation>Не удалось сохранить строй: %1.</translation>
     </message>
     <message>
+        <source>Shortcut: %1</source>
+        <translation>Сочетание клавиш: %1</translation>
+    </message>
+    <message>
+        <source>Scale notes</source>
+        <translation>Ноты лада</translation>
+    </message>
+    <message>
         <source>Saved as %1.</source>
         <translation>Сохранено как %1.</translation>
     </message>
