@@ -13,7 +13,7 @@ mkdir -p "$out/corpus"
 clang++-14 -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
   -fno-sanitize-recover=undefined \
   -I"$root/src" $(pkg-config --cflags Qt6Core) \
-  "$root"/src/services/errors.cpp "$root"/src/music/errors.cpp "$root"/src/music/theory.cpp "$root"/src/music/key_selection.cpp \
+  "$root"/src/services/errors.cpp "$root"/src/music/errors.cpp "$root"/src/music/theory.cpp "$root"/src/music/valves.cpp "$root"/src/music/key_selection.cpp \
   "$root"/src/settings/app_language.cpp "$root"/src/settings/app_settings.cpp \
   "$root"/tools/fuzz/settings_fuzzer.cpp \
   $(pkg-config --libs Qt6Core) -o "$out/settings_fuzzer"
