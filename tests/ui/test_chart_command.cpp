@@ -123,9 +123,10 @@ private slots:
             parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tuning-file"),
                    examples + QStringLiteral("half-valved-richter.json")});
         QVERIFY2(file.request, qPrintable(file.error));
-        QCOMPARE(file.request->pages.first().input.header,
-                 QStringLiteral("Гармоника C · Half-valved Richter · 1 позиция · C · Ионийский · "
-                                "мажор"));
+        QCOMPARE(
+            file.request->pages.first().input.header,
+            QStringLiteral("Гармоника C · Рихтер с полуклапанами · 1 позиция · C · Ионийский · "
+                           "мажор"));
 
         const TuningFileResult paddy =
             readTuningPath(examples + QStringLiteral("paddy-richter-retune.json"));
@@ -137,7 +138,7 @@ private slots:
                   stored);
         QVERIFY2(byId.request, qPrintable(byId.error));
         QVERIFY(byId.request->pages.first().input.header.contains(
-            QStringLiteral("Paddy Richter (retuned Richter)")));
+            QString::fromUtf8("Падди Рихтер (перестроенный Рихтер)")));
         const Parsed unknown =
             parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tuning"), "nope"},
                   stored);
@@ -165,13 +166,13 @@ private slots:
         QVERIFY2(shared.request, qPrintable(shared.error));
         QCOMPARE(
             shared.request->pages.first().input.header,
-            QStringLiteral("Гармоника A · Half-valved Richter · 2 позиция · E · Минорный блюз"));
+            QStringLiteral("Гармоника A · Рихтер с полуклапанами · 2 позиция · E · Минорный блюз"));
         const Parsed changed =
             parse({QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--setup"), setup,
                    QStringLiteral("--position"), QStringLiteral("3")});
         QVERIFY2(changed.request, qPrintable(changed.error));
         QVERIFY(changed.request->pages.first().input.header.contains(
-            QStringLiteral("Half-valved Richter · 3 позиция · B")));
+            QString::fromUtf8("Рихтер с полуклапанами · 3 позиция · B")));
 
         QFile bad(path("bad.reedwise.json"));
         QVERIFY(bad.open(QIODevice::WriteOnly));

@@ -96,7 +96,7 @@ private slots:
             QCOMPARE(asked, QStringList(QStringLiteral(
                                 "Открыть настройку|Применить настройку из "
                                 "a-harp-blues-half-valved.reedwise.json? В ней: Гармоника A · "
-                                "Half-valved Richter · 2 позиция · E · Минорный блюз.")));
+                                "Рихтер с полуклапанами · 2 позиция · E · Минорный блюз.")));
             QCOMPARE(f.screen.state().settings().tuningIndex(), 0);
             QVERIFY(!QDir(harness.tuningFolder).exists());
 

@@ -21,7 +21,9 @@ QString chartHeader(const AppSettings& settings, const QLocale& locale) {
     QStringList parts;
     parts << reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1 harp"))
                  .arg(keyNames()[keys.harpKey()]);
-    parts << tuningShortLabel(settings.tuning());
+    // A tuning of the user's own is named in the chart's language, as its menu item is.
+    const HarpTuning& tuning = settings.tuning();
+    parts << (tuning.names().isEmpty() ? tuningShortLabel(tuning) : tuningName(tuning, locale));
     if (settings.harpRegister() != HarpRegister::standard) {
         // The register menu's own names, which are never translated.
         parts << (settings.harpRegister() == HarpRegister::low ? QStringLiteral("Low")
