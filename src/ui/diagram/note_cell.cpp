@@ -41,8 +41,12 @@ NoteCell::NoteCell(const HarpCell& cell, Actions actions, QWidget* parent)
 
     m_fillAnimation.setDuration(fillAnimationMs);
     connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_shownFill = v.value<QColor>();
-        update(surfaceRect());
+        const QColor shown = v.value<QColor>();
+        // The first step shows the colour already on screen.
+        if (shown != m_shownFill) {
+            m_shownFill = shown;
+            update(surfaceRect());
+        }
     });
 }
 

@@ -26,12 +26,15 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
     }
     const bool borderChanged =
         border.has_value() != m_border.has_value() || (border && border->shouldRepaint(*m_border));
-    if (look == m_look && !borderChanged) {
-        return;
-    }
+    // The fill is the cell's: the face paints only the outline, the label and the ring.
+    const bool repaint = borderChanged || look.outlineColor() != m_look.outlineColor() ||
+                         look.label != m_look.label || look.labelSize != m_look.labelSize ||
+                         look.labelColor() != m_look.labelColor();
     m_look = look;
     m_border = border;
-    update();
+    if (repaint) {
+        update();
+    }
 }
 
 void NoteCellFace::paintEvent(QPaintEvent*) {
