@@ -55,6 +55,10 @@ private:
     // Places every child for the width and answers the panel's height.
     int arrange(int width, bool apply) const;
     void refresh();
+    // The parts a reading changes: the indicator row's texts and colours, and the needle.
+    void showReading();
+    // The deviation line's two parts, which share one shrink factor, for the width.
+    void placeDeviationLine(int width) const;
     void applyFonts();
 
     BendometerPanelInput m_input;
