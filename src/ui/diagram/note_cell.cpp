@@ -93,7 +93,10 @@ void NoteCell::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    paintSurface(painter, QRectF(surface), m_shownFill);
+    // The face over it repaints on every change of the lit note; the fill mostly stays.
+    m_surfaceCopy.draw(painter, surface, m_shownFill, [this, &surface](QPainter& p) {
+        paintSurface(p, QRectF(QPointF(0, 0), QSizeF(surface.size())), m_shownFill);
+    });
 }
 
 QRectF NoteCell::surfaceOf(const QRectF& box) {

@@ -5,6 +5,7 @@
 
 #include "presentation/palette.h"
 #include "ui/kit/note_button.h"
+#include "ui/kit/painted_copy.h"
 #include "ui/piano/piano_key_accessible.h"
 #include "ui/piano/piano_keyboard_accessible.h"
 
@@ -98,19 +99,6 @@ void paintKeyBody(QPainter& painter, const QRectF& r, const QColor& fill, bool p
         painter.fillPath(shape, QColor::fromRgba(palette::pressOverlay));
     }
     painter.strokePath(shape, outline);
-}
-
-// The device pixels per unit when the painter only scales by a whole number and moves by whole
-// pixels, so that a key drawn once can be copied pixel for pixel; 0 otherwise.
-int blitRatio(const QPainter& painter) {
-    const QTransform t = painter.deviceTransform();
-    const double ratio = t.m11();
-    const auto whole = [](double v) { return v == std::floor(v); };
-    if (t.type() > QTransform::TxScale || t.m22() != ratio || ratio < 1 || !whole(ratio) ||
-        !whole(t.dx()) || !whole(t.dy())) {
-        return 0;
-    }
-    return int(ratio);
 }
 
 QColor mixed(const QColor& from, const QColor& to, double t) {
@@ -361,7 +349,7 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
     const QFontMetricsF& metrics = labelMetrics();
     const double scale = scaleOf(textScale);
     const QPen outline(QColor::fromRgba(palette::hairline), outlineWidth);
-    const int ratio = bodies ? blitRatio(painter) : 0;
+    const int ratio = bodies ? wholePixelRatio(painter) : 0;
     if (bodies) {
         bodies->resize(keys.size());
     }
