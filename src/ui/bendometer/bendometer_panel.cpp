@@ -101,6 +101,28 @@ IndicatorRow indicatorRow(double w, double s) {
     return row;
 }
 
+// The deviation line's two parts share one shrink factor.
+void placeDeviationLine(FittedLabel* percent, FittedLabel* status, const IndicatorRow& row,
+                        double s, double w) {
+    const double rightLeft = row.rightLeft;
+    const double rightWidth = row.rightWidth;
+    const double y = row.columnTop;
+    const double lineHeight = deviationHeight * s;
+    const double percentWidth = percent->naturalWidth();
+    const double statusWidth = status->text().isEmpty() ? 0 : status->naturalWidth();
+    const double lineWidth =
+        percentWidth + (statusWidth > 0 ? BendometerPanel::deviationGap + statusWidth : 0);
+    const double shrink = lineWidth > rightWidth && lineWidth > 0 ? rightWidth / lineWidth : 1.0;
+    percent->setGeometry(snap(rightLeft), snap(y), int(std::ceil(percentWidth * shrink)),
+                         snap(lineHeight));
+    const int statusLeft =
+        snap(rightLeft + (percentWidth + BendometerPanel::deviationGap) * shrink);
+    status->setGeometry(
+        statusLeft, snap(y),
+        std::clamp(int(std::ceil(statusWidth * shrink)), 0, std::max(0, int(w) - statusLeft)),
+        snap(lineHeight));
+}
+
 } // namespace
 
 BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActions actions,
@@ -173,7 +195,9 @@ void BendometerPanel::setInput(BendometerPanelInput input) {
     if (!heightMayChange) {
         // A reading: only the indicator row's texts, colours and needle change.
         showReading();
-        placeDeviationLine(width());
+        const double s = m_input.clampedTextScale();
+        placeDeviationLine(m_percent, m_status, indicatorRow(std::max(width(), 0), s), s,
+                           std::max(width(), 0));
         return;
     }
     refresh();
@@ -234,7 +258,6 @@ void BendometerPanel::refresh() {
         m_input.error.isEmpty() ? QString() : reedwise::uiText(locale, m_input.error);
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
-    // The deviation line shares one shrink factor between its two parts.
     arrange(width(), true);
 }
 
@@ -268,7 +291,7 @@ int BendometerPanel::arrange(int width, bool apply) const {
     m_note->setGeometry(0, 0, snap(row.leftWidth), snap(rowHeight));
 
     const double lineHeight = deviationHeight * s;
-    placeDeviationLine(width);
+    placeDeviationLine(m_percent, m_status, row, s, w);
     y += lineHeight;
     m_scale->setGeometry(snap(rightLeft), snap(y), snap(rightWidth), AccuracyScale::scaleHeight);
     y += AccuracyScale::scaleHeight;
@@ -298,27 +321,6 @@ int BendometerPanel::arrange(int width, bool apply) const {
         m_error->setGeometry(0, snap(buttonsTop + buttonsHeight + errorGap), int(w), errorHeight);
     }
     return snap(height);
-}
-
-void BendometerPanel::placeDeviationLine(int width) const {
-    const double s = m_input.clampedTextScale();
-    const double w = std::max(width, 0);
-    const IndicatorRow row = indicatorRow(w, s);
-    const double rightLeft = row.rightLeft;
-    const double rightWidth = row.rightWidth;
-    const double y = row.columnTop;
-    const double lineHeight = deviationHeight * s;
-    const double percentWidth = m_percent->naturalWidth();
-    const double statusWidth = m_status->text().isEmpty() ? 0 : m_status->naturalWidth();
-    const double lineWidth = percentWidth + (statusWidth > 0 ? deviationGap + statusWidth : 0);
-    const double shrink = lineWidth > rightWidth && lineWidth > 0 ? rightWidth / lineWidth : 1.0;
-    m_percent->setGeometry(snap(rightLeft), snap(y), int(std::ceil(percentWidth * shrink)),
-                           snap(lineHeight));
-    const int statusLeft = snap(rightLeft + (percentWidth + deviationGap) * shrink);
-    m_status->setGeometry(
-        statusLeft, snap(y),
-        std::clamp(int(std::ceil(statusWidth * shrink)), 0, std::max(0, int(w) - statusLeft)),
-        snap(lineHeight));
 }
 
 int BendometerPanel::heightForWidth(int width) const {

@@ -57,8 +57,6 @@ private:
     void refresh();
     // The parts a reading changes: the indicator row's texts and colours, and the needle.
     void showReading();
-    // The deviation line's two parts, which share one shrink factor, for the width.
-    void placeDeviationLine(int width) const;
     void applyFonts();
 
     BendometerPanelInput m_input;
