@@ -251,6 +251,13 @@ void PianoKeyboard::setInput(PianoInput input) {
     }
 }
 
+void PianoKeyboard::measureLabel(KeyBody& body, const QString& label) {
+    if (body.label != label) {
+        body.label = label;
+        body.advance = labelMetrics().horizontalAdvance(label);
+    }
+}
+
 QRect PianoKeyboard::labelArea(int index, const QString& label) {
     if (label.isEmpty()) {
         return {};
@@ -259,10 +266,7 @@ QRect PianoKeyboard::labelArea(int index, const QString& label) {
         m_bodies.resize(m_keys.size());
     }
     KeyBody& body = m_bodies[index];
-    if (body.label != label) {
-        body.label = label;
-        body.advance = labelMetrics().horizontalAdvance(label);
-    }
+    measureLabel(body, label);
     return labelPlace(keyRect(index), body.advance, scaleOf(m_input.textScale)).area;
 }
 
@@ -386,17 +390,11 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
             if (key.label.isEmpty()) {
                 continue;
             }
-            double advance = 0;
-            if (bodies) {
-                KeyBody& body = (*bodies)[i];
-                if (body.label != key.label) {
-                    body.label = key.label;
-                    body.advance = metrics.horizontalAdvance(key.label);
-                }
-                advance = body.advance;
-            } else {
-                advance = metrics.horizontalAdvance(key.label);
+            KeyBody* body = bodies ? &(*bodies)[i] : nullptr;
+            if (body) {
+                measureLabel(*body, key.label);
             }
+            const double advance = body ? body->advance : metrics.horizontalAdvance(key.label);
             const LabelPlace place = labelPlace(r, advance, scale);
             // A label wholly outside the dirty region would change no pixel.
             if (place.factor <= 0 || (!dirty.isEmpty() && !dirty.intersects(place.area))) {

@@ -106,6 +106,7 @@ private:
                           const QRegion& dirty, QList<KeyBody>* bodies);
     static void paintBody(KeyBody& body, const QRectF& geometry, const QColor& fill, bool pressed,
                           const QPen& outline, int ratio);
+    static void measureLabel(KeyBody& body, const QString& label);
     // The pixels a key's label may touch, for a label it shows or showed.
     QRect labelArea(int index, const QString& label);
     void rebuildGeometry();
