@@ -32,9 +32,10 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
                            const QLocale& locale) {
     // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        uiText(locale, QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической "
-                                      "губной гармошки.")));
+    parser.setApplicationDescription(uiText(
+        locale, QT_TRANSLATE_NOOP(
+                    "Reedwise",
+                    "Reedwise — diagrams, scales and a bend meter for the diatonic harmonica.")));
     parser.addHelpOption();
     parser.addVersionOption();
     for (const char* name : qtOptionsWithValue) {
@@ -60,7 +61,9 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
 
     CommandLineOptions options;
     const QString program = programName(arguments);
-    const QString hint = uiText(locale, QStringLiteral("Подробности: %1 --help")).arg(program);
+    const QString hint =
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Try '%1 --help' for more information."))
+            .arg(program);
     if (!parser.parse(arguments)) {
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
@@ -86,7 +89,8 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         options.exitCode = 1;
         options.error =
             program + QStringLiteral(": ") +
-            uiText(locale, QStringLiteral("--%1 действует только вместе с --export.")).arg(given) +
+            uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 works only together with --export."))
+                .arg(given) +
             u'\n' + hint + u'\n';
         return options;
     }
@@ -94,7 +98,7 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
         options.error = program + QStringLiteral(": ") +
-                        uiText(locale, QStringLiteral("лишний аргумент «%1»."))
+                        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "unexpected argument '%1'."))
                             .arg(parser.positionalArguments().constFirst()) +
                         u'\n' + hint + u'\n';
     }

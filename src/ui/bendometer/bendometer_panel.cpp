@@ -246,14 +246,15 @@ void BendometerPanel::refresh() {
     applyFonts();
     const QLocale& locale = m_input.locale;
     showReading();
-    setDescription(m_note, reedwise::uiText(locale, QStringLiteral("Нота")));
-    setDescription(m_percent, reedwise::uiText(locale, QStringLiteral("Отклонение")));
-    setDescription(m_status, reedwise::uiText(locale, QStringLiteral("Точность")));
-    setName(m_scale, reedwise::uiText(locale, QStringLiteral("Шкала точности")));
-    m_scalePlus->setText(reedwise::uiText(locale, QStringLiteral("+50 ц")));
+    setDescription(m_note, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Note")));
+    setDescription(m_percent, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Deviation")));
+    setDescription(m_status, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy")));
+    setName(m_scale, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy scale")));
+    m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+50 ct")));
 
     m_a4Button->setText(a4ButtonLabel(locale, m_input.a4Frequency));
-    m_calibrateButton->setText(reedwise::uiText(locale, QStringLiteral("Калибровка")));
+    m_calibrateButton->setText(
+        reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Calibration")));
     const QString error =
         m_input.error.isEmpty() ? QString() : reedwise::uiText(locale, m_input.error);
     m_error->setText(error);
