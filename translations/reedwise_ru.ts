@@ -540,6 +540,14 @@
         <source>Chromatic</source>
         <translation>Хроматический</translation>
     </message>
+    <message>
+        <source>Shortcut: %1</source>
+        <translation>Сочетание клавиш: %1</translation>
+    </message>
+    <message>
+        <source>Scale notes</source>
+        <translation>Ноты лада</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>
