@@ -2,6 +2,7 @@
 // call its sound operations.
 #include "ui/diagram/diagram_panel.h"
 
+#include "l10n/app_strings.h"
 #include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
@@ -26,6 +27,17 @@ NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
     actions.release = [target] {
         if (target) {
             target->stop();
+        }
+    };
+    // Offered while the Bendometer is open.
+    actions.practiseLabel = [target] {
+        return target && target->bendometerOpen()
+                   ? uiText(target->language(), QT_TRANSLATE_NOOP("Reedwise", "Practise this note"))
+                   : QString();
+    };
+    actions.practise = [target](const HarpCell& cell) {
+        if (target) {
+            target->practise(cell);
         }
     };
     return actions;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPainter;
+class QRectF;
 
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
     // Paints a face into box: the screen's cells and the printed chart share it.
     static void paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
                           const DashedNoteBorder* border);
+    // The bend trainer's mark on its target cell.
+    static void paintTargetMark(QPainter& painter, const QRectF& box);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
