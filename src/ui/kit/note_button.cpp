@@ -147,8 +147,10 @@ void NoteButton::keyPressEvent(QKeyEvent* event) {
     if (m_focusRing.keyUsed()) {
         focusRingChanged();
     }
-    // Shift+F10 asks for the context menu as the Menu key does.
-    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+    // Shift+F10 and the Menu key ask for the context menu, whether or not the platform makes
+    // the request itself (a second one finds the menu open).
+    if ((event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+        (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)) {
         const QPoint centre = rect().center();
         QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, mapToGlobal(centre));
         QCoreApplication::sendEvent(this, &request);

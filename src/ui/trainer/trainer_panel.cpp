@@ -174,8 +174,7 @@ void TrainerPanel::rebuild() {
     drills.items.append({0, text(QT_TRANSLATE_NOOP("Reedwise", "No drill"))});
     const QList<Drill>& shipped = shippedDrills();
     for (qsizetype i = 0; i < shipped.size(); ++i) {
-        drills.items.append(
-            {int(i + 1), uiText(m_state->language().locale(), shipped[i].name)});
+        drills.items.append({int(i + 1), uiText(m_state->language().locale(), shipped[i].name)});
         if (m_session && m_session->drill() && !m_session->drill()->finished() &&
             m_session->drill()->drill().id == shipped[i].id) {
             drills.value = int(i + 1);
