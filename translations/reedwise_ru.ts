@@ -737,6 +737,15 @@
         <source>Could not export the history.</source>
         <translation>Не удалось экспортировать историю.</translation>
     </message>
+    <message>
+        <source>Notes %1; target %2; reached: %3.</source>
+        <extracomment>the ladder&apos;s notes from low to high, the target, the notes reached in this attempt</extracomment>
+        <translation>Ноты %1; цель %2; достигнуты: %3.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>нет</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -16,10 +16,12 @@
 #include "ui/screen/reedwise_screen.h"
 #include "ui/trainer/bend_ladder_view.h"
 #include "ui/trainer/pitch_trace_view.h"
+#include "ui/trainer/progress_plot.h"
 #include "ui/trainer/trainer_panel.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -233,6 +235,9 @@ void TestTrainerPanel::attemptIsScoredAnnouncedAndKept() {
         const BendLadderView::Input ladder = panel->ladder()->input();
         QVERIFY(ladder.position && std::abs(*ladder.position - 2) < 0.05);
         QCOMPARE(ladder.reached, (QList<bool>{false, false, true, true, true, false}));
+        QCOMPARE(
+            panel->ladder()->accessibleDescription(),
+            QStringLiteral("Notes G4, Ab4, A4, Bb4, B4, C5; target A4; reached: A4, Bb4, B4."));
         QVERIFY(silence(harness, session));
         harness.timers->advance(BendSession::noteEndGap);
         QTRY_VERIFY(!panel->scoreLabel()->text().isEmpty());
@@ -240,6 +245,28 @@ void TestTrainerPanel::attemptIsScoredAnnouncedAndKept() {
                                                                        "1.02 s")),
                  qPrintable(panel->scoreLabel()->text()));
         QCOMPARE(panel->scoreLabel()->accessibleName(), panel->scoreLabel()->text());
+
+        // The progress view: today's best and median hold, as a plot and in words.
+        QTest::mouseClick(panel->findChild<PanelButton*>(QStringLiteral("trainer-progress")),
+                          Qt::LeftButton);
+        auto* dialog = panel->findChild<QDialog*>(QStringLiteral("trainer-progress-dialog"));
+        QVERIFY(dialog);
+        auto* plot = dialog->findChild<ProgressPlot*>();
+        QCOMPARE(plot->days().size(), 1);
+        QCOMPARE(plot->days()[0].bestHold, 1020ms);
+        auto* days = dialog->findChild<QLabel*>(QStringLiteral("trainer-progress-days"));
+        QVERIFY2(days->text().endsWith(QStringLiteral(": best 1.02 s, median 1.02 s, attempts: 1")),
+                 qPrintable(days->text()));
+        QCOMPARE(days->accessibleName(), days->text());
+        // The median bar stands in the plot, near its bottom.
+        const QImage picture = plot->grab().toImage();
+        const QColor bar = QColor::fromRgba(palette::trainerStepReached);
+        int barPixels = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            barPixels += picture.pixelColor(x, picture.height() - 30) == bar ? 1 : 0;
+        }
+        QVERIFY(barPixels >= 10);
+        dialog->close();
     }
     // After a restart the attempt is still there.
     PracticeLog log(logPath);

@@ -229,6 +229,24 @@ void TrainerPanel::showReading() {
     ladder.target = m_session->targetStep();
     ladder.reached = m_session->reachedSteps();
     ladder.position = m_session->ladderPosition();
+    // Its steps in words; set only on a change, since Qt announces every set text.
+    QStringList reached;
+    for (qsizetype i = 0; i < ladder.names.size(); ++i) {
+        if (ladder.reached.value(i)) {
+            reached.append(ladder.names[i]);
+        }
+    }
+    const QLocale locale = m_state->language().locale();
+    //: the ladder's notes from low to high, the target, the notes reached in this attempt
+    const QString description =
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Notes %1; target %2; reached: %3."))
+            .arg(ladder.names.join(QStringLiteral(", ")),
+                 ladder.target ? ladder.names.value(*ladder.target) : QString(),
+                 reached.isEmpty() ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "none"))
+                                   : reached.join(QStringLiteral(", ")));
+    if (m_ladder->accessibleDescription() != description) {
+        m_ladder->setAccessibleDescription(description);
+    }
     m_ladder->setInput(std::move(ladder));
     m_trace->setTrace(m_session->trace(), m_session->now());
 }
