@@ -75,21 +75,22 @@ HarpCell cellOf(const ReedwiseScreenState& state, const QString& id) {
     qFatal("no such cell");
 }
 
-// One frame of a harmonica-like tone; waits until the trainer has taken its reading.
-bool play(ScreenHarness& harness, BendSession& session, double frequency) {
+// One frame into the microphone; waits until the trainer has taken its reading.
+bool hear(ScreenHarness& harness, BendSession& session, const std::vector<double>& frame) {
     const qsizetype before = session.trace().size();
-    harness.recorder->send(toPcm(tone(frequency, 24000, 2048, {{1, 0.4}, {2, 0.2}})));
+    harness.recorder->send(toPcm(frame));
     const bool taken = QTest::qWaitFor([&] { return session.trace().size() != before; });
     harness.timers->advance(85ms);
     return taken;
 }
 
+// A frame of a harmonica-like tone.
+bool play(ScreenHarness& harness, BendSession& session, double frequency) {
+    return hear(harness, session, tone(frequency, 24000, 2048, {{1, 0.4}, {2, 0.2}}));
+}
+
 bool silence(ScreenHarness& harness, BendSession& session) {
-    const qsizetype before = session.trace().size();
-    harness.recorder->send(toPcm(std::vector<double>(2048, 0.0)));
-    const bool taken = QTest::qWaitFor([&] { return session.trace().size() != before; });
-    harness.timers->advance(85ms);
-    return taken;
+    return hear(harness, session, std::vector<double>(2048, 0.0));
 }
 
 double cents(double frequency, double cents) {
@@ -372,6 +373,10 @@ void TestTrainerPanel::drillFromTheList() {
         QVERIFY(play(harness, session, 493.88));
     }
     QCOMPARE(session.target()->cell.id(), QStringLiteral("2-drawBend-1"));
+    // The player may hear the new target first: Bb4.
+    QTest::mouseClick(panel->findChild<PanelButton*>(QStringLiteral("trainer-play-target")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(view.state().soundingMidi(), std::optional(70));
     QTRY_VERIFY(panel->findChild<QLabel*>(QStringLiteral("trainer-hint"))
                     ->text()
                     .startsWith(QStringLiteral("Target 2 of 7")));
