@@ -746,6 +746,14 @@
         <source>none</source>
         <translation>нет</translation>
     </message>
+    <message>
+        <source>Shortcut: %1</source>
+        <translation>Сочетание клавиш: %1</translation>
+    </message>
+    <message>
+        <source>Scale notes</source>
+        <translation>Ноты лада</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -17,6 +18,15 @@ namespace reedwise {
 namespace {
 
 const QColor barInk = QColor::fromRgba(palette::ink);
+
+// The button's name, with its keys in the tooltip and as its accessible description.
+void showKeys(QToolButton* button, const QLocale& locale, const QKeySequence& keys) {
+    const QString shown = keys.toString(QKeySequence::NativeText);
+    button->setToolTip(button->accessibleName() + QStringLiteral(" (") + shown +
+                       QStringLiteral(")"));
+    button->setAccessibleDescription(
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Shortcut: %1")).arg(shown));
+}
 
 } // namespace
 
@@ -48,6 +58,17 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
 
     m_settings = iconButton("open-settings", m_actions.openSettings);
     m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
+
+    m_bendometerShortcut = new QShortcut(bendometerKeys(), this);
+    m_bendometerShortcut->setContext(Qt::WindowShortcut);
+    connect(m_bendometerShortcut, &QShortcut::activated, this, [this] {
+        if (m_actions.switchSection) {
+            m_actions.switchSection();
+        }
+    });
+    m_soundShortcut = new QShortcut(soundKeys(), this);
+    m_soundShortcut->setContext(Qt::WindowShortcut);
+    connect(m_soundShortcut, &QShortcut::activated, m_sound, &QToolButton::toggle);
 
     layout->addWidget(m_back);
     layout->addSpacing(12);
@@ -93,11 +114,12 @@ void AppBar::setInput(const AppBarInput& input) {
 
     m_back->setVisible(open);
     m_back->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Back")));
+    showKeys(m_back, locale, bendometerKeys());
 
     m_bendometer->setVisible(!open);
     m_bendometer->setEnabled(!input.loading);
     m_bendometer->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Bendometer")));
-    m_bendometer->setToolTip(m_bendometer->accessibleName());
+    showKeys(m_bendometer, locale, bendometerKeys());
 
     const bool muted = input.muted;
     m_sound->setEnabled(!input.loading);
@@ -106,12 +128,24 @@ void AppBar::setInput(const AppBarInput& input) {
     m_sound->setProperty("iconName", muted ? "speaker-off" : "speaker-on");
     m_sound->setAccessibleName(muted ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Unmute"))
                                      : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Mute")));
-    m_sound->setToolTip(m_sound->accessibleName());
+    showKeys(m_sound, locale, soundKeys());
+    updateShortcuts();
 
     m_settings->setEnabled(!input.loading);
     // Named, so that a screen reader says more than "button".
     m_settings->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Settings")));
     m_settings->setToolTip(m_settings->accessibleName());
+}
+
+void AppBar::setShortcutsEnabled(bool enabled) {
+    m_shortcutsEnabled = enabled;
+    updateShortcuts();
+}
+
+void AppBar::updateShortcuts() {
+    const bool on = m_shortcutsEnabled && m_shown && !m_shown->loading;
+    m_bendometerShortcut->setEnabled(on);
+    m_soundShortcut->setEnabled(on);
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLocale>
 #include <QWidget>
 
@@ -8,6 +9,8 @@
 
 class QLabel;
 class QToolButton;
+
+class QShortcut;
 
 namespace reedwise {
 
@@ -43,6 +46,10 @@ class AppBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ruleWidth = 4;
+    // Open or close the Bendometer, and switch the sound off or on, from anywhere in the
+    // window; neither is one of Qt's standard keys.
+    static QKeySequence bendometerKeys() { return QKeySequence(Qt::CTRL | Qt::Key_L); }
+    static QKeySequence soundKeys() { return QKeySequence(Qt::CTRL | Qt::Key_M); }
 
     // Follows the controller: new input on every changed(), buttons call its operations;
     // the settings button runs openSettings.
@@ -60,6 +67,8 @@ public:
     QToolButton* soundButton() const { return m_sound; }
     QToolButton* settingsButton() const { return m_settings; }
     QLabel* title() const { return m_title; }
+    // Off while something covers the screen (the settings sheet): its keys act on what shows.
+    void setShortcutsEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,6 +77,7 @@ private:
     QToolButton* iconButton(const char* key, const std::function<void()>& action);
     // The one path of every way of working the sound toggle (mouse, keys, accessibility).
     void soundToggled(bool soundOn);
+    void updateShortcuts();
 
     AppBarActions m_actions;
     std::optional<AppBarInput> m_shown;
@@ -76,6 +86,9 @@ private:
     QToolButton* m_bendometer;
     QToolButton* m_sound;
     QToolButton* m_settings;
+    QShortcut* m_bendometerShortcut;
+    QShortcut* m_soundShortcut;
+    bool m_shortcutsEnabled = true;
 };
 
 } // namespace reedwise
