@@ -149,7 +149,6 @@ BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActi
     m_note->setTextAlignment(Qt::AlignCenter);
     m_scaleZero->setTextAlignment(Qt::AlignCenter);
     m_scalePlus->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_scaleMinus->setText(QStringLiteral("\u221250"));
     m_scaleZero->setText(QStringLiteral("0"));
     const QColor text = QColor::fromRgba(palette::text);
     for (FittedLabel* label : {m_scaleMinus, m_scaleZero, m_scalePlus, m_detail}) {
@@ -232,10 +231,20 @@ void BendometerPanel::showReading() {
     m_note->setTextColor(color);
     m_percent->setText(formatPercent(m_input.percent()));
     m_percent->setTextColor(color);
-    m_status->setText(
-        pitchStatusWord(locale, cents, m_input.referencePlaying, m_input.noteOnDiagram));
+    m_status->setText(m_input.target ? targetStatusWord(locale, cents, m_input.referencePlaying)
+                                     : pitchStatusWord(locale, cents, m_input.referencePlaying,
+                                                       m_input.noteOnDiagram));
     m_status->setTextColor(color);
+    // A target widens the scale to a semitone each way; the labels follow.
+    m_scale->setRange(m_input.scaleRange());
     m_scale->setReading(cents, color);
+    if (m_input.target) {
+        m_scaleMinus->setText(QStringLiteral("\u2212100"));
+        m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+100 ct")));
+    } else {
+        m_scaleMinus->setText(QStringLiteral("\u221250"));
+        m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+50 ct")));
+    }
     m_detail->setText(formatDetail(
         locale,
         m_input.reading ? std::optional<double>(m_input.reading->frequency()) : std::nullopt,
@@ -250,7 +259,6 @@ void BendometerPanel::refresh() {
     setDescription(m_percent, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Deviation")));
     setDescription(m_status, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy")));
     setName(m_scale, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy scale")));
-    m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+50 ct")));
 
     m_a4Button->setText(a4ButtonLabel(locale, m_input.a4Frequency));
     m_calibrateButton->setText(

@@ -7,6 +7,8 @@
 #include "l10n/interface_language.h"
 #include "settings/preference_settings_store.h"
 #include "settings/selection_music.h"
+#include "trainer/bend_session.h"
+#include "trainer/practice_log.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -23,7 +25,8 @@ ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
     , m_language(language)
     , m_onLanguageChanged(std::move(onLanguageChanged))
     , m_timers(parts.timers ? std::move(parts.timers) : TimerSource::qt())
-    , m_createAudio(std::move(parts.createAudio)) {
+    , m_createAudio(std::move(parts.createAudio))
+    , m_practiceLogPath(std::move(parts.practiceLogPath)) {
     // The diagram is never absent, even before initState.
     refreshMusic();
     // Connected first, so that every receiver of changed() reads the new model.
@@ -34,6 +37,8 @@ ReedwiseScreenState::~ReedwiseScreenState() {
     dispose();
     // Released here, while every field still exists: their pending tasks may resume at once.
     m_meter.reset();
+    m_trainer.reset();
+    m_practiceLog.reset();
     m_audio.reset();
     m_store.reset();
 }
@@ -51,6 +56,7 @@ ScreenSources ReedwiseScreenState::sources() const {
         sources.meter = MeterState{m_meter->reading(), m_meter->referencePlaying(),
                                    m_meter->a4Frequency(), m_meter->error()};
     }
+    sources.target = m_shownTarget;
     sources.textScale = m_textScale;
     sources.usableHeight = m_usableWindowHeight;
     sources.locale = m_language.locale();
@@ -134,6 +140,9 @@ void ReedwiseScreenState::refreshMusic() {
     m_tones = std::move(music.tones);
     m_scaleNotes = std::move(music.scaleNotes);
     m_diagram.emplace(std::move(music.diagram));
+    if (m_trainer) {
+        m_trainer->setDiagram(*m_diagram); // the target's cell gets its new pitch
+    }
     updateModel();
 }
 

@@ -22,8 +22,12 @@
 
 namespace reedwise {
 
+class BendSession;
 class Bendometer;
 class HarmonicaAudio;
+class PracticeLog;
+struct AttemptScore;
+struct Drill;
 class InterfaceLanguage;
 class PreferenceSettingsStore;
 
@@ -31,6 +35,8 @@ class PreferenceSettingsStore;
 struct ScreenStateParts {
     std::shared_ptr<TimerSource> timers;
     std::function<std::unique_ptr<HarmonicaAudio>()> createAudio;
+    // The practice history's database; empty: in the user's data folder.
+    QString practiceLogPath;
 };
 
 // The main screen's controller: owns the settings, the music data derived from them, the
@@ -138,6 +144,16 @@ public:
     // Stores and applies a new A4; nothing for none, an equal value or a gone screen.
     void applyBendometerA4(std::optional<double> value);
 
+    // Bend trainer. A target cell (none: clear it) measures the meter against it; a drill
+    // sets its targets in turn. Both are shown while the Bendometer is open.
+    void practise(std::optional<HarpCell> cell);
+    void startDrill(const Drill& drill);
+    void endDrill();
+    // Null before the first target.
+    BendSession* trainer() const { return m_trainer.get(); }
+    // Opened on first use; unavailable (with its message) when its database cannot be used.
+    PracticeLog& practiceLog();
+
     // Fields.
     const AppSettings& settings() const { return m_settings; }
     const QList<ScaleTone>& tones() const { return m_tones; }
@@ -188,6 +204,8 @@ public:
 signals:
     void changed();
     void meterUpdated();
+    // The trainer was created: its views may follow it from now on.
+    void trainerCreated();
     // A transient message to show at the bottom of the window, already translated.
     void notified(const QString& message);
 
@@ -201,6 +219,9 @@ private:
     QCoro::Task<void> disposeAudio();
     QCoro::Task<void> fetchPackageInfo();
     QString text(const char* source) const;
+    BendSession& ensureTrainer();
+    void trainerChanged();
+    void recordAttempt(const HarpCell& cell, const AttemptScore& score);
     ScreenSources sources() const;
     void updateModel();
 
@@ -245,6 +266,12 @@ private:
     // itself has been made since the last user action or reading.
     bool m_meterStarted = false;
     bool m_microphoneRestarted = false;
+
+    std::unique_ptr<BendSession> m_trainer;
+    std::unique_ptr<PracticeLog> m_practiceLog;
+    QString m_practiceLogPath;
+    std::optional<HarpCell> m_shownTarget;
+    bool m_practiceLogWarned = false;
 
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;

@@ -2,6 +2,7 @@
 // call its sound operations.
 #include "ui/diagram/diagram_panel.h"
 
+#include "l10n/app_strings.h"
 #include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
@@ -12,9 +13,22 @@ namespace {
 
 NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
     const NoteSounds sounds = noteSounds(state);
-    return {.play = [play = sounds.play](Pitch pitch) { play(pitch, false); },
-            .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
-            .release = sounds.release};
+    QPointer<ReedwiseScreenState> target(&state);
+    NoteCell::Actions actions{.play = [play = sounds.play](Pitch pitch) { play(pitch, false); },
+                              .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
+                              .release = sounds.release};
+    // Offered while the Bendometer is open.
+    actions.practiseLabel = [target] {
+        return target && target->bendometerOpen()
+                   ? uiText(target->language(), QT_TRANSLATE_NOOP("Reedwise", "Practise this note"))
+                   : QString();
+    };
+    actions.practise = [target](const HarpCell& cell) {
+        if (target) {
+            target->practise(cell);
+        }
+    };
+    return actions;
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #include "ui/kit/note_button.h"
 #include "ui/kit/note_label.h"
 
+#include "presentation/palette.h"
+
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace reedwise {
 
@@ -47,6 +52,19 @@ void NoteCellFace::paintEvent(QPaintEvent*) {
     }
 }
 
+void NoteCellFace::paintTargetMark(QPainter& painter, const QRectF& box) {
+    // A corner flag in the outline's place, clear of the centred label.
+    const qreal side = std::max(6.0, std::min(box.width(), box.height()) * 0.3);
+    QPainterPath flag;
+    flag.moveTo(box.right() - side, box.top());
+    flag.lineTo(box.right() - cornerRadius, box.top());
+    flag.quadTo(box.topRight(), QPointF(box.right(), box.top() + cornerRadius));
+    flag.lineTo(box.right(), box.top() + side);
+    flag.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(flag, QColor::fromRgba(palette::trainerTarget));
+}
+
 void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
                              const DashedNoteBorder* border, PaintedCopy* outlineCopy) {
     painter.save();
@@ -78,8 +96,13 @@ void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCel
     fittedNoteLabel(painter, box.adjusted(inset, inset, -inset, -inset), look.label, look.labelSize,
                     look.labelColor());
     if (border) {
+        painter.save();
         painter.translate(box.topLeft());
         border->paint(painter, box.size());
+        painter.restore();
+    }
+    if (look.target) {
+        paintTargetMark(painter, box);
     }
     painter.restore();
 }

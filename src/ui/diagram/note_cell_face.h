@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QPainter;
+class QRectF;
 
 #include <optional>
 
@@ -28,6 +29,8 @@ public:
     // outline copy, the outline comes from it (box then lies on whole pixels).
     static void paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
                           const DashedNoteBorder* border, PaintedCopy* outlineCopy = nullptr);
+    // The bend trainer's mark on its target cell.
+    static void paintTargetMark(QPainter& painter, const QRectF& box);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -14,6 +14,7 @@ struct NoteCellLook {
     std::optional<QColor> accent; // outline of the highlighted note
     bool bend = false;            // dashed ring instead of the solid outline
     bool meterNote = false;       // the note the meter hears
+    bool target = false;          // the bend trainer's target
     QString label;
     QSizeF labelSize;
     QString accessibleLabel;

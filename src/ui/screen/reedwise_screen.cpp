@@ -18,6 +18,7 @@
 #include "ui/settings_sheet/settings_content.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
+#include "ui/trainer/trainer_panel.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -224,6 +225,11 @@ void ReedwiseScreen::screenBody() {
                        bandMargins, QColor::fromRgba(palette::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
+    if (open) {
+        // The bend trainer under the meter.
+        blocks->addWidget(surface(QStringLiteral("trainer-surface"), new TrainerPanel(*m_state),
+                                  QMargins(8, 0, 8, 8), QColor::fromRgba(palette::band)));
+    }
     blocks->addStretch(1);
     blocks->addWidget(m_harp);
     blocks->addStretch(1);
