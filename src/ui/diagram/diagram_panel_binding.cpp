@@ -14,19 +14,24 @@ namespace {
 NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
     const NoteSounds sounds = noteSounds(state);
     QPointer<ReedwiseScreenState> target(&state);
-    NoteCell::Actions actions{.play = [play = sounds.play](Pitch pitch) { play(pitch, false); },
-                              .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
-                              .release = sounds.release};
     // Offered while the Bendometer is open.
-    actions.practiseLabel = [target] {
-        return target && target->bendometerOpen()
-                   ? uiText(target->language(), QT_TRANSLATE_NOOP("Reedwise", "Practise this note"))
-                   : QString();
-    };
-    actions.practise = [target](const HarpCell& cell) {
-        if (target) {
-            target->practise(cell);
-        }
+    NoteCell::Actions actions{
+        .play = [play = sounds.play](Pitch pitch) { play(pitch, false); },
+        .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
+        .release = sounds.release,
+        .practiseLabel =
+            [target] {
+                return target && target->bendometerOpen()
+                           ? uiText(target->language(),
+                                    QT_TRANSLATE_NOOP("Reedwise", "Practise this note"))
+                           : QString();
+            },
+        .practise =
+            [target](const HarpCell& cell) {
+                if (target) {
+                    target->practise(cell);
+                }
+            },
     };
     return actions;
 }
