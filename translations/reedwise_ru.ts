@@ -793,8 +793,210 @@
         <translation>Отверстие %1, клапан язычка вдоха</translation>
     </message>
     <message>
-        <source>Could not save the tuning: %1.</source>
-        <translation>Не удалось сохранить строй: %1.</translation>
+        <source>%1, practice target</source>
+        <extracomment>a cell&apos;s spoken label, then that it is the bend trainer&apos;s target</extracomment>
+        <translation>%1, цель упражнения</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <extracomment>a duration in seconds</extracomment>
+        <translation>%1 с</translation>
+    </message>
+    <message>
+        <source>Target not reached.</source>
+        <translation>Цель не достигнута.</translation>
+    </message>
+    <message>
+        <source>Reached in %1, not held.</source>
+        <translation>Достигнута за %1, не удержана.</translation>
+    </message>
+    <message>
+        <source>Reached in %1, held %2, longest run %3, mean %4 ct, spread %5 ct.</source>
+        <extracomment>time to reach, time held, longest run, mean deviation, its spread</extracomment>
+        <translation>Достигнута за %1, удержана %2, дольше всего подряд %3, в среднем %4 ц, разброс %5 ц.</translation>
+    </message>
+    <message>
+        <source>Hole 1 draw: −½ and back</source>
+        <translation>1-е отверстие, вдох: −½ и обратно</translation>
+    </message>
+    <message>
+        <source>Hole 2 draw: −½, −1 and back</source>
+        <translation>2-е отверстие, вдох: −½, −1 и обратно</translation>
+    </message>
+    <message>
+        <source>Hole 3 draw: −½, −1, −1½ and back</source>
+        <translation>3-е отверстие, вдох: −½, −1, −1½ и обратно</translation>
+    </message>
+    <message>
+        <source>Hole 4 draw: −½ and back</source>
+        <translation>4-е отверстие, вдох: −½ и обратно</translation>
+    </message>
+    <message>
+        <source>High blow bends: 8, 9 and 10</source>
+        <translation>Верхние бенды на выдохе: 8, 9 и 10</translation>
+    </message>
+    <message>
+        <source>The practice history is damaged. Practice goes on without it; the file is kept as it is.</source>
+        <translation>История занятий повреждена. Занятие продолжится без неё; файл оставлен как есть.</translation>
+    </message>
+    <message>
+        <source>The practice history is in use by another program. Practice goes on without it.</source>
+        <translation>История занятий занята другой программой. Занятие продолжится без неё.</translation>
+    </message>
+    <message>
+        <source>The practice history cannot be written here. Practice goes on without it.</source>
+        <translation>Историю занятий здесь нельзя записать. Занятие продолжится без неё.</translation>
+    </message>
+    <message>
+        <source>The practice history comes from a newer version of Reedwise. Practice goes on without it; the file is kept as it is.</source>
+        <translation>История занятий записана более новой версией Reedwise. Занятие продолжится без неё; файл оставлен как есть.</translation>
+    </message>
+    <message>
+        <source>Could not save the attempt: the disk is full.</source>
+        <translation>Не удалось сохранить попытку: диск заполнен.</translation>
+    </message>
+    <message>
+        <source>Could not save the attempt to the practice history.</source>
+        <translation>Не удалось сохранить попытку в историю занятий.</translation>
+    </message>
+    <message>
+        <source>On target</source>
+        <translation>Точно в цель</translation>
+    </message>
+    <message>
+        <source>Above target</source>
+        <translation>Выше цели</translation>
+    </message>
+    <message>
+        <source>Below target</source>
+        <translation>Ниже цели</translation>
+    </message>
+    <message>
+        <source>+100 ct</source>
+        <translation>+100 ц</translation>
+    </message>
+    <message>
+        <source>Practise this note</source>
+        <translation>Практиковать эту ноту</translation>
+    </message>
+    <message>
+        <source>Hole %1, %2, %3</source>
+        <extracomment>hole number, row, note with octave</extracomment>
+        <translation>Отверстие %1, %2, %3</translation>
+    </message>
+    <message>
+        <source>Practise</source>
+        <translation>Упражнение</translation>
+    </message>
+    <message>
+        <source>No target</source>
+        <translation>Без цели</translation>
+    </message>
+    <message>
+        <source>Drill</source>
+        <translation>Серия</translation>
+    </message>
+    <message>
+        <source>No drill</source>
+        <translation>Без серии</translation>
+    </message>
+    <message>
+        <source>Choose a note to practise from the list, from a cell&apos;s menu, or with T on a focused cell.</source>
+        <translation>Выберите ноту для упражнения в списке, в меню клетки или клавишей T на выбранной клетке.</translation>
+    </message>
+    <message>
+        <source>Target %1 of %2: hold it for %3.</source>
+        <translation>Цель %1 из %2: удержите её %3.</translation>
+    </message>
+    <message>
+        <source>Target: %1. Play and hold it.</source>
+        <translation>Цель: %1. Сыграйте и удержите её.</translation>
+    </message>
+    <message>
+        <source>Resume trace</source>
+        <translation>Продолжить график</translation>
+    </message>
+    <message>
+        <source>Pause trace</source>
+        <translation>Остановить график</translation>
+    </message>
+    <message>
+        <source>Save trace…</source>
+        <translation>Сохранить график…</translation>
+    </message>
+    <message>
+        <source>Play target</source>
+        <translation>Сыграть цель</translation>
+    </message>
+    <message>
+        <source>Progress…</source>
+        <translation>Успехи…</translation>
+    </message>
+    <message>
+        <source>Clear target</source>
+        <translation>Убрать цель</translation>
+    </message>
+    <message>
+        <source>Bend ladder</source>
+        <translation>Лестница бендов</translation>
+    </message>
+    <message>
+        <source>Pitch trace</source>
+        <translation>График высоты</translation>
+    </message>
+    <message>
+        <source>Space pauses and resumes the trace.</source>
+        <translation>Пробел останавливает и продолжает график.</translation>
+    </message>
+    <message>
+        <source>Save trace</source>
+        <translation>Сохранить график</translation>
+    </message>
+    <message>
+        <source>Could not save the trace.</source>
+        <translation>Не удалось сохранить график.</translation>
+    </message>
+    <message>
+        <source>Progress: %1</source>
+        <translation>Успехи: %1</translation>
+    </message>
+    <message>
+        <source>Best and median hold per day</source>
+        <translation>Лучшее и медианное удержание по дням</translation>
+    </message>
+    <message>
+        <source>%1: best %2, median %3, attempts: %4</source>
+        <extracomment>a day, its best hold, its median hold, the number of attempts</extracomment>
+        <translation>%1: лучшее %2, медиана %3, попыток: %4</translation>
+    </message>
+    <message>
+        <source>No attempts yet.</source>
+        <translation>Попыток пока нет.</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>Экспорт в CSV…</translation>
+    </message>
+    <message>
+        <source>Export practice history</source>
+        <translation>Экспорт истории занятий</translation>
+    </message>
+    <message>
+        <source>CSV file (*.csv)</source>
+        <translation>Файл CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Could not export the history.</source>
+        <translation>Не удалось экспортировать историю.</translation>
+    </message>
+    <message>
+        <source>Notes %1; target %2; reached: %3.</source>
+        <extracomment>the ladder&apos;s notes from low to high, the target, the notes reached in this attempt</extracomment>
+        <translation>Ноты %1; цель %2; достигнуты: %3.</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>нет</translation>
     </message>
     <message>
         <source>Shortcut: %1</source>
@@ -807,6 +1009,10 @@
     <message>
         <source>Saved as %1.</source>
         <translation>Сохранено как %1.</translation>
+    </message>
+    <message>
+        <source>Could not save the tuning: %1.</source>
+        <translation>Не удалось сохранить строй: %1.</translation>
     </message>
 </context>
 <context>

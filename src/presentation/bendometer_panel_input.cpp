@@ -9,14 +9,14 @@ std::optional<double> BendometerPanelInput::cents() const {
     if (!reading) {
         return std::nullopt;
     }
-    return reading->centsFrom(reading->nearest());
+    return reading->centsFrom(target.value_or(reading->nearest()));
 }
 
 std::optional<double> BendometerPanelInput::percent() const {
     if (!reading) {
         return std::nullopt;
     }
-    return reading->percentFrom(reading->nearest());
+    return reading->percentFrom(target.value_or(reading->nearest()));
 }
 
 double BendometerPanelInput::clampedTextScale() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bendometer/pitch_detection.h"
+#include "music/theory.h"
 
 #include <QLocale>
 #include <QString>
@@ -23,11 +24,17 @@ struct BendometerPanelInput {
     QString error;
     double textScale = 1.0;
     QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);
+    // The practice target: the deviation is then measured from it, on a scale of one
+    // semitone either side, while the heard note keeps its name.
+    std::optional<Pitch> target;
 
+    // From the target when one is set, else from the nearest note.
     std::optional<double> cents() const;
     std::optional<double> percent() const;
     // The text scale clamped to 1…3 (1 for a value that is no number).
     double clampedTextScale() const;
+    // The cents at either end of the accuracy scale.
+    double scaleRange() const { return target ? 100 : 50; }
 
     bool operator==(const BendometerPanelInput&) const = default;
 };

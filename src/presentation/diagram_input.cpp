@@ -86,6 +86,15 @@ QString DiagramInput::cellRowLabel(const HarpCell& cell) const {
 }
 
 QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
+    const QString label = cellLabel(cell);
+    if (targetCell && *targetCell == cell.id()) {
+        //: a cell's spoken label, then that it is the bend trainer's target
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, practice target")).arg(label);
+    }
+    return label;
+}
+
+QString DiagramInput::cellLabel(const HarpCell& cell) const {
     const QString noteName = cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
     const QString hole = QString::number(cell.hole + 1);
     const QString note = cell.pitch.nameWithOctave(noteName);

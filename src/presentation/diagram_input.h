@@ -29,6 +29,8 @@ struct DiagramInput {
     // The meter's nearest note and deviation; read only while the Bendometer is open.
     std::optional<int> meterMidi;
     std::optional<double> meterCents;
+    // The id of the bend trainer's target cell, drawn and announced as targeted.
+    std::optional<QString> targetCell;
     double textScale = 1.0;
     // The window's height without the system insets.
     double usableHeight = 0;
@@ -49,6 +51,8 @@ struct DiagramInput {
     QString cellRowLabel(const HarpCell& cell) const;
     // "4, Draw, D5, degree 2, Scale tone" in the interface language.
     QString accessibilityLabel(const HarpCell& cell) const;
+    // The same without the target's mention.
+    QString cellLabel(const HarpCell& cell) const;
     QString sliderIndicatorLabel(const HarpRow& row) const;
     std::optional<int> highlightMidi() const;
     QColor bendColor() const;

@@ -39,6 +39,14 @@ constexpr QRgb accuracyBlue = 0xFF235BA0;
 // line ink, the error line brickRed).
 constexpr QRgb accuracyInTuneZone = 0xFFC0D4CD;
 
+// Bend trainer: the target cell's corner flag, the ladder and the pitch trace.
+constexpr QRgb trainerTarget = ink;
+constexpr QRgb trainerStep = 0xFFE5E7E7;        // a ladder step not reached
+constexpr QRgb trainerStepReached = 0xFFC0D4CD; // reached in this attempt
+constexpr QRgb trainerBand = 0xFFC0D4CD;        // the ±5 c band of the trace
+constexpr QRgb trainerTrace = ink;
+constexpr QRgb trainerGrid = hairline;
+
 // Labelled fields, on/off chips, dropdown menus.
 constexpr QRgb fieldFill = white;
 constexpr QRgb fieldBorder = hairline;

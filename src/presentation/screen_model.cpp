@@ -41,6 +41,9 @@ BendometerPanelInput bendometerInput(const ScreenSources& sources) {
     input.referencePlaying = meter.referencePlaying;
     input.a4Frequency = meter.a4Frequency;
     input.error = meter.error;
+    if (sources.bendometerOpen && sources.target) {
+        input.target = sources.target->pitch;
+    }
     if (meter.reading) {
         const Pitch pitch = meter.reading->nearest();
         input.noteName = pitch.nameWithOctave(scalePitchName(pitch, sources.tones));
@@ -67,6 +70,9 @@ ScreenModel screenModel(const ScreenSources& sources) {
     diagram.bendometerOpen = sources.bendometerOpen;
     diagram.soundingMidi = sources.soundingMidi;
     takeMeter(diagram, sources);
+    if (sources.bendometerOpen && sources.target) {
+        diagram.targetCell = sources.target->id();
+    }
     diagram.textScale = sources.textScale;
     diagram.usableHeight = sources.usableHeight;
     diagram.locale = sources.locale;

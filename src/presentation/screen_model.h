@@ -47,6 +47,8 @@ struct ScreenSources {
     std::optional<ScalePlaybackDirection> scaleDirection;
     // None before the meter exists.
     std::optional<MeterState> meter;
+    // The bend trainer's target cell; shown only while the Bendometer is open.
+    std::optional<HarpCell> target;
     double textScale = 1.0;
     // The window's height without the system insets.
     double usableHeight = 0;

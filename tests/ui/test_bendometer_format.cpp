@@ -101,6 +101,35 @@ private slots:
         QCOMPARE(pitchStatusWord(::english, cents, referencePlaying, onDiagram), english);
     }
 
+    // With a practice target: the words say where the note lies from it, on or off the diagram.
+    void targetStatusWord_data() {
+        QTest::addColumn<std::optional<double>>("cents");
+        QTest::addColumn<bool>("referencePlaying");
+        QTest::addColumn<QString>("russian");
+        QTest::addColumn<QString>("english");
+        using C = std::optional<double>;
+        QTest::newRow("+5.0 on target") << C(5.0) << false << "Точно в цель"
+                                        << "On target";
+        QTest::newRow("-5.01 below") << C(-5.01) << false << "Ниже цели"
+                                     << "Below target";
+        QTest::newRow("+5.01 above") << C(5.01) << false << "Выше цели"
+                                     << "Above target";
+        QTest::newRow("a semitone below") << C(-100.0) << false << "Ниже цели"
+                                          << "Below target";
+        QTest::newRow("none") << C() << false << ""
+                              << "";
+        QTest::newRow("reference playing") << C() << true << "Эталон звучит"
+                                           << "Reference playing";
+    }
+    void targetStatusWord() {
+        QFETCH(std::optional<double>, cents);
+        QFETCH(bool, referencePlaying);
+        QFETCH(QString, russian);
+        QFETCH(QString, english);
+        QCOMPARE(reedwise::targetStatusWord(::russian, cents, referencePlaying), russian);
+        QCOMPARE(reedwise::targetStatusWord(::english, cents, referencePlaying), english);
+    }
+
     // Every text either reads as a number in range or is refused; none is saved out of range.
     void a4Candidate_data() {
         QTest::addColumn<QString>("text");

@@ -41,8 +41,18 @@ AccuracyScale::AccuracyScale(QWidget* parent)
     });
 }
 
-double AccuracyScale::positionOf(double cents) {
-    return (std::clamp(cents, -50.0, 50.0) + 50.0) / 100.0;
+double AccuracyScale::positionOf(double cents, double range) {
+    return (std::clamp(cents, -range, range) + range) / (2 * range);
+}
+
+void AccuracyScale::setRange(double range) {
+    if (range == m_range || !(range > 0)) {
+        return;
+    }
+    m_range = range;
+    // The needle stands anew on the new scale instead of sliding there.
+    m_needleShown = false;
+    update();
 }
 
 void AccuracyScale::animateTo(QVariantAnimation& animation, double from, double to, int ms) {
@@ -73,7 +83,7 @@ void AccuracyScale::setReading(std::optional<double> cents, QColor color) {
                                             ? std::optional<double>(m_lastReading->cents)
                                             : std::nullopt;
     if (value) {
-        const double target = positionOf(*value);
+        const double target = positionOf(*value, m_range);
         const double opacity = cents ? 1.0 : 0.0;
         if (!m_needleShown) {
             // The first needle stands at once, fully opaque.
@@ -100,7 +110,9 @@ void AccuracyScale::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const double w = width();
     painter.fillRect(QRectF(0, 8, w, 4), QColor::fromRgba(palette::hairline));
-    painter.fillRect(QRectF(0.45 * w, 5, 0.1 * w, 10),
+    // The in-tune zone is ±5 cents on either range.
+    const double zone = 5 / m_range;
+    painter.fillRect(QRectF((0.5 - zone / 2) * w, 5, zone * w, 10),
                      QColor::fromRgba(palette::accuracyInTuneZone));
     painter.fillRect(QRectF((w - 1) / 2, 3, 1, scaleHeight - 6), QColor::fromRgba(palette::ink));
     if (!needleDrawn()) {

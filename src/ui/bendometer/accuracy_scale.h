@@ -30,6 +30,9 @@ public:
 
     // Stores the reading and starts the needle's animations; the paint follows.
     void setReading(std::optional<double> cents, QColor color);
+    // The cents at either end of the track: 50 for the nearest note, 100 around a target.
+    void setRange(double range);
+    double range() const { return m_range; }
 
     std::optional<double> cents() const { return m_cents; }
     const std::optional<Reading>& lastReading() const { return m_lastReading; }
@@ -44,7 +47,7 @@ public:
     const QVariantAnimation& slideAnimation() const { return m_slide; }
     const QVariantAnimation& fadeAnimation() const { return m_fade; }
 
-    static double positionOf(double cents);
+    static double positionOf(double cents, double range = 50);
 
     QSize sizeHint() const override { return {200, scaleHeight}; }
     QSize minimumSizeHint() const override { return {0, scaleHeight}; }
@@ -56,6 +59,7 @@ private:
     void animateTo(QVariantAnimation& animation, double from, double to, int ms);
 
     std::optional<double> m_cents;
+    double m_range = 50;
     QColor m_color;
     std::optional<Reading> m_lastReading;
     bool m_needleShown = false;

@@ -61,6 +61,18 @@ QString pitchStatusWord(const QLocale& context, std::optional<double> cents, boo
                       : uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Flat"));
 }
 
+QString targetStatusWord(const QLocale& context, std::optional<double> cents,
+                         bool referencePlaying) {
+    if (!cents) {
+        return pitchStatusWord(context, cents, referencePlaying, true);
+    }
+    if (*cents >= -5 && *cents <= 5) {
+        return uiText(context, QT_TRANSLATE_NOOP("Reedwise", "On target"));
+    }
+    return *cents > 5 ? uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Above target"))
+                      : uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Below target"));
+}
+
 std::optional<double> parseA4Candidate(const QString& text) {
     QString normalized = text.trimmed();
     normalized.replace(QLatin1Char(','), QLatin1Char('.'));

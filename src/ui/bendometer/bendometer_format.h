@@ -26,6 +26,11 @@ QString a4ButtonLabel(const QLocale& context, double a4Frequency);
 QString pitchStatusWord(const QLocale& context, std::optional<double> cents, bool referencePlaying,
                         bool noteOnDiagram);
 
+// The status word while a practice target is set: below, on or above the target (within
+// ±5 cents), or the reference note's word without a value.
+QString targetStatusWord(const QLocale& context, std::optional<double> cents,
+                         bool referencePlaying);
+
 // The A4 editor's candidate for a text: trimmed, every comma read as a point, parsed as a
 // number; none when the text is no number.
 std::optional<double> parseA4Candidate(const QString& text);

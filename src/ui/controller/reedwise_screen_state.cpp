@@ -8,6 +8,8 @@
 #include "l10n/music_texts.h"
 #include "settings/preference_settings_store.h"
 #include "settings/selection_music.h"
+#include "trainer/bend_session.h"
+#include "trainer/practice_log.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -25,7 +27,8 @@ ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
     , m_language(language)
     , m_onLanguageChanged(std::move(onLanguageChanged))
     , m_timers(parts.timers ? std::move(parts.timers) : TimerSource::qt())
-    , m_createAudio(std::move(parts.createAudio)) {
+    , m_createAudio(std::move(parts.createAudio))
+    , m_practiceLogPath(std::move(parts.practiceLogPath)) {
     // A few small files, read before the first diagram so that a stored custom tuning shows.
     m_tuningFolder = parts.tuningFolder.value_or(userTuningFolder());
     TuningLibrary library = loadTuningFolder(m_tuningFolder);
@@ -47,6 +50,8 @@ ReedwiseScreenState::~ReedwiseScreenState() {
     dispose();
     // Released here, while every field still exists: their pending tasks may resume at once.
     m_meter.reset();
+    m_trainer.reset();
+    m_practiceLog.reset();
     m_audio.reset();
     m_store.reset();
 }
@@ -64,6 +69,7 @@ ScreenSources ReedwiseScreenState::sources() const {
         sources.meter = MeterState{m_meter->reading(), m_meter->referencePlaying(),
                                    m_meter->a4Frequency(), m_meter->error()};
     }
+    sources.target = m_shownTarget;
     sources.textScale = m_textScale;
     sources.usableHeight = m_usableWindowHeight;
     sources.locale = m_language.locale();
@@ -151,6 +157,9 @@ void ReedwiseScreenState::refreshMusic() {
     m_tones = std::move(music.tones);
     m_scaleNotes = std::move(music.scaleNotes);
     m_diagram.emplace(std::move(music.diagram));
+    if (m_trainer) {
+        m_trainer->setDiagram(*m_diagram); // the target's cell gets its new pitch
+    }
     updateModel();
 }
 

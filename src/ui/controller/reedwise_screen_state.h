@@ -24,8 +24,12 @@
 
 namespace reedwise {
 
+class BendSession;
 class Bendometer;
 class HarmonicaAudio;
+class PracticeLog;
+struct AttemptScore;
+struct Drill;
 class InterfaceLanguage;
 class PreferenceSettingsStore;
 
@@ -35,6 +39,8 @@ struct ScreenStateParts {
     std::function<std::unique_ptr<HarmonicaAudio>()> createAudio;
     // Where the user's own tunings are read from at start; none: userTuningFolder().
     std::optional<QString> tuningFolder;
+    // The practice history's database; empty: in the user's data folder.
+    QString practiceLogPath;
 };
 
 // The main screen's controller: owns the settings, the music data derived from them, the
@@ -142,6 +148,16 @@ public:
     // Stores and applies a new A4; nothing for none, an equal value or a gone screen.
     void applyBendometerA4(std::optional<double> value);
 
+    // Bend trainer. A target cell (none: clear it) measures the meter against it; a drill
+    // sets its targets in turn. Both are shown while the Bendometer is open.
+    void practise(std::optional<HarpCell> cell);
+    void startDrill(const Drill& drill);
+    void endDrill();
+    // Null before the first target.
+    BendSession* trainer() const { return m_trainer.get(); }
+    // Opened on first use; unavailable (with its message) when its database cannot be used.
+    PracticeLog& practiceLog();
+
     // Fields.
     const AppSettings& settings() const { return m_settings; }
     const QList<ScaleTone>& tones() const { return m_tones; }
@@ -198,6 +214,8 @@ public:
 signals:
     void changed();
     void meterUpdated();
+    // The trainer was created: its views may follow it from now on.
+    void trainerCreated();
     // A transient message to show at the bottom of the window, already translated.
     void notified(const QString& message);
 
@@ -211,6 +229,9 @@ private:
     QCoro::Task<void> disposeAudio();
     QCoro::Task<void> fetchPackageInfo();
     QString text(const char* source) const;
+    BendSession& ensureTrainer();
+    void trainerChanged();
+    void recordAttempt(const HarpCell& cell, const AttemptScore& score);
     ScreenSources sources() const;
     void updateModel();
 
@@ -260,6 +281,12 @@ private:
     bool m_meterStarted = false;
     bool m_microphoneRestarted = false;
 
+    std::unique_ptr<BendSession> m_trainer;
+    std::unique_ptr<PracticeLog> m_practiceLog;
+    QString m_practiceLogPath;
+    std::optional<HarpCell> m_shownTarget;
+    bool m_practiceLogWarned = false;
+
     int m_usableWindowHeight = 0;
     double m_textScale = 1.0;
     ScreenModel m_model;
@@ -277,6 +304,29 @@ void followModel(ReedwiseScreenState& state, QObject* receiver, Show show) {
     };
     QObject::connect(&state, &ReedwiseScreenState::changed, receiver, shown);
     QObject::connect(&state, &ReedwiseScreenState::meterUpdated, receiver, shown);
+}
+
+// The controller's note operations for a panel's buttons, which may outlive it: each does
+// nothing once the controller has gone. play sounds a note, short or held; release stops it.
+struct NoteSounds {
+    std::function<void(Pitch, bool sustain)> play;
+    std::function<void()> release;
+};
+
+inline NoteSounds noteSounds(ReedwiseScreenState& state) {
+    QPointer<ReedwiseScreenState> target(&state);
+    return {.play =
+                [target](Pitch pitch, bool sustain) {
+                    if (target) {
+                        target->playNote(pitch, sustain);
+                    }
+                },
+            .release =
+                [target] {
+                    if (target) {
+                        target->stop();
+                    }
+                }};
 }
 
 } // namespace reedwise

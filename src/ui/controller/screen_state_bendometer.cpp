@@ -2,6 +2,7 @@
 
 #include "bendometer/bendometer.h"
 #include "bendometer/pitch_detection.h"
+#include "trainer/bend_session.h"
 
 #include <QPointer>
 
@@ -27,6 +28,9 @@ bool ReedwiseScreenState::changeA4Frequency(std::optional<double> frequency) {
 void ReedwiseScreenState::meterChanged() {
     if (!shown()) {
         return;
+    }
+    if (m_trainer && m_bendometerOpen) {
+        m_trainer->addReading(m_meter->reading());
     }
     updateMeter(m_model, sources());
     if (m_meter->reading()) {

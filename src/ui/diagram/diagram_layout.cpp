@@ -50,6 +50,7 @@ NoteCellLook noteCellLook(const DiagramInput& in, const HarpCell& cell, QSizeF l
     look.label = in.harpNoteLabel(cell);
     look.labelSize = labelSize;
     look.accessibleLabel = in.accessibilityLabel(cell);
+    look.target = in.targetCell && *in.targetCell == cell.id();
     return look;
 }
 

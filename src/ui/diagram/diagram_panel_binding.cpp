@@ -2,6 +2,7 @@
 // call its sound operations.
 #include "ui/diagram/diagram_panel.h"
 
+#include "l10n/app_strings.h"
 #include "ui/controller/reedwise_screen_state.h"
 
 #include <QPointer>
@@ -11,22 +12,26 @@ namespace reedwise {
 namespace {
 
 NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
+    const NoteSounds sounds = noteSounds(state);
     QPointer<ReedwiseScreenState> target(&state);
-    NoteCell::Actions actions;
-    actions.play = [target](Pitch pitch) {
-        if (target) {
-            target->playNote(pitch);
-        }
-    };
-    actions.sustain = [target](Pitch pitch) {
-        if (target) {
-            target->playNote(pitch, true);
-        }
-    };
-    actions.release = [target] {
-        if (target) {
-            target->stop();
-        }
+    // Offered while the Bendometer is open.
+    NoteCell::Actions actions{
+        .play = [play = sounds.play](Pitch pitch) { play(pitch, false); },
+        .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
+        .release = sounds.release,
+        .practiseLabel =
+            [target] {
+                return target && target->bendometerOpen()
+                           ? uiText(target->language(),
+                                    QT_TRANSLATE_NOOP("Reedwise", "Practise this note"))
+                           : QString();
+            },
+        .practise =
+            [target](const HarpCell& cell) {
+                if (target) {
+                    target->practise(cell);
+                }
+            },
     };
     return actions;
 }

@@ -3,6 +3,9 @@
 #include "ui/diagram/note_cell_face.h"
 #include "ui/kit/note_button.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 
 #include <cmath>
@@ -41,9 +44,63 @@ NoteCell::NoteCell(const HarpCell& cell, Actions actions, QWidget* parent)
 
     m_fillAnimation.setDuration(fillAnimationMs);
     connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_shownFill = v.value<QColor>();
-        update(surfaceRect());
+        const QColor shown = v.value<QColor>();
+        // The first step shows the colour already on screen.
+        if (shown != m_shownFill) {
+            m_shownFill = shown;
+            update(surfaceRect());
+        }
     });
+}
+
+void NoteCell::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse
+                          ? event->globalPos()
+                          : m_button->mapToGlobal(m_button->rect().center());
+    openMenu(at);
+    event->accept();
+}
+
+void NoteCell::keyPressEvent(QKeyEvent* event) {
+    const QString label = m_actions.practiseLabel ? m_actions.practiseLabel() : QString();
+    if (event->key() == practiseKey && event->modifiers() == Qt::NoModifier && !label.isEmpty() &&
+        m_actions.practise) {
+        m_actions.practise(m_cell);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void NoteCell::openMenu(const QPoint& globalPosition) {
+    if (m_button->openMenu()) {
+        return;
+    }
+    auto* menu = new QMenu(m_button);
+    menu->setObjectName(QStringLiteral("harp-note-menu-") + m_cell.id());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString label = m_actions.practiseLabel ? m_actions.practiseLabel() : QString();
+    if (!label.isEmpty() && m_actions.practise) {
+        QAction* practise = menu->addAction(label);
+        practise->setObjectName(QStringLiteral("practise-note"));
+        practise->setShortcut(QKeySequence(practiseKey));
+        connect(practise, &QAction::triggered, this, [this] { m_actions.practise(m_cell); });
+    }
+    for (QWidget* view = parentWidget(); view; view = view->parentWidget()) {
+        if (view->contextMenuPolicy() == Qt::ActionsContextMenu && !view->actions().isEmpty()) {
+            if (!menu->isEmpty()) {
+                menu->addSeparator();
+            }
+            menu->addActions(view->actions());
+            break;
+        }
+    }
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    m_button->setOpenMenu(menu);
+    menu->popup(globalPosition);
 }
 
 void NoteCell::setCell(const HarpCell& cell) {
@@ -89,7 +146,10 @@ void NoteCell::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    paintSurface(painter, QRectF(surface), m_shownFill);
+    // The face over it repaints on every change of the lit note; the fill mostly stays.
+    m_surfaceCopy.draw(painter, surface, m_shownFill, [this, &surface](QPainter& p) {
+        paintSurface(p, QRectF(QPointF(0, 0), QSizeF(surface.size())), m_shownFill);
+    });
 }
 
 QRectF NoteCell::surfaceOf(const QRectF& box) {

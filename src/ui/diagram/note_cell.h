@@ -2,6 +2,7 @@
 
 #include "music/theory.h"
 #include "ui/diagram/note_cell_look.h"
+#include "ui/kit/painted_copy.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -23,7 +24,12 @@ public:
         std::function<void(Pitch)> play;
         std::function<void(Pitch)> sustain;
         std::function<void()> release;
+        // The cell's own menu item: its text (empty when not offered now) and its action.
+        std::function<QString()> practiseLabel;
+        std::function<void(const HarpCell&)> practise;
     };
+    // The key on a focused cell that makes it the target, as its menu item does.
+    static constexpr Qt::Key practiseKey = Qt::Key_T;
 
     static constexpr int fillAnimationMs = 200;
 
@@ -47,9 +53,14 @@ public:
 
     NoteButton* button() const { return m_button; }
     NoteCellFace* face() const { return m_face; }
+    // The cell's menu at a global position: its item, then those of the nearest enclosing
+    // view that offers its actions as a context menu (the diagram's print and export).
+    void openMenu(const QPoint& globalPosition);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -57,6 +68,7 @@ private:
     Actions m_actions;
     NoteCellLook m_look;
     QColor m_shownFill;
+    PaintedCopy m_surfaceCopy;
     QVariantAnimation m_fillAnimation;
     NoteCellFace* m_face;
     NoteButton* m_button;

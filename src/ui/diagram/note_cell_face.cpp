@@ -4,7 +4,12 @@
 #include "ui/kit/note_button.h"
 #include "ui/kit/note_label.h"
 
+#include "presentation/palette.h"
+
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace reedwise {
 
@@ -26,17 +31,20 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
     }
     const bool borderChanged =
         border.has_value() != m_border.has_value() || (border && border->shouldRepaint(*m_border));
-    if (look == m_look && !borderChanged) {
-        return;
-    }
+    // The fill is the cell's: the face paints only the outline, the label and the ring.
+    const bool repaint = borderChanged || look.outlineColor() != m_look.outlineColor() ||
+                         look.label != m_look.label || look.labelSize != m_look.labelSize ||
+                         look.labelColor() != m_look.labelColor();
     m_look = look;
     m_border = border;
-    update();
+    if (repaint) {
+        update();
+    }
 }
 
 void NoteCellFace::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr);
+    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr, &m_outlineCopy);
     // Over everything else: the face covers its button.
     const auto* button = qobject_cast<const NoteButton*>(parentWidget());
     if (button && button->showsFocusRing()) {
@@ -44,26 +52,57 @@ void NoteCellFace::paintEvent(QPaintEvent*) {
     }
 }
 
+void NoteCellFace::paintTargetMark(QPainter& painter, const QRectF& box) {
+    // A corner flag in the outline's place, clear of the centred label.
+    const qreal side = std::max(6.0, std::min(box.width(), box.height()) * 0.3);
+    QPainterPath flag;
+    flag.moveTo(box.right() - side, box.top());
+    flag.lineTo(box.right() - cornerRadius, box.top());
+    flag.quadTo(box.topRight(), QPointF(box.right(), box.top() + cornerRadius));
+    flag.lineTo(box.right(), box.top() + side);
+    flag.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(flag, QColor::fromRgba(palette::trainerTarget));
+}
+
 void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
-                             const DashedNoteBorder* border) {
+                             const DashedNoteBorder* border, PaintedCopy* outlineCopy) {
     painter.save();
     const QColor outline = look.outlineColor();
     if (outline.alpha() > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(outline, outlineWidth);
+        const QPen pen(outline, outlineWidth);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        const qreal half = outlineWidth / 2;
-        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), cornerRadius - half,
-                                cornerRadius - half);
+        const auto paintOutline = [](QPainter& p, const QRectF& r) {
+            const qreal half = outlineWidth / 2;
+            p.drawRoundedRect(r.adjusted(half, half, -half, -half), cornerRadius - half,
+                              cornerRadius - half);
+        };
+        if (outlineCopy) {
+            const QRect area = box.toRect();
+            outlineCopy->draw(painter, area, outline, [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                paintOutline(p, QRectF(QPointF(0, 0), QSizeF(area.size())));
+            });
+        } else {
+            paintOutline(painter, box);
+        }
     }
     // The outline is part of the box even where it is transparent, so labels keep one size.
     const qreal inset = outlineWidth + innerSpace;
     fittedNoteLabel(painter, box.adjusted(inset, inset, -inset, -inset), look.label, look.labelSize,
                     look.labelColor());
     if (border) {
+        painter.save();
         painter.translate(box.topLeft());
         border->paint(painter, box.size());
+        painter.restore();
+    }
+    if (look.target) {
+        paintTargetMark(painter, box);
     }
     painter.restore();
 }

@@ -2,10 +2,12 @@
 
 #include "ui/diagram/note_cell_look.h"
 #include "ui/kit/note_border.h"
+#include "ui/kit/painted_copy.h"
 
 #include <QWidget>
 
 class QPainter;
+class QRectF;
 
 #include <optional>
 
@@ -23,9 +25,12 @@ public:
     // The dashed painter of a bend cell; none on other cells.
     const std::optional<DashedNoteBorder>& border() const { return m_border; }
 
-    // Paints a face into box: the screen's cells and the printed chart share it.
+    // Paints a face into box: the screen's cells and the printed chart share it. With an
+    // outline copy, the outline comes from it (box then lies on whole pixels).
     static void paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
-                          const DashedNoteBorder* border);
+                          const DashedNoteBorder* border, PaintedCopy* outlineCopy = nullptr);
+    // The bend trainer's mark on its target cell.
+    static void paintTargetMark(QPainter& painter, const QRectF& box);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +38,7 @@ protected:
 private:
     NoteCellLook m_look;
     std::optional<DashedNoteBorder> m_border;
+    PaintedCopy m_outlineCopy;
 };
 
 } // namespace reedwise

@@ -15,6 +15,7 @@ struct NoteCellLook {
     bool bend = false;            // dashed ring instead of the solid outline
     bool valved = false;          // a valved bend: its ring shows its own colour
     bool meterNote = false;       // the note the meter hears
+    bool target = false;          // the bend trainer's target
     QString label;
     QSizeF labelSize;
     QString accessibleLabel;

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,9 +25,14 @@ public:
     explicit NoteButtonAccessible(QWidget* widget)
         : QAccessibleWidget(widget, QAccessible::Button) {}
 
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    // No children but an open menu.
+    int childCount() const override { return menu() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 && menu() ? QAccessible::queryAccessibleInterface(menu()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* node) const override {
+        return node && menu() && node->object() == menu() ? 0 : -1;
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) {
@@ -33,6 +40,8 @@ public:
         }
         return QAccessibleWidget::text(t);
     }
+
+    QMenu* menu() const { return static_cast<NoteButton*>(widget())->openMenu(); }
 
     QStringList actionNames() const override {
         return QStringList{pressAction()} + QAccessibleWidget::actionNames();
@@ -137,6 +146,16 @@ void NoteButton::mouseMoveEvent(QMouseEvent* event) {
 void NoteButton::keyPressEvent(QKeyEvent* event) {
     if (m_focusRing.keyUsed()) {
         focusRingChanged();
+    }
+    // Shift+F10 and the Menu key ask for the context menu, whether or not the platform makes
+    // the request itself (a second one finds the menu open).
+    if ((event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) ||
+        (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)) {
+        const QPoint centre = rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, centre, mapToGlobal(centre));
+        QCoreApplication::sendEvent(this, &request);
+        event->accept();
+        return;
     }
     // Enter and Return activate the button as Space does.
     if (activatesLikeSpace(*event)) {

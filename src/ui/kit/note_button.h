@@ -4,6 +4,8 @@
 #include "ui/kit/note_press.h"
 
 #include <QAbstractButton>
+#include <QMenu>
+#include <QPointer>
 
 #include <functional>
 
@@ -38,6 +40,11 @@ public:
     // The pointer went away without a release (grab lost, window left, view hidden).
     void cancelPointer();
 
+    // A popup menu opened for this button: its accessible child while it is open, since Qt
+    // leaves popups out of the application's tree.
+    void setOpenMenu(QMenu* menu) { m_menu = menu; }
+    QMenu* openMenu() const { return m_menu; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +66,7 @@ private:
     qreal m_radius;
     QWidget* m_child;
     bool m_releasingPointer = false;
+    QPointer<QMenu> m_menu;
 };
 
 } // namespace reedwise

@@ -19,6 +19,7 @@
 #include "ui/setup/setup_actions.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
+#include "ui/trainer/trainer_panel.h"
 #include "ui/tuning_editor/tuning_actions.h"
 
 #include <QApplication>
@@ -236,6 +237,11 @@ void ReedwiseScreen::screenBody() {
                        bandMargins, QColor::fromRgba(palette::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
+    if (open) {
+        // The bend trainer under the meter.
+        blocks->addWidget(surface(QStringLiteral("trainer-surface"), new TrainerPanel(*m_state),
+                                  QMargins(8, 0, 8, 8), QColor::fromRgba(palette::band)));
+    }
     blocks->addStretch(1);
     blocks->addWidget(m_harp);
     blocks->addStretch(1);
