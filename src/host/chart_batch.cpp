@@ -2,6 +2,7 @@
 
 #include "host/command_line.h"
 #include "host/register_generated_plugins.h"
+#include "host/tab_command.h"
 #include "l10n/app_strings.h"
 #include "services/platform_services.h"
 #include "settings/preference_settings_store.h"
@@ -51,7 +52,8 @@ int runChartBatch(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     ChartOptions charts;
-    addCommandLineOptions(parser, charts, resolveLocale(stored.language(), preferred));
+    TabOptions tabs;
+    addCommandLineOptions(parser, charts, tabs, resolveLocale(stored.language(), preferred));
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(program, parser.errorText());
         return 1;

@@ -132,8 +132,15 @@ struct Reader {
     }
 };
 
+// A tone of the spelling by its own name, any other note with a flat: the notes outside a key
+// that tunes use most are its flattened degrees (blue notes).
 QString noteName(Pitch pitch, const QList<ScaleTone>& tones) {
-    return pitch.nameWithOctave(scalePitchName(pitch, tones));
+    for (const ScaleTone& tone : tones) {
+        if (tone.pitchClass() == floorMod(pitch.midi(), 12)) {
+            return pitch.nameWithOctave(tone.name());
+        }
+    }
+    return pitch.nameWithOctave(pitch.name(false));
 }
 
 // A note or chord written by writeNote; any other token as written.

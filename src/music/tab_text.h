@@ -61,11 +61,11 @@ struct ParsedTab {
 ParsedTab parseTab(QStringView text, const TabHarp& harp);
 
 // The tokens written back line by line, one space between them; notes and chords take the
-// symbols of their cells in style, marked notes their names in the spelling of tones.
+// symbols of their cells in style, marked notes their names as tabNotesText gives them.
 QString tabText(const ParsedTab& tab, TabStyle style, const QList<ScaleTone>& tones = {});
 
-// The same layout with every note named with its octave in the spelling of tones (C4, (C4
-// E4 G4), [Bb3]); bars and lyrics as they are.
+// The same layout with every note named with its octave (C4, (C4 E4 G4), [Bb3]): a note of
+// tones by its name there, any other with a flat; bars and lyrics as they are.
 QString tabNotesText(const ParsedTab& tab, const QList<ScaleTone>& tones);
 
 } // namespace reedwise

@@ -15,28 +15,8 @@ namespace reedwise {
 namespace {
 
 // Sharp spellings beside the key names, so "C#" and "Db" both name pitch class 1.
-constexpr std::array<const char*, 12> sharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                    "F#", "G",  "G#", "A",  "A#", "B"};
-
-std::optional<int> keyFromName(const QString& text) {
-    const QString name = text.trimmed();
-    for (int key = 0; key < 12; ++key) {
-        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String(sharpNames[key]), Qt::CaseInsensitive) == 0) {
-            return key;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<int> positionFromText(const QString& text) {
-    bool ok = false;
-    const int position = text.trimmed().toInt(&ok);
-    if (!ok || position < 1 || position > 12) {
-        return std::nullopt;
-    }
-    return position;
-}
+constexpr std::array<const char*, 12> sharpKeyNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                       "F#", "G",  "G#", "A",  "A#", "B"};
 
 // One position, or an ascending range of them: "3", "3-5", "3..5", "3…5".
 std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
@@ -60,18 +40,40 @@ std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
     return std::pair(*position, *position);
 }
 
-QStringList tuningIds() {
-    QStringList ids;
-    for (const HarpTuning& tuning : harpTunings()) {
-        ids.append(tuning.id());
-    }
-    return ids;
-}
-
 QStringList scaleIds() {
     QStringList ids;
     for (const ScaleDefinition& scale : scaleDefinitions()) {
         ids.append(scale.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+std::optional<int> keyFromName(const QString& text) {
+    const QString name = text.trimmed();
+    for (int key = 0; key < 12; ++key) {
+        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(sharpKeyNames[key]), Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> positionFromText(const QString& text) {
+    bool ok = false;
+    const int position = text.trimmed().toInt(&ok);
+    if (!ok || position < 1 || position > 12) {
+        return std::nullopt;
+    }
+    return position;
+}
+
+QStringList tuningIds() {
+    QStringList ids;
+    for (const HarpTuning& tuning : harpTunings()) {
+        ids.append(tuning.id());
     }
     return ids;
 }
@@ -84,14 +86,12 @@ QStringList keyList() {
     return keys;
 }
 
-QString invalid(const QLocale& locale, const QString& option, const QString& value,
-                const QStringList& valid) {
+QString invalidOptionValue(const QLocale& locale, const QString& option, const QString& value,
+                           const QStringList& valid) {
     return reedwise::uiText(locale,
                             QStringLiteral("Недопустимое значение --%1: «%2». Допустимые: %3."))
         .arg(option, value, valid.join(QStringLiteral(", ")));
 }
-
-} // namespace
 
 void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     const auto add = [&](QCommandLineOption& option, const char* russian) {
@@ -148,9 +148,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         const QString name = parser.value(options.language).trimmed().toLower();
         if (name != QLatin1String("ru") && name != QLatin1String("en")) {
             if (error) {
-                *error = invalid(resolveLocale(language, preferredLanguages),
-                                 QStringLiteral("language"), parser.value(options.language),
-                                 {QStringLiteral("ru"), QStringLiteral("en")});
+                *error = invalidOptionValue(
+                    resolveLocale(language, preferredLanguages), QStringLiteral("language"),
+                    parser.value(options.language), {QStringLiteral("ru"), QStringLiteral("en")});
             }
             return std::nullopt;
         }
@@ -188,16 +188,16 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.harpKey)) {
         const std::optional<int> key = keyFromName(parser.value(options.harpKey));
         if (!key) {
-            return fail(invalid(locale, QStringLiteral("harp-key"), parser.value(options.harpKey),
-                                keyList()));
+            return fail(invalidOptionValue(locale, QStringLiteral("harp-key"),
+                                           parser.value(options.harpKey), keyList()));
         }
         keys = keys.withHarpKey(*key);
     }
     if (parser.isSet(options.tuning)) {
         const qsizetype index = tuningIds().indexOf(parser.value(options.tuning).trimmed());
         if (index < 0) {
-            return fail(invalid(locale, QStringLiteral("tuning"), parser.value(options.tuning),
-                                tuningIds()));
+            return fail(invalidOptionValue(locale, QStringLiteral("tuning"),
+                                           parser.value(options.tuning), tuningIds()));
         }
         changes.tuningIndex = int(index);
     }
@@ -205,7 +205,7 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         const std::optional<HarpRegister> reg =
             registerFromName(parser.value(options.harpRegister).trimmed().toLower());
         if (!reg) {
-            return fail(invalid(
+            return fail(invalidOptionValue(
                 locale, QStringLiteral("register"), parser.value(options.harpRegister),
                 {QStringLiteral("low"), QStringLiteral("standard"), QStringLiteral("high")}));
         }
@@ -214,8 +214,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.scale)) {
         const qsizetype index = scaleIds().indexOf(parser.value(options.scale).trimmed());
         if (index < 0) {
-            return fail(
-                invalid(locale, QStringLiteral("scale"), parser.value(options.scale), scaleIds()));
+            return fail(invalidOptionValue(locale, QStringLiteral("scale"),
+                                           parser.value(options.scale), scaleIds()));
         }
         changes.scaleIndex = int(index);
     }
@@ -229,8 +229,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.position)) {
         const std::optional<int> position = positionFromText(parser.value(options.position));
         if (!position) {
-            return fail(invalid(locale, QStringLiteral("position"), parser.value(options.position),
-                                {QStringLiteral("1…12")}));
+            return fail(invalidOptionValue(locale, QStringLiteral("position"),
+                                           parser.value(options.position),
+                                           {QStringLiteral("1…12")}));
         }
         positions.append(*position);
     } else if (parser.isSet(options.positions)) {
@@ -238,8 +239,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         for (const QString& part : parser.value(options.positions).split(QLatin1Char(','))) {
             const std::optional<std::pair<int, int>> range = positionRangeFromText(part);
             if (!range) {
-                return fail(invalid(locale, QStringLiteral("positions"), part.trimmed(),
-                                    {QStringLiteral("1…12")}));
+                return fail(invalidOptionValue(locale, QStringLiteral("positions"), part.trimmed(),
+                                               {QStringLiteral("1…12")}));
             }
             for (int position = range->first; position <= range->second; ++position) {
                 if (!positions.contains(position)) {
@@ -250,8 +251,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     } else if (parser.isSet(options.tonic)) {
         const std::optional<int> tonic = keyFromName(parser.value(options.tonic));
         if (!tonic) {
-            return fail(
-                invalid(locale, QStringLiteral("tonic"), parser.value(options.tonic), keyList()));
+            return fail(invalidOptionValue(locale, QStringLiteral("tonic"),
+                                           parser.value(options.tonic), keyList()));
         }
         positions.append(keys.withMelodyKey(*tonic).position());
     } else {

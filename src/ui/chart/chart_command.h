@@ -44,6 +44,16 @@ struct ChartOptions {
     QString firstSet(const QCommandLineParser& parser) const;
 };
 
+// Values of the harp options, shared with the tab command. A key by its name, flat or sharp,
+// in any letter case; a position 1..12.
+std::optional<int> keyFromName(const QString& text);
+std::optional<int> positionFromText(const QString& text);
+QStringList tuningIds();
+QStringList keyList();
+// "Недопустимое значение --OPTION: «VALUE». Допустимые: ..." in the locale's language.
+QString invalidOptionValue(const QLocale& locale, const QString& option, const QString& value,
+                           const QStringList& valid);
+
 // True when the arguments ask for charts, before any parsing: such a run needs no display.
 bool asksForCharts(const QStringList& arguments);
 
