@@ -125,8 +125,8 @@ QString TabOptions::firstSet(const QCommandLineParser& parser) const {
 
 QString TabOptions::firstChartOnly(const QCommandLineParser& parser, const ChartOptions& charts) {
     for (const QCommandLineOption* option :
-         {&charts.positions, &charts.tonic, &charts.scale, &charts.degrees, &charts.noBends,
-          &charts.overbends, &charts.onlyScale, &charts.piano}) {
+         {&charts.positions, &charts.tonic, &charts.scale, &charts.degrees, &charts.tabLabels,
+          &charts.noBends, &charts.overbends, &charts.onlyScale, &charts.piano}) {
         if (parser.isSet(*option)) {
             return option->names().constFirst();
         }

@@ -34,7 +34,10 @@ bool isOverbend(Technique technique) {
 
 TabHarp::TabHarp(int harpKey, HarpRegister reg, const HarpTuning& tuning, bool slider,
                  bool overbends)
-    : m_diagram(harpKey, reg, slider, {}, tuning)
+    : TabHarp(HarpDiagram(harpKey, reg, slider, {}, tuning), overbends) {}
+
+TabHarp::TabHarp(HarpDiagram diagram, bool overbends)
+    : m_diagram(std::move(diagram))
     , m_overbends(overbends) {
     for (const HarpCell& cell : m_diagram.cells()) {
         if (m_overbends || !isOverbend(cell.row.technique)) {

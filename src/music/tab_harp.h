@@ -26,6 +26,8 @@ enum class TabProblem {
 class TabHarp {
 public:
     TabHarp(int harpKey, HarpRegister reg, const HarpTuning& tuning, bool slider, bool overbends);
+    // A harp whose diagram is already built; its scale tones are kept with its cells.
+    TabHarp(HarpDiagram diagram, bool overbends);
 
     const HarpDiagram& diagram() const { return m_diagram; }
     bool overbends() const { return m_overbends; }

@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "presentation/palette.h"
+#include "presentation/tab_texts.h"
 
 #include <QSet>
 
@@ -59,9 +60,13 @@ void DiagramInput::takeSettings(const AppSettings& settings) {
     slider = settings.slider();
     numbers = settings.numbers();
     onlyScale = settings.onlyScale();
+    tabLabels = settings.tabLabels();
 }
 
 QString DiagramInput::harpNoteLabel(const HarpCell& cell) const {
+    if (tabLabels) {
+        return tabSymbol(cell, TabStyle::plain);
+    }
     if (numbers) {
         return degreeLabel(cell.pitch);
     }
@@ -92,8 +97,10 @@ QString DiagramInput::rowLabel(const HarpRow& row) const {
 QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
     const QString separator = QStringLiteral(", ");
     const QString noteName = cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
-    QString label = QString::number(cell.hole + 1) + separator + rowLabel(cell.row) + separator +
-                    cell.pitch.nameWithOctave(noteName);
+    // The tab in words replaces the hole and row, whose label reads "−1.0" aloud.
+    QString label = (tabLabels ? spokenTab(locale, cell)
+                               : QString::number(cell.hole + 1) + separator + rowLabel(cell.row)) +
+                    separator + cell.pitch.nameWithOctave(noteName);
     if (cell.scaleTone) {
         label += separator + uiText(locale, QStringLiteral("ступень")) + QLatin1Char(' ') +
                  cell.scaleTone->degree.label() + separator +
@@ -113,6 +120,13 @@ QString DiagramInput::sliderIndicatorLabel(const HarpRow& row) const {
 
 std::optional<int> DiagramInput::highlightMidi() const {
     return bendometerOpen ? meterMidi : soundingMidi;
+}
+
+std::optional<TabHarp> DiagramInput::tabHarp() const {
+    if (!diagram) {
+        return std::nullopt;
+    }
+    return TabHarp(*diagram, overbends);
 }
 
 QColor DiagramInput::bendColor() const {

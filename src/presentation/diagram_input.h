@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/key_selection.h"
+#include "music/tab_harp.h"
 #include "music/theory.h"
 #include "settings/app_settings.h"
 
@@ -24,6 +25,8 @@ struct DiagramInput {
     bool slider = false;
     bool numbers = false;
     bool onlyScale = false;
+    // Cells labelled with their tab; over numbers.
+    bool tabLabels = false;
     bool bendometerOpen = false;
     std::optional<int> soundingMidi;
     // The meter's nearest note and deviation; read only while the Bendometer is open.
@@ -45,10 +48,14 @@ struct DiagramInput {
     QString name(Pitch pitch) const;
     // The spoken name of a row in the interface language.
     QString rowLabel(const HarpRow& row) const;
-    // "4, Вдох, D5, ступень 2, Нота лада" and its English form.
+    // "4, Вдох, D5, ступень 2, Нота лада" and its English form; with tab labels the tab in
+    // words comes first: "3, вдох, бенд на тон, A4, ступень 6, Нота лада".
     QString accessibilityLabel(const HarpCell& cell) const;
     QString sliderIndicatorLabel(const HarpRow& row) const;
     std::optional<int> highlightMidi() const;
+    // The harp of the diagram as tab reads it, overbends as the switch shows them; none before
+    // the diagram exists.
+    std::optional<TabHarp> tabHarp() const;
     QColor bendColor() const;
     // Visible labels of the whole diagram, for the common label box.
     QStringList visibleLabels() const;

@@ -27,12 +27,23 @@ QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
         ScaleCard card;
         card.tone = tone;
         card.pitch = scaleNotePitch(input.root, tone);
-        card.label = labels[i];
+        const bool tabbed = i < input.tabs.size();
+        // A note the harp lacks has no tab: a dash, and the words say why.
+        card.label = !tabbed                        ? labels[i]
+                     : input.tabs[i].text.isEmpty() ? QStringLiteral("–")
+                                                    : input.tabs[i].text;
         card.key = QStringLiteral("scale-tone-") + tone.degree.label();
         const QString name = card.pitch ? card.pitch->nameWithOctave(tone.name()) : tone.name();
         card.accessibleLabel = name + separator + uiText(input.locale, QStringLiteral("ступень")) +
                                QLatin1Char(' ') + tone.degree.label() + separator +
                                tonalRoleText(input.locale, tone.role());
+        if (tabbed) {
+            card.accessibleLabel +=
+                separator + (input.tabs[i].spoken.isEmpty()
+                                 ? uiText(input.locale, QStringLiteral("нет на гармонике"),
+                                          QStringLiteral("not on this harp"))
+                                 : input.tabs[i].spoken);
+        }
         // The two tonic cards light only for their own octave; the others for any octave.
         if (input.highlightMidi) {
             card.highlighted = tone.role() == TonalRole::tonic

@@ -76,6 +76,24 @@ QString spokenTab(const QLocale& locale, const HarpCell& cell) {
            techniqueWords(locale, cell.row);
 }
 
+QList<TabLabel> tabLabelsFor(const QLocale& locale, const TabHarp& harp,
+                             const QList<std::optional<Pitch>>& notes) {
+    QList<TabLabel> labels;
+    std::optional<int> previousHole;
+    for (const std::optional<Pitch>& pitch : notes) {
+        const QList<HarpCell> cells =
+            pitch ? harp.cellsFor(*pitch, previousHole) : QList<HarpCell>();
+        if (cells.isEmpty()) {
+            labels.append(TabLabel{});
+            continue;
+        }
+        previousHole = cells.constFirst().hole;
+        labels.append({tabSymbol(cells.constFirst(), TabStyle::plain),
+                       spokenTab(locale, cells.constFirst())});
+    }
+    return labels;
+}
+
 QString spokenTabToken(const QLocale& locale, const TabToken& token,
                        const QList<ScaleTone>& tones) {
     const auto note = [&](const TabNote& n) {

@@ -17,6 +17,20 @@ QString tabProblemText(const QLocale& locale, TabProblem problem);
 // «3, вдох, бенд на тон» / "3 draw, whole-step bend".
 QString spokenTab(const QLocale& locale, const HarpCell& cell);
 
+// One note's preferred tab, as a card shows it and a screen reader reads it; both empty
+// when the harp lacks the note.
+struct TabLabel {
+    QString text;
+    QString spoken;
+
+    bool operator==(const TabLabel&) const = default;
+};
+
+// The preferred tab of each note of a melody on harp, each from the previous one; a note
+// outside MIDI (none) or that the harp lacks gets an empty label.
+QList<TabLabel> tabLabelsFor(const QLocale& locale, const TabHarp& harp,
+                             const QList<std::optional<Pitch>>& notes);
+
 // A token of a tab in words: a note as spokenTab, a chord as its notes, a note the harp lacks
 // by its name, a bar as a bar; lyrics as written.
 QString spokenTabToken(const QLocale& locale, const TabToken& token, const QList<ScaleTone>& tones);

@@ -30,6 +30,7 @@ public:
         std::optional<bool> numbers = std::nullopt;
         std::optional<bool> onlyScale = std::nullopt;
         std::optional<double> bendometerA4Frequency = std::nullopt;
+        std::optional<bool> tabLabels = std::nullopt;
     };
 
     static constexpr double defaultVolume = 0.4;
@@ -54,6 +55,8 @@ public:
         double volume = defaultVolume;
         double bendometerA4Frequency = defaultBendometerA4Frequency;
         int tempo = defaultTempo;
+        // Cells, cards and charts labelled with harmonica tab, over numbers.
+        bool tabLabels = false;
     };
 
     // The defaults of a fresh start.
@@ -76,11 +79,13 @@ public:
     double volume() const { return m_volume; }
     double bendometerA4Frequency() const { return m_bendometerA4Frequency; }
     int tempo() const { return m_tempo; }
+    bool tabLabels() const { return m_tabLabels; }
 
     // Same validation as the constructor. volume and tempo are always carried over.
     AppSettings copyWith(const Changes& changes) const;
 
-    // The stored form: version 1, members in their fixed order.
+    // The stored form: version 1, members in their fixed order; "tabLabels" last and only when
+    // on, so that a record without tab labels is stored as before.
     nlohmann::ordered_json toJson() const;
     // Lenient: each missing, mistyped or out-of-range member falls back to its own default;
     // a foreign "version" gives the defaults. Never throws.
@@ -108,6 +113,7 @@ private:
     double m_volume = defaultVolume;
     double m_bendometerA4Frequency = defaultBendometerA4Frequency;
     int m_tempo = defaultTempo;
+    bool m_tabLabels = false;
 };
 
 } // namespace reedwise

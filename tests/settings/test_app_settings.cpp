@@ -69,8 +69,11 @@ private slots:
                                     .onlyScale = true,
                                     .volume = 0.1 + 0.2,
                                     .bendometerA4Frequency = 442.125,
-                                    .tempo = 200});
+                                    .tempo = 200,
+                                    .tabLabels = true});
         const std::string text = settings.toJsonText();
+        // The newer member comes last, so an older reader meets the known ones as before.
+        QVERIFY2(text.ends_with(R"("tempo":200,"tabLabels":true})"), text.c_str());
         QVERIFY2(text.find(R"("volume":0.30000000000000004)") != std::string::npos, text.c_str());
         QVERIFY2(text.find(R"("tuning":"solo")") != std::string::npos, text.c_str());
         QCOMPARE(AppSettings::fromJsonText(text), settings);
@@ -138,6 +141,11 @@ private slots:
         QTest::newRow("all switches on")
             << R"({"overbends":true,"slider":true,"numbers":true,"onlyScale":true})"
             << d.copyWith({.overbends = true, .slider = true, .numbers = true, .onlyScale = true});
+
+        QTest::newRow("tab labels") << R"({"tabLabels":true})" << d.copyWith({.tabLabels = true});
+        QTest::newRow("tab labels as text") << R"({"tabLabels":"true"})" << d;
+        QTest::newRow("tab labels of an older record")
+            << R"({"numbers":true,"tabLabels":false})" << d.copyWith({.numbers = true});
 
         QTest::newRow("tuning solo")
             << R"({"tuning":"solo"})" << d.copyWith({.tuningIndex = tuningIndex("solo")});

@@ -83,6 +83,19 @@ private slots:
                  QStringLiteral("Гармоника A · Richter · 2 позиция · E · Минорный блюз"));
         QVERIFY(!second.diagram.bends);
         QVERIFY(second.diagram.numbers);
+
+        // Tab labels replace stored degrees; asked together with degrees they are refused.
+        const AppSettings degrees = stored.copyWith({.numbers = true});
+        const Parsed tab = parse(
+            {QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tab-labels")}, degrees);
+        QVERIFY2(tab.request, qPrintable(tab.error));
+        QVERIFY(tab.request->pages.first().input.diagram.tabLabels);
+        QVERIFY(!tab.request->pages.first().input.diagram.numbers);
+        const Parsed both = parse({QStringLiteral("--export"), path("a.pdf"),
+                                   QStringLiteral("--tab-labels"), QStringLiteral("--degrees")},
+                                  degrees);
+        QVERIFY(!both.request);
+        QCOMPARE(both.error, QStringLiteral("--degrees and --tab-labels exclude each other."));
     }
 
     void positionsMakeOnePageEach_data() {

@@ -209,6 +209,34 @@ private slots:
         QVERIFY(f.sheet() && !f.sheet()->closing());
     }
 
+    // Tab is a third way of labelling: it and degrees exclude each other, and it is stored.
+    void tabLabelsTheCellsAndExcludesDegrees() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        ToggleChip* tab = f.content()->chip(DisplaySwitch::tabLabels);
+        QCOMPARE(tab->text(), QStringLiteral("Табулатура"));
+        QCOMPARE(tab->objectName(), QStringLiteral("show-tab"));
+        f.content()->chip(DisplaySwitch::numbers)->click();
+        QVERIFY(f.state().settings().numbers());
+        tab->click();
+        QVERIFY(f.state().settings().tabLabels());
+        QVERIFY(!f.state().settings().numbers());
+        QVERIFY(!f.content()->chip(DisplaySwitch::numbers)->selected());
+        QVERIFY(f.content()->chip(DisplaySwitch::tabLabels)->selected());
+        QVERIFY2(f.diagramLabels().contains(
+                     QStringLiteral("3, вдох, бенд на тон, A4, ступень 6, Нота лада")),
+                 qPrintable(f.diagramLabels().join(u'|')));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !harness.store->landed.isEmpty() &&
+                harness.store->landed.last().contains(QStringLiteral(",\"tabLabels\":true}")),
+            wait);
+        f.content()->chip(DisplaySwitch::numbers)->click();
+        QVERIFY(!f.state().settings().tabLabels());
+        QVERIFY(f.state().settings().numbers());
+        f.choose(f.content()->languageDropdown(), QStringLiteral("English"));
+        QCOMPARE(f.content()->chip(DisplaySwitch::tabLabels)->text(), QStringLiteral("Tab"));
+    }
+
     void aChangeStopsTheSoundButTheLanguageDoesNot() {
         ScreenHarness harness;
         Fixture f(harness);
@@ -399,8 +427,9 @@ private slots:
         Fixture f(harness);
         auto lines = [&] {
             QSet<int> tops;
-            for (auto which : {DisplaySwitch::bends, DisplaySwitch::overbends,
-                               DisplaySwitch::numbers, DisplaySwitch::onlyScale}) {
+            for (auto which :
+                 {DisplaySwitch::bends, DisplaySwitch::overbends, DisplaySwitch::numbers,
+                  DisplaySwitch::tabLabels, DisplaySwitch::onlyScale}) {
                 tops.insert(f.content()->chip(which)->y());
             }
             return tops.size();

@@ -108,6 +108,10 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(scale, "Лад (идентификатор).");
     add(slider, "Показать слайдер.");
     add(degrees, "Ступени вместо названий нот.");
+    tabLabels.setDescription(reedwise::uiText(locale,
+                                              QStringLiteral("Табулатура вместо названий нот."),
+                                              QStringLiteral("Tab instead of note names.")));
+    parser.addOption(tabLabels);
     add(noBends, "Без бендов.");
     add(overbends, "С овербендами.");
     add(onlyScale, "Только ноты лада.");
@@ -118,7 +122,7 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
 QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
          {&harpKey, &tuning, &harpRegister, &position, &positions, &tonic, &scale, &slider,
-          &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+          &degrees, &tabLabels, &noBends, &overbends, &onlyScale, &piano, &language}) {
         if (parser.isSet(*option)) {
             return option->names().constFirst();
         }
@@ -261,8 +265,18 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.slider)) {
         changes.slider = true;
     }
+    if (parser.isSet(options.degrees) && parser.isSet(options.tabLabels)) {
+        return fail(reedwise::uiText(
+            locale, QStringLiteral("--degrees и --tab-labels исключают друг друга."),
+            QStringLiteral("--degrees and --tab-labels exclude each other.")));
+    }
     if (parser.isSet(options.degrees)) {
         changes.numbers = true;
+        changes.tabLabels = false;
+    }
+    if (parser.isSet(options.tabLabels)) {
+        changes.tabLabels = true;
+        changes.numbers = false;
     }
     if (parser.isSet(options.noBends)) {
         changes.bends = false;

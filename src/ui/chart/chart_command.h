@@ -17,7 +17,8 @@ namespace reedwise {
 
 // The batch options that write position charts without a window:
 // --export FILE [--harp-key A] [--tuning ID] [--register low|standard|high]
-// [--position N | --positions 1,2,3] [--tonic KEY] [--scale ID] [--slider] [--degrees]
+// [--position N | --positions 1,2,3] [--tonic KEY] [--scale ID] [--slider] [--degrees |
+// --tab-labels]
 // [--no-bends] [--overbends] [--only-scale] [--piano] [--language ru|en]
 struct ChartOptions {
     QCommandLineOption exportFile{QStringLiteral("export"), QString(), QStringLiteral("file")};
@@ -32,6 +33,7 @@ struct ChartOptions {
     QCommandLineOption scale{QStringLiteral("scale"), QString(), QStringLiteral("id")};
     QCommandLineOption slider{QStringLiteral("slider")};
     QCommandLineOption degrees{QStringLiteral("degrees")};
+    QCommandLineOption tabLabels{QStringLiteral("tab-labels")};
     QCommandLineOption noBends{QStringLiteral("no-bends")};
     QCommandLineOption overbends{QStringLiteral("overbends")};
     QCommandLineOption onlyScale{QStringLiteral("only-scale")};

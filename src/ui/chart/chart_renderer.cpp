@@ -2,6 +2,8 @@
 
 #include "l10n/app_strings.h"
 #include "presentation/palette.h"
+#include "presentation/scale_playback.h"
+#include "presentation/tab_texts.h"
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/diagram/slider_indicator.h"
@@ -71,8 +73,22 @@ qreal legendWidth(const QList<LegendItem>& items) {
 ChartRenderer::ChartRenderer(ChartInput input)
     : m_input(std::move(input))
     , m_layout(layoutDiagram(m_input.diagram, offeredDiagramWidth)) {
-    for (const ScaleTone& tone : m_input.scaleNotes) {
-        m_stripLabels.append(m_input.diagram.numbers ? tone.degree.label() : tone.name());
+    const std::optional<TabHarp> harp =
+        m_input.diagram.tabLabels ? m_input.diagram.tabHarp() : std::nullopt;
+    if (harp) {
+        // Each note's preferred tab from the lowest tonic, as the screen's cards show it.
+        const Pitch root = scalePlaybackRoot(m_input.diagram);
+        QList<std::optional<Pitch>> notes;
+        for (const ScaleTone& tone : m_input.scaleNotes) {
+            notes.append(scaleNotePitch(root, tone));
+        }
+        for (const TabLabel& label : tabLabelsFor(m_input.diagram.locale, *harp, notes)) {
+            m_stripLabels.append(label.text.isEmpty() ? QStringLiteral("–") : label.text);
+        }
+    } else {
+        for (const ScaleTone& tone : m_input.scaleNotes) {
+            m_stripLabels.append(m_input.diagram.numbers ? tone.degree.label() : tone.name());
+        }
     }
     m_stripLabelSize = noteLabelSize(m_stripLabels);
 

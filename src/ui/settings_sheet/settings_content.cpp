@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace reedwise {
 
@@ -30,13 +32,18 @@ struct SwitchText {
     DisplaySwitch which;
     const char* key;
     const char16_t* label;
+    // The English text of a label that is not in the translation table.
+    const char16_t* english = nullptr;
 };
+// In the order of DisplaySwitch, which indexes the chips.
 constexpr SwitchText switches[] = {
     {DisplaySwitch::bends, "show-bends", u"Бенды"},
     {DisplaySwitch::overbends, "show-overbends", u"Овербенды"},
     {DisplaySwitch::numbers, "show-numbers", u"Ступени"},
+    {DisplaySwitch::tabLabels, "show-tab", u"Табулатура", u"Tab"},
     {DisplaySwitch::onlyScale, "only-scale", u"Только ноты лада"},
 };
+static_assert(std::size(switches) == displaySwitchCount);
 
 QIcon closeIcon() {
     QPixmap pixmap(48, 48);
@@ -62,6 +69,8 @@ bool selectedOf(const SettingsInput& input, DisplaySwitch which) {
         return input.overbends;
     case DisplaySwitch::numbers:
         return input.numbers;
+    case DisplaySwitch::tabLabels:
+        return input.tabLabels;
     case DisplaySwitch::onlyScale:
         break;
     }
@@ -122,7 +131,7 @@ SettingsContent::SettingsContent(SettingsInput input, SettingsActions actions, Q
     auto* chipRow = new QWidget(this);
     chipRow->setObjectName(QStringLiteral("display-switches"));
     auto* wrap = new WrapLayout(8, 4, chipRow);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < displaySwitchCount; ++i) {
         const SwitchText& s = switches[i];
         m_chips[i] = new ToggleChip(QLatin1String(s.key), chipRow);
         wrap->addWidget(m_chips[i]);
@@ -191,9 +200,12 @@ void SettingsContent::refresh() {
             std::begin(registers));
     m_register->setModel(harpRegister);
 
-    for (int i = 0; i < 4; ++i) {
-        m_chips[i]->setText(uiText(locale, QString::fromUtf16(switches[i].label)));
-        m_chips[i]->setSelected(selectedOf(m_input, switches[i].which));
+    for (int i = 0; i < displaySwitchCount; ++i) {
+        const SwitchText& s = switches[i];
+        m_chips[i]->setText(
+            uiText(locale, QString::fromUtf16(s.label),
+                   s.english ? std::optional(QString::fromUtf16(s.english)) : std::nullopt));
+        m_chips[i]->setSelected(selectedOf(m_input, s.which));
     }
 
     const QFont body = sized(font(), 14 * scale);
