@@ -265,7 +265,8 @@ AppSettings::AppSettings(const Fields& fields)
     , m_volume(fields.volume)
     , m_bendometerA4Frequency(fields.bendometerA4Frequency)
     , m_tempo(fields.tempo)
-    , m_tabLabels(fields.tabLabels) {
+    , m_tabLabels(fields.tabLabels)
+    , m_lastTab(fields.lastTab) {
     checkRange(m_keys.harpKey(), 0, 11, "harpKey");
     checkRange(m_keys.position(), 1, 12, "position");
     checkRange(m_tuningIndex, 0, harpTunings().size() - 1, "tuningIndex");
@@ -295,6 +296,7 @@ AppSettings AppSettings::copyWith(const Changes& changes) const {
         .bendometerA4Frequency = changes.bendometerA4Frequency.value_or(m_bendometerA4Frequency),
         .tempo = m_tempo,
         .tabLabels = changes.tabLabels.value_or(m_tabLabels),
+        .lastTab = changes.lastTab.value_or(m_lastTab),
     });
 }
 
@@ -318,6 +320,9 @@ nlohmann::ordered_json AppSettings::toJson() const {
     object["tempo"] = m_tempo;
     if (m_tabLabels) {
         object["tabLabels"] = true;
+    }
+    if (!m_lastTab.isEmpty()) {
+        object["tab"] = m_lastTab.toStdString();
     }
     return object;
 }
@@ -361,6 +366,7 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object) {
         .bendometerA4Frequency = a4,
         .tempo = readInteger(object, "tempo", minTempo, maxTempo).value_or(defaultTempo),
         .tabLabels = readBool(object, "tabLabels").value_or(false),
+        .lastTab = readString(object, "tab").value_or(QString()),
     });
 }
 

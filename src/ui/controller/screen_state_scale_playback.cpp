@@ -11,6 +11,29 @@ namespace reedwise {
 void ReedwiseScreenState::endScalePlayback() {
     m_scaleTimer.reset();
     m_scaleDirection.reset();
+    m_tabPlaying = false;
+}
+
+void ReedwiseScreenState::toggleTabPlayback(const QList<Pitch>& pitches) {
+    const bool running = m_tabPlaying;
+    stop();
+    if (running || !shown() || pitches.isEmpty()) {
+        emit changed();
+        return;
+    }
+    m_tabPlaying = true;
+    emit changed();
+    playScaleNotes(pitches, 0, scaleBeat(m_settings.tempo()), ScaleGrid{});
+}
+
+void ReedwiseScreenState::keepTab(const QString& text) {
+    if (text == m_settings.lastTab() || !shown()) {
+        return;
+    }
+    AppSettings::Changes changes;
+    changes.lastTab = text;
+    m_settings = m_settings.copyWith(changes);
+    saveSettings(m_settings);
 }
 
 Pitch ReedwiseScreenState::playbackRoot() const {
@@ -50,7 +73,8 @@ QCoro::Task<void> ReedwiseScreenState::playScaleNotes(QList<Pitch> pitches, int 
     co_await std::move(note);
     // A stop (a tap, a change, muting, the Bendometer, a failed note) or a newer note has
     // overtaken this playback.
-    if (!self || !shown() || !m_scaleDirection || m_playGeneration != generation) {
+    if (!self || !shown() || (!m_scaleDirection && !m_tabPlaying) ||
+        m_playGeneration != generation) {
         co_return;
     }
     if (index == 0) {

@@ -49,10 +49,14 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
     m_settings = iconButton("open-settings", m_actions.openSettings);
     m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
 
+    m_tab = iconButton("open-tab", m_actions.openTab);
+    m_tab->setIcon(appBarIcon(AppBarIcon::harmonicaTab, barInk));
+
     layout->addWidget(m_back);
     layout->addSpacing(12);
     layout->addWidget(m_title, 1);
     layout->addWidget(m_bendometer);
+    layout->addWidget(m_tab);
     layout->addWidget(m_sound);
     layout->addWidget(m_settings);
     setInput(input);
@@ -107,6 +111,11 @@ void AppBar::setInput(const AppBarInput& input) {
     m_sound->setAccessibleName(muted ? uiText(locale, QStringLiteral("Включить звук"))
                                      : uiText(locale, QStringLiteral("Выключить звук")));
     m_sound->setToolTip(m_sound->accessibleName());
+
+    m_tab->setVisible(!open);
+    m_tab->setEnabled(!input.loading);
+    m_tab->setAccessibleName(uiText(locale, QStringLiteral("Табулатура"), QStringLiteral("Tab")));
+    m_tab->setToolTip(m_tab->accessibleName() + QStringLiteral(" (Ctrl+T)"));
 
     m_settings->setEnabled(!input.loading);
     // Named, so that a screen reader says more than "button".

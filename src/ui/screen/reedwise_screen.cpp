@@ -16,9 +16,11 @@
 #include "ui/screen/transient_message.h"
 #include "ui/selection/selection_controls.h"
 #include "ui/settings_sheet/settings_content.h"
+#include "ui/tab_sheet/tab_sheet.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -58,7 +60,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_appBar = new AppBar(
-        *m_state, [this] { emit settingsRequested(); }, m_view.get());
+        *m_state, [this] { emit settingsRequested(); }, [this] { showTabSheet(); }, m_view.get());
     connect(this, &ReedwiseScreen::settingsRequested, this, &ReedwiseScreen::showSettings);
     column->addWidget(m_appBar);
 
@@ -102,6 +104,10 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
         [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
         [this](const QString& message) { m_state->notify(message); });
     addActions(m_chartActions->actions());
+    auto* openTab = new QAction(this);
+    openTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    connect(openTab, &QAction::triggered, this, &ReedwiseScreen::showTabSheet);
+    addAction(openTab);
 
     watchWindow();
     updateViewMetrics();
@@ -243,6 +249,23 @@ void ReedwiseScreen::showSettings() {
     m_view->setShield(m_sheet);
     // Messages show over the dimmed screen.
     m_message->raise();
+}
+
+TabSheet* ReedwiseScreen::tabSheet() const {
+    return m_tabSheet;
+}
+
+void ReedwiseScreen::showTabSheet() {
+    if (m_state->loading()) {
+        return;
+    }
+    if (!m_tabSheet) {
+        // Under the view, so that it goes before the controller it reads.
+        m_tabSheet = new TabSheet(*m_state, m_view.get());
+    }
+    m_tabSheet->show();
+    m_tabSheet->raise();
+    m_tabSheet->activateWindow();
 }
 
 void ReedwiseScreen::updateViewMetrics() {

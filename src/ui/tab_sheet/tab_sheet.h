@@ -1,0 +1,82 @@
+#pragma once
+
+#include "presentation/tab_sheet_input.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace reedwise {
+
+class ReedwiseScreenState;
+
+// What the tab sheet's controls do; empty members do nothing.
+struct TabSheetActions {
+    std::function<void(const QList<Pitch>&)> togglePlayback;
+    // The text as edited, to be kept across restarts.
+    std::function<void(const QString&)> keep;
+    // The selection of a re-tab, its tab the kept text.
+    std::function<void(const AppSettings&)> retab;
+};
+
+// The tab sheet: a window with the tab's text (errors underlined), the list of its errors, its
+// notes under its tokens, play and stop at the stored tempo, copy, and the re-tab controls
+// (position, harp key, tuning, register, what to keep). Passive: it shows a TabSheetInput.
+class TabSheet : public QWidget {
+    Q_OBJECT
+public:
+    // Follows the controller: new input on every changed(), controls call its operations.
+    TabSheet(ReedwiseScreenState& state, QWidget* parent = nullptr);
+    TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent = nullptr);
+
+    void setInput(const TabSheetInput& input);
+    const TabSheetInput& input() const { return m_input; }
+    const TabSheetView& view() const { return m_view; }
+
+    QPlainTextEdit* editor() const { return m_editor; }
+    QPlainTextEdit* notesView() const { return m_notes; }
+    QListWidget* errorList() const { return m_errors; }
+    QLabel* status() const { return m_status; }
+    QPushButton* playButton() const { return m_play; }
+    QPushButton* copyButton() const { return m_copy; }
+    QPushButton* retabButton() const { return m_retab; }
+    QComboBox* positionBox() const { return m_position; }
+    QComboBox* harpKeyBox() const { return m_harpKey; }
+    QComboBox* tuningBox() const { return m_tuning; }
+    QComboBox* registerBox() const { return m_register; }
+    QComboBox* keepBox() const { return m_keep; }
+
+private:
+    void refreshTexts();
+    void refreshTargets();
+    // Reads the text anew: errors, underlines, notes, status.
+    void reread();
+    void showError(int index);
+    void retab();
+
+    TabSheetInput m_input;
+    TabSheetActions m_actions;
+    TabSheetView m_view;
+    QString m_announced;
+    QPlainTextEdit* m_editor;
+    QLabel* m_status;
+    QListWidget* m_errors;
+    QPlainTextEdit* m_notes;
+    QPushButton* m_play;
+    QPushButton* m_copy;
+    QComboBox* m_position;
+    QComboBox* m_harpKey;
+    QComboBox* m_tuning;
+    QComboBox* m_register;
+    QComboBox* m_keep;
+    QPushButton* m_retab;
+    QList<QLabel*> m_targetLabels;
+};
+
+} // namespace reedwise
