@@ -6,14 +6,15 @@
 #include "ui/app/app.h"
 #include "ui/diagram/diagram_panel.h"
 #include "ui/diagram/note_cell.h"
+#include "ui/kit/labelled_dropdown.h"
 #include "ui/kit/note_button.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/tab_sheet/tab_sheet.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QClipboard>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -59,6 +60,22 @@ struct Fixture {
         screen()->appBar()->tabButton()->click();
         return screen()->tabSheet();
     }
+    // Opens the dropdown and picks an item, as a screen reader does.
+    static void choose(LabelledDropdown* dropdown, const QString& item) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dropdown);
+        field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY_WITH_TIMEOUT(dropdown->menu() && dropdown->menu()->isVisible(), wait);
+        QAccessibleInterface* menu = field->child(0);
+        QVERIFY(menu);
+        for (int i = 0; i < menu->childCount(); ++i) {
+            if (menu->child(i)->text(QAccessible::Name) == item) {
+                menu->child(i)->actionInterface()->doAction(
+                    QAccessibleActionInterface::pressAction());
+                break;
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dropdown->menu(), wait);
+    }
     QList<int> played() const {
         QList<int> midis;
         for (const QString& call : harness.player->calls.filter(QStringLiteral("play "))) {
@@ -98,6 +115,10 @@ private slots:
         f.screen()->tabSheet()->close();
         QCOMPARE(f.open(), f.screen()->tabSheet()); // the same window again
         QVERIFY(f.screen()->tabSheet()->isVisible());
+        // Its texts follow the text zoom.
+        const int before = f.screen()->tabSheet()->editor()->font().pixelSize();
+        f.state().setViewMetrics(f.state().usableWindowHeight(), 2.0);
+        QCOMPARE(f.screen()->tabSheet()->editor()->font().pixelSize(), 2 * before);
     }
 
     void errorsAreUnderlinedListedAndAnnounced() {
@@ -174,14 +195,16 @@ private slots:
         Fixture f(harness);
         TabSheet* sheet = f.open();
         sheet->editor()->setPlainText(QStringLiteral("5 -4 4 -4 | 5 5 5"));
-        QCOMPARE(sheet->positionBox()->accessibleName(), QStringLiteral("Position"));
-        sheet->positionBox()->setCurrentIndex(1); // second position, degrees kept
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(sheet->positionBox())->text(QAccessible::Name),
+            QStringLiteral("Position"));
+        f.choose(sheet->positionBox(), QStringLiteral("2")); // degrees kept
         sheet->retabButton()->click();
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("-7 -6 6 -6 | -7 -7 -7"));
         QCOMPARE(f.state().settings().keys(), KeySelection(0, 2));
         // Keeping the notes on a G harp: the melody key stays G, first position there.
-        sheet->harpKeyBox()->setCurrentIndex(7);
-        sheet->keepBox()->setCurrentIndex(1);
+        f.choose(sheet->harpKeyBox(), QStringLiteral("G"));
+        f.choose(sheet->keepBox(), QStringLiteral("notes"));
         sheet->retabButton()->click();
         QCOMPARE(f.state().settings().keys(), KeySelection(7, 1));
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("8 -8 7 -8 | 8 8 8"));

@@ -3,13 +3,12 @@
 #include "l10n/app_strings.h"
 #include "presentation/palette.h"
 #include "ui/bendometer/panel_button.h"
+#include "ui/kit/labelled_dropdown.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
 #include <QClipboard>
-#include <QComboBox>
 #include <QFontDatabase>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,11 +29,8 @@ QString colorName(QRgb rgb) {
     return QColor::fromRgba(rgb).name(QColor::HexArgb);
 }
 
-QComboBox* targetBox(const char* key, QWidget* parent) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(key));
-    box->setFocusPolicy(Qt::StrongFocus);
-    return box;
+LabelledDropdown* targetBox(const char* key, std::function<void(int)> chosen, QWidget* parent) {
+    return new LabelledDropdown(QLatin1String(key), DropdownModel{}, std::move(chosen), parent);
 }
 
 } // namespace
@@ -49,11 +45,41 @@ TabSheet::TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent
     , m_notes(new QPlainTextEdit(this))
     , m_play(new PanelButton(QStringLiteral("play-tab"), QString(), this))
     , m_copy(new PanelButton(QStringLiteral("copy-tab"), QString(), this))
-    , m_position(targetBox("tab-position", this))
-    , m_harpKey(targetBox("tab-harp-key", this))
-    , m_tuning(targetBox("tab-tuning", this))
-    , m_register(targetBox("tab-register", this))
-    , m_keep(targetBox("tab-keep", this))
+    , m_position(targetBox(
+          "tab-position",
+          [this](int value) {
+              m_toPosition = value + 1;
+              refreshTargets();
+          },
+          this))
+    , m_harpKey(targetBox(
+          "tab-harp-key",
+          [this](int value) {
+              m_toHarpKey = value;
+              refreshTargets();
+          },
+          this))
+    , m_tuning(targetBox(
+          "tab-tuning",
+          [this](int value) {
+              m_toTuning = value;
+              refreshTargets();
+          },
+          this))
+    , m_register(targetBox(
+          "tab-register",
+          [this](int value) {
+              m_toRegister = value;
+              refreshTargets();
+          },
+          this))
+    , m_keep(targetBox(
+          "tab-keep",
+          [this](int value) {
+              m_toKeep = value;
+              refreshTargets();
+          },
+          this))
     , m_retab(new PanelButton(QStringLiteral("retab"), QString(), this)) {
     setObjectName(QStringLiteral("tab-sheet"));
     // The text areas take the fields' look: white, a hairline, 2-wide brick red with focus.
@@ -63,13 +89,10 @@ TabSheet::TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent
                        "QPlainTextEdit:focus, QListWidget:focus { border: 2px solid %4; }")
             .arg(colorName(palette::fieldFill), colorName(palette::fieldText),
                  colorName(palette::fieldBorder), colorName(palette::fieldFocusBorder)));
-    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_editor->setObjectName(QStringLiteral("tab-text"));
-    m_editor->setFont(mono);
     m_editor->setTabChangesFocus(true);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_notes->setObjectName(QStringLiteral("tab-notes"));
-    m_notes->setFont(mono);
     m_notes->setReadOnly(true);
     m_notes->setTabChangesFocus(true);
     m_notes->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -94,33 +117,13 @@ TabSheet::TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    auto* targets = new QGridLayout;
-    const QList<QComboBox*> boxes = {m_position, m_harpKey, m_tuning, m_register, m_keep};
-    for (int i = 0; i < boxes.size(); ++i) {
-        auto* label = new QLabel(this);
-        label->setBuddy(boxes[i]);
-        m_targetLabels.append(label);
-        targets->addWidget(label, 0, i);
-        targets->addWidget(boxes[i], 1, i);
+    auto* targets = new QHBoxLayout;
+    targets->setSpacing(8);
+    for (LabelledDropdown* box : {m_position, m_harpKey, m_tuning, m_register, m_keep}) {
+        targets->addWidget(box, box == m_tuning ? 2 : 1);
     }
-    targets->addWidget(m_retab, 1, int(boxes.size()));
+    targets->addWidget(m_retab);
     column->addLayout(targets);
-
-    for (int position = 1; position <= 12; ++position) {
-        m_position->addItem(QString::number(position));
-    }
-    for (const QString& key : keyNames()) {
-        m_harpKey->addItem(key);
-    }
-    for (int i = 0; i < harpTunings().size(); ++i) {
-        m_tuning->addItem(QString());
-    }
-    // The register names are never translated, as in the settings sheet.
-    for (const char* name : {"Low", "Standard", "High"}) {
-        m_register->addItem(QLatin1String(name));
-    }
-    m_keep->addItem(QString());
-    m_keep->addItem(QString());
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         reread();
@@ -143,10 +146,10 @@ TabSheet::TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent
         const QSignalBlocker blocker(m_editor);
         m_editor->setPlainText(m_input.settings.lastTab());
     }
+    resetTargets();
     refreshTexts();
-    refreshTargets();
     reread();
-    resize(720, 560);
+    resize(760, 560);
 }
 
 void TabSheet::setInput(const TabSheetInput& input) {
@@ -154,18 +157,19 @@ void TabSheet::setInput(const TabSheetInput& input) {
         return;
     }
     const bool harpChanged = tabSettingOf(input.settings) != tabSettingOf(m_input.settings);
-    const bool textsChanged = input.locale != m_input.locale || input.playing != m_input.playing;
+    const bool textsChanged = input.locale != m_input.locale || input.playing != m_input.playing ||
+                              input.textScale != m_input.textScale;
     m_input = input;
     // A re-tab brings its text as the kept one; an edit here is kept already.
     if (m_input.settings.lastTab() != m_editor->toPlainText()) {
         const QSignalBlocker blocker(m_editor);
         m_editor->setPlainText(m_input.settings.lastTab());
     }
-    if (textsChanged) {
-        refreshTexts();
-    }
     if (harpChanged) {
-        refreshTargets();
+        resetTargets();
+    }
+    if (textsChanged || harpChanged) {
+        refreshTexts();
     }
     reread();
 }
@@ -183,36 +187,63 @@ void TabSheet::refreshTexts() {
                         : uiText(locale, QStringLiteral("Играть"), QStringLiteral("Play")));
     m_copy->setText(uiText(locale, QStringLiteral("Копировать"), QStringLiteral("Copy")));
     m_retab->setText(uiText(locale, QStringLiteral("Переложить"), QStringLiteral("Re-tab")));
-    const QStringList labels = {
-        uiText(locale, QStringLiteral("Позиция")), uiText(locale, QStringLiteral("Гарм.")),
-        uiText(locale, QStringLiteral("Строй")), uiText(locale, QStringLiteral("Регистр")),
-        uiText(locale, QStringLiteral("Сохранить"), QStringLiteral("Keep"))};
-    const QList<QComboBox*> boxes = {m_position, m_harpKey, m_tuning, m_register, m_keep};
-    for (int i = 0; i < boxes.size(); ++i) {
-        m_targetLabels[i]->setText(labels[i]);
-        boxes[i]->setAccessibleName(labels[i]);
-    }
-    for (int i = 0; i < harpTunings().size(); ++i) {
-        m_tuning->setItemText(i, uiText(locale, harpTunings()[i].displayName()));
-    }
-    m_keep->setItemText(0, uiText(locale, QStringLiteral("ступени"), QStringLiteral("degrees")));
-    m_keep->setItemText(1, uiText(locale, QStringLiteral("ноты"), QStringLiteral("notes")));
+    refreshTargets();
     const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
     QFont font = posterTheme().titleMedium(scale);
     font.setPixelSize(std::max(1, int(14 * scale)));
     for (QWidget* widget : std::initializer_list<QWidget*>{m_status, m_play, m_copy, m_retab}) {
         widget->setFont(font);
     }
+    // The tab and its notes in a fixed-width face, so that notes stand under their tokens.
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(std::max(1, int(15 * scale)));
+    m_editor->setFont(mono);
+    m_notes->setFont(mono);
+}
+
+void TabSheet::resetTargets() {
+    const AppSettings& settings = m_input.settings;
+    m_toPosition = settings.keys().position();
+    m_toHarpKey = settings.keys().harpKey();
+    m_toTuning = settings.tuningIndex();
+    m_toRegister =
+        int(std::find(std::begin(registers), std::end(registers), settings.harpRegister()) -
+            std::begin(registers));
 }
 
 void TabSheet::refreshTargets() {
-    const AppSettings& settings = m_input.settings;
-    m_position->setCurrentIndex(settings.keys().position() - 1);
-    m_harpKey->setCurrentIndex(settings.keys().harpKey());
-    m_tuning->setCurrentIndex(settings.tuningIndex());
-    m_register->setCurrentIndex(
-        int(std::find(std::begin(registers), std::end(registers), settings.harpRegister()) -
-            std::begin(registers)));
+    const QLocale& locale = m_input.locale;
+    QStringList positions;
+    for (int position = 1; position <= 12; ++position) {
+        positions.append(QString::number(position));
+    }
+    QStringList keys;
+    for (const QString& key : keyNames()) {
+        keys.append(key);
+    }
+    QStringList tunings;
+    for (const HarpTuning& tuning : harpTunings()) {
+        tunings.append(uiText(locale, tuning.displayName()));
+    }
+    const auto model = [](const QString& label, const QStringList& texts, int value) {
+        DropdownModel m;
+        m.items = LabelledDropdown::items(texts);
+        m.label = label;
+        m.value = value;
+        return m;
+    };
+    m_position->setModel(
+        model(uiText(locale, QStringLiteral("Позиция")), positions, m_toPosition - 1));
+    m_harpKey->setModel(model(uiText(locale, QStringLiteral("Гарм.")), keys, m_toHarpKey));
+    m_tuning->setModel(model(uiText(locale, QStringLiteral("Строй")), tunings, m_toTuning));
+    // The register names are never translated, as in the settings sheet.
+    m_register->setModel(model(
+        uiText(locale, QStringLiteral("Регистр")),
+        {QStringLiteral("Low"), QStringLiteral("Standard"), QStringLiteral("High")}, m_toRegister));
+    m_keep->setModel(model(uiText(locale, QStringLiteral("Сохранить"), QStringLiteral("Keep")),
+                           {uiText(locale, QStringLiteral("ступени"), QStringLiteral("degrees")),
+                            uiText(locale, QStringLiteral("ноты"), QStringLiteral("notes"))},
+                           m_toKeep));
 }
 
 void TabSheet::reread() {
@@ -274,11 +305,11 @@ void TabSheet::showError(int index) {
 }
 
 void TabSheet::retab() {
-    const TabSetting target{KeySelection(m_harpKey->currentIndex(), m_position->currentIndex() + 1),
-                            m_tuning->currentIndex(), registers[m_register->currentIndex()],
-                            m_input.settings.slider(), m_input.settings.overbends()};
+    const TabSetting target{KeySelection(m_toHarpKey, m_toPosition), m_toTuning,
+                            registers[m_toRegister], m_input.settings.slider(),
+                            m_input.settings.overbends()};
     const TabTransposeMode mode =
-        m_keep->currentIndex() == 0 ? TabTransposeMode::keepDegrees : TabTransposeMode::keepNotes;
+        m_toKeep == 0 ? TabTransposeMode::keepDegrees : TabTransposeMode::keepNotes;
     const std::optional<Retab> result =
         retabbed(m_editor->toPlainText(), m_input.settings, target, mode);
     if (result && m_actions.retab) {

@@ -6,7 +6,6 @@
 
 #include <functional>
 
-class QComboBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -14,6 +13,7 @@ class QPushButton;
 
 namespace reedwise {
 
+class LabelledDropdown;
 class ReedwiseScreenState;
 
 // What the tab sheet's controls do; empty members do nothing.
@@ -46,14 +46,16 @@ public:
     QPushButton* playButton() const { return m_play; }
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* retabButton() const { return m_retab; }
-    QComboBox* positionBox() const { return m_position; }
-    QComboBox* harpKeyBox() const { return m_harpKey; }
-    QComboBox* tuningBox() const { return m_tuning; }
-    QComboBox* registerBox() const { return m_register; }
-    QComboBox* keepBox() const { return m_keep; }
+    LabelledDropdown* positionBox() const { return m_position; }
+    LabelledDropdown* harpKeyBox() const { return m_harpKey; }
+    LabelledDropdown* tuningBox() const { return m_tuning; }
+    LabelledDropdown* registerBox() const { return m_register; }
+    LabelledDropdown* keepBox() const { return m_keep; }
 
 private:
     void refreshTexts();
+    // The target fields start at the selection the tab is read on.
+    void resetTargets();
     void refreshTargets();
     // Reads the text anew: errors, underlines, notes, status.
     void reread();
@@ -70,13 +72,19 @@ private:
     QPlainTextEdit* m_notes;
     QPushButton* m_play;
     QPushButton* m_copy;
-    QComboBox* m_position;
-    QComboBox* m_harpKey;
-    QComboBox* m_tuning;
-    QComboBox* m_register;
-    QComboBox* m_keep;
+    LabelledDropdown* m_position;
+    LabelledDropdown* m_harpKey;
+    LabelledDropdown* m_tuning;
+    LabelledDropdown* m_register;
+    LabelledDropdown* m_keep;
     QPushButton* m_retab;
-    QList<QLabel*> m_targetLabels;
+    // The chosen target: position 1..12, harp key, tuning index, register index, and 0 to
+    // keep the degrees or 1 to keep the notes.
+    int m_toPosition = 1;
+    int m_toHarpKey = 0;
+    int m_toTuning = 0;
+    int m_toRegister = 1;
+    int m_toKeep = 0;
 };
 
 } // namespace reedwise
