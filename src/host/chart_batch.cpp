@@ -11,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoroTask>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -59,8 +60,21 @@ int runChartBatch(int argc, char* argv[]) {
         return 1;
     }
     QString error;
+    std::optional<ChartTab> tab;
+    if (tabs.asked(parser)) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            printError(program, input.errorString());
+            return 1;
+        }
+        tab = readTabText(parser, tabs, resolveLocale(stored.language(), preferred), input, &error);
+        if (!tab) {
+            printError(program, error);
+            return 1;
+        }
+    }
     const std::optional<ChartRequest> request =
-        chartRequestFrom(parser, charts, stored, preferred, &error);
+        chartRequestFrom(parser, charts, stored, preferred, &error, tab);
     if (!request) {
         printError(program, error);
         return 1;

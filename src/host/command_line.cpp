@@ -91,9 +91,10 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
     const QString onlyWithExport =
         uiText(locale, QStringLiteral("--%1 действует только вместе с --export."));
     if (parser.isSet(charts.exportFile)) {
-        if (tabs.asked(parser)) {
-            return refuse(uiText(locale, QStringLiteral("--tab пока не сочетается с --export."),
-                                 QStringLiteral("--tab does not go with --export yet.")));
+        if (const QString given = tabs.firstSet(parser); !given.isEmpty()) {
+            return refuse(uiText(locale, QStringLiteral("--%1 не сочетается с --export."),
+                                 QStringLiteral("--%1 does not go with --export."))
+                              .arg(given));
         }
         options.action = CommandLineOptions::Action::exportCharts;
     } else if (tabs.asked(parser)) {

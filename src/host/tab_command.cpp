@@ -16,24 +16,19 @@
 
 namespace reedwise {
 
-namespace {
+namespace {} // namespace
 
-struct Source {
-    QString name; // as errors name it: the file, "stdin" or "tab"
-    QString text;
-};
-
-std::optional<Source> readSource(const QCommandLineParser& parser, const TabOptions& tabs,
-                                 const QLocale& locale, QIODevice& input, QString* error) {
+std::optional<ChartTab> readTabText(const QCommandLineParser& parser, const TabOptions& tabs,
+                                    const QLocale& locale, QIODevice& input, QString* error) {
     const bool inline_ = parser.isSet(tabs.tab);
     const QString value = inline_ ? parser.value(tabs.tab) : parser.value(tabs.tabFile);
-    Source source;
+    ChartTab source;
     QByteArray bytes;
     if (value == QLatin1String("-")) {
-        source.name = QStringLiteral("stdin");
+        source.source = QStringLiteral("stdin");
         bytes = input.readAll();
     } else if (inline_) {
-        source.name = QStringLiteral("tab");
+        source.source = QStringLiteral("tab");
         source.text = value;
         return source;
     } else {
@@ -44,7 +39,7 @@ std::optional<Source> readSource(const QCommandLineParser& parser, const TabOpti
                          .arg(value, file.errorString());
             return std::nullopt;
         }
-        source.name = value;
+        source.source = value;
         bytes = file.readAll();
     }
     source.text = QString::fromUtf8(bytes);
@@ -57,6 +52,8 @@ std::optional<Source> readSource(const QCommandLineParser& parser, const TabOpti
     }
     return source;
 }
+
+namespace {
 
 // A harp option's value, or the default when not given; an error names the valid values.
 template <typename T, typename Read>
@@ -196,20 +193,14 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
                                           "position then follows from the harp key.")));
     }
 
-    const std::optional<Source> source = readSource(parser, tabs, locale, input, &error);
+    const std::optional<ChartTab> source = readTabText(parser, tabs, locale, input, &error);
     if (!source) {
         return fail(error);
     }
     const ParsedTab tab = parseTab(source->text, from.harp());
     if (!tab.errors.isEmpty()) {
         run.exitCode = 1;
-        for (const TabError& e : tab.errors) {
-            run.error += QStringLiteral("%1:%2:%3: %4: %5\n")
-                             .arg(source->name)
-                             .arg(e.line)
-                             .arg(e.column)
-                             .arg(tabProblemText(locale, e.problem), e.token);
-        }
+        run.error = tabErrorLines(tab, source->source, locale).join(u'\n') + u'\n';
         return run;
     }
 

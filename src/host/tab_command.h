@@ -4,12 +4,15 @@
 #include <QLocale>
 #include <QString>
 
+#include <optional>
+
 class QCommandLineParser;
 class QIODevice;
 
 namespace reedwise {
 
 struct ChartOptions;
+struct ChartTab;
 
 // The options that check, convert and re-tab a tab without a window:
 // --tab TEXT | --tab-file FILE (- for standard input), read on the harp of --harp-key,
@@ -35,6 +38,11 @@ struct TabOptions {
     // The first chart option that a tab run does not take; empty for none.
     static QString firstChartOnly(const QCommandLineParser& parser, const ChartOptions& charts);
 };
+
+// The tab's text from --tab or --tab-file (input stands for standard input), named as its
+// errors name it: the file, "stdin" or "tab". None, with error set, when a file cannot be read.
+std::optional<ChartTab> readTabText(const QCommandLineParser& parser, const TabOptions& tabs,
+                                    const QLocale& locale, QIODevice& input, QString* error);
 
 struct TabRun {
     int exitCode = 0;

@@ -69,6 +69,18 @@ QString tabProblemText(const QLocale& locale, TabProblem problem) {
     return {};
 }
 
+QStringList tabErrorLines(const ParsedTab& tab, const QString& source, const QLocale& locale) {
+    QStringList lines;
+    for (const TabError& error : tab.errors) {
+        lines.append(QStringLiteral("%1:%2:%3: %4: %5")
+                         .arg(source)
+                         .arg(error.line)
+                         .arg(error.column)
+                         .arg(tabProblemText(locale, error.problem), error.token));
+    }
+    return lines;
+}
+
 QString spokenTab(const QLocale& locale, const HarpCell& cell) {
     // Russian puts a comma after the hole number, English none: «3, вдох» / "3 draw".
     const QString hole = QString::number(cell.hole + 1);

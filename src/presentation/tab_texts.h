@@ -13,6 +13,9 @@ namespace reedwise {
 // such hole", ...
 QString tabProblemText(const QLocale& locale, TabProblem problem);
 
+// One line per error of a tab, as a compiler writes them: "SOURCE:LINE:COLUMN: reason: token".
+QStringList tabErrorLines(const ParsedTab& tab, const QString& source, const QLocale& locale);
+
 // A cell's tab in words for screen readers, no punctuation of the tab read out:
 // «3, вдох, бенд на тон» / "3 draw, whole-step bend".
 QString spokenTab(const QLocale& locale, const HarpCell& cell);

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -161,6 +162,11 @@ void TestTabCommand::routing_data() {
                                        << "--scale works only together with --export.";
     QTest::newRow("target without tab")
         << QStringList{"--to-tuning", "paddy"} << exit << "--to-tuning works only with --tab.";
+    QTest::newRow("export with a tab") << QStringList{"--export", "a.pdf", "--tab", "4"}
+                                       << int(CommandLineOptions::Action::exportCharts) << "";
+    QTest::newRow("export with a re-tab")
+        << QStringList{"--export", "a.pdf", "--tab", "4", "--to-position", "2"} << exit
+        << "--to-position does not go with --export.";
     QTest::newRow("harp key without tab") << QStringList{"--harp-key", "A"} << exit
                                           << "--harp-key works only together with --export.";
 }
@@ -193,6 +199,17 @@ void TestTabCommand::realProgram() {
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(process.readAllStandardOutput(), QByteArray("-7 -6 +6 -6 | -7 -7 -7\n"));
+
+    // A chart with the tab under it, the tab from standard input.
+    QTemporaryDir dir;
+    const QString chart = dir.filePath(QStringLiteral("chart.pdf"));
+    process.start(program, {"--export", chart, "--tab-file", "-", "--language", "en"});
+    QVERIFY(process.waitForStarted());
+    process.write("5 -4 4\n");
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(QFileInfo(chart).size() > 0);
 
     process.start(program, {"--tab", "4 -4 -11", "--language", "en"});
     QVERIFY(process.waitForFinished(30000));

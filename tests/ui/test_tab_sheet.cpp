@@ -4,6 +4,7 @@
 #include "screen_harness.h"
 
 #include "ui/app/app.h"
+#include "ui/chart/chart_actions.h"
 #include "ui/diagram/diagram_panel.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/kit/labelled_dropdown.h"
@@ -19,7 +20,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -216,6 +219,35 @@ private slots:
                 harness.store->landed.last().contains(QStringLiteral("\"tab\":\"") +
                                                       sheet->editor()->toPlainText() + u'"'),
             wait);
+    }
+
+    // Export from the sheet writes the chart with the tab and its notes under it.
+    void exportPrintsTheTabUnderTheChart() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        TabSheet* sheet = f.open();
+        sheet->editor()->setPlainText(QStringLiteral("Mary | 5 -4 4"));
+        QVERIFY(sheet->printButton());
+        QCOMPARE(sheet->exportButton()->text(), QStringLiteral("Export chart…"));
+        QTemporaryDir dir;
+        f.screen()->chartActions()->setFileChooser([&](QWidget*, const QString&, const QString&,
+                                                       const QString& filters, QString* selected) {
+            *selected = filters.split(QStringLiteral(";;")).at(0);
+            return dir.filePath(QStringLiteral("chart.pdf"));
+        });
+        sheet->exportButton()->click();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), dir.filePath(QStringLiteral("chart.pdf")),
+                    QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(u'\n');
+        QVERIFY2(lines.filter(QStringLiteral("Mary | 5 -4 4")).size() == 1,
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY(lines.filter(QStringLiteral("| E5 D5 C5")).size() == 1);
+        // Closed, the sheet's tab leaves the chart.
+        sheet->close();
+        QVERIFY(chartInputFor(f.state().settings(), QLocale::c(), false, false).tabLines.isEmpty());
     }
 
     void theLastTabIsKept() {

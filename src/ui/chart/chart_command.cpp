@@ -1,6 +1,8 @@
 #include "ui/chart/chart_command.h"
 
 #include "l10n/app_strings.h"
+#include "presentation/tab_sheet_input.h"
+#include "presentation/tab_texts.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -145,8 +147,8 @@ bool asksForCharts(const QStringList& arguments) {
 
 std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                                              const ChartOptions& options, const AppSettings& stored,
-                                             const QStringList& preferredLanguages,
-                                             QString* error) {
+                                             const QStringList& preferredLanguages, QString* error,
+                                             const std::optional<ChartTab>& tab) {
     AppLanguage language = stored.language();
     if (parser.isSet(options.language)) {
         const QString name = parser.value(options.language).trimmed().toLower();
@@ -288,10 +290,29 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         changes.onlyScale = true;
     }
     const bool piano = parser.isSet(options.piano);
+    std::optional<ParsedTab> parsed;
+    TabSetting from;
     for (int position : positions) {
         changes.keys = keys.withPosition(position);
-        request.pages.append(
-            {chartInputFor(stored.copyWith(changes), locale, piano), QString::number(position)});
+        const AppSettings page = stored.copyWith(changes);
+        ChartInput chart = chartInputFor(page, locale, piano);
+        if (tab) {
+            const TabSetting here = tabSettingOf(page);
+            if (!parsed) {
+                from = here;
+                parsed = parseTab(tab->text, from.harp());
+                if (!parsed->errors.isEmpty()) {
+                    return fail(tabErrorLines(*parsed, tab->source, locale).join(u'\n'));
+                }
+            }
+            const QString text = here == from
+                                     ? tab->text
+                                     : transposeTab(*parsed, from, here,
+                                                    TabTransposeMode::keepDegrees, TabStyle::plain)
+                                           .text;
+            chart.tabLines = chartTabLines(page, text, locale);
+        }
+        request.pages.append({chart, QString::number(position)});
     }
     return request;
 }

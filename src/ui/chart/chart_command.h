@@ -67,12 +67,21 @@ struct ChartRequest {
     QLocale locale;
 };
 
+// A tab printed under the charts, and the name its errors give it.
+struct ChartTab {
+    QString source;
+    QString text;
+};
+
 // Reads the chart options over the stored settings: an option that is not given keeps the
 // stored value, so a bare --export FILE writes what the screen shows. preferredLanguages are
 // the system's, for a stored "system" language. On a bad value, error says what is wrong and
-// what is valid, in the interface language.
+// what is valid, in the interface language. A tab is read on the first page's selection and
+// printed under each page, re-tabbed to its position by degrees; its errors, one line each,
+// refuse the request.
 std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                                              const ChartOptions& options, const AppSettings& stored,
-                                             const QStringList& preferredLanguages, QString* error);
+                                             const QStringList& preferredLanguages, QString* error,
+                                             const std::optional<ChartTab>& tab = std::nullopt);
 
 } // namespace reedwise

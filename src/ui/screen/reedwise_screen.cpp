@@ -101,7 +101,11 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     // Print and export the chart of what the screen shows, from anywhere in the window.
     m_chartActions = new ChartActions(
         this, language,
-        [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
+        [this] {
+            // With the tab sheet open, its tab is printed under the chart.
+            return chartInputFor(m_state->settings(), m_state->language().locale(), false,
+                                 m_tabSheet && m_tabSheet->isVisible());
+        },
         [this](const QString& message) { m_state->notify(message); });
     addActions(m_chartActions->actions());
     auto* openTab = new QAction(this);
@@ -262,6 +266,7 @@ void ReedwiseScreen::showTabSheet() {
     if (!m_tabSheet) {
         // Under the view, so that it goes before the controller it reads.
         m_tabSheet = new TabSheet(*m_state, m_view.get());
+        m_tabSheet->setChartActions(m_chartActions->printAction(), m_chartActions->exportAction());
     }
     m_tabSheet->show();
     m_tabSheet->raise();

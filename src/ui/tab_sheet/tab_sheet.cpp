@@ -7,6 +7,7 @@
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -111,11 +112,11 @@ TabSheet::TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent
     column->addWidget(m_errors);
     column->addWidget(m_notes, 2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_play);
-    buttons->addWidget(m_copy);
-    buttons->addStretch(1);
-    column->addLayout(buttons);
+    m_buttons = new QHBoxLayout;
+    m_buttons->addWidget(m_play);
+    m_buttons->addWidget(m_copy);
+    m_buttons->addStretch(1);
+    column->addLayout(m_buttons);
 
     auto* targets = new QHBoxLayout;
     targets->setSpacing(8);
@@ -174,6 +175,24 @@ void TabSheet::setInput(const TabSheetInput& input) {
     reread();
 }
 
+void TabSheet::setChartActions(QAction* print, QAction* exportChart) {
+    if (m_print) {
+        return;
+    }
+    addActions({print, exportChart});
+    const auto button = [this](const char* key, QAction* action) {
+        auto* made = new PanelButton(QLatin1String(key), action->text(), this);
+        connect(made, &QPushButton::clicked, action, &QAction::trigger);
+        // The actions' texts follow the language; the buttons follow them.
+        connect(action, &QAction::changed, made, [made, action] { made->setText(action->text()); });
+        m_buttons->insertWidget(m_buttons->count() - 1, made);
+        return made;
+    };
+    m_print = button("print-tab-chart", print);
+    m_export = button("export-tab-chart", exportChart);
+    refreshTexts();
+}
+
 void TabSheet::refreshTexts() {
     const QLocale& locale = m_input.locale;
     const QString tab = uiText(locale, QStringLiteral("Табулатура"), QStringLiteral("Tab"));
@@ -191,8 +210,11 @@ void TabSheet::refreshTexts() {
     const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
     QFont font = posterTheme().titleMedium(scale);
     font.setPixelSize(std::max(1, int(14 * scale)));
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_status, m_play, m_copy, m_retab}) {
-        widget->setFont(font);
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{m_status, m_play, m_copy, m_retab, m_print, m_export}) {
+        if (widget) {
+            widget->setFont(font);
+        }
     }
     // The tab and its notes in a fixed-width face, so that notes stand under their tokens.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);

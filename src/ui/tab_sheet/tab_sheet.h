@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QAction;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -36,6 +38,9 @@ public:
     TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent = nullptr);
 
     void setInput(const TabSheetInput& input);
+    // Print and export of the chart, with this tab under it: two buttons beside Copy, and
+    // their shortcuts in this window too.
+    void setChartActions(QAction* print, QAction* exportChart);
     const TabSheetInput& input() const { return m_input; }
     const TabSheetView& view() const { return m_view; }
 
@@ -45,6 +50,8 @@ public:
     QLabel* status() const { return m_status; }
     QPushButton* playButton() const { return m_play; }
     QPushButton* copyButton() const { return m_copy; }
+    QPushButton* printButton() const { return m_print; }
+    QPushButton* exportButton() const { return m_export; }
     QPushButton* retabButton() const { return m_retab; }
     LabelledDropdown* positionBox() const { return m_position; }
     LabelledDropdown* harpKeyBox() const { return m_harpKey; }
@@ -72,6 +79,9 @@ private:
     QPlainTextEdit* m_notes;
     QPushButton* m_play;
     QPushButton* m_copy;
+    QPushButton* m_print = nullptr;
+    QPushButton* m_export = nullptr;
+    QHBoxLayout* m_buttons;
     LabelledDropdown* m_position;
     LabelledDropdown* m_harpKey;
     LabelledDropdown* m_tuning;
