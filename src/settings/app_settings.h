@@ -59,7 +59,7 @@ public:
         // Cells, cards and charts labelled with harmonica tab, over numbers.
         bool tabLabels = false;
         // The text of the tab sheet, kept across restarts.
-        QString lastTab;
+        QString lastTab = QString();
     };
 
     // The defaults of a fresh start.

@@ -8,6 +8,8 @@
 
 using namespace reedwise;
 
+Q_DECLARE_METATYPE(reedwise::TabSetting)
+
 namespace {
 
 int tuningIndex(const QString& id) {
@@ -450,8 +452,6 @@ void TestTab::transposition() {
         QCOMPARE(reread.tokens[i].notes, moved.tab.tokens[i].notes);
     }
 }
-
-Q_DECLARE_METATYPE(TabSetting)
 
 QTEST_APPLESS_MAIN(TestTab)
 #include "test_tab.moc"
