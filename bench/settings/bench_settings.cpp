@@ -26,13 +26,13 @@ static void BM_WriteStoredText(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteStoredText)->Unit(benchmark::kMicrosecond);
 
-// tr runs for every label on every rebuild: one hash lookup of the whole text.
+// uiText runs for every label on every rebuild: one lookup of the whole text in the Russian
+// translation.
 static void BM_TranslateLongestText(benchmark::State& state) {
-    const QLocale english(QLocale::English);
-    const QString text = QStringLiteral(
-        "Нет доступа к микрофону. Разрешите его в настройках приложения и попробуйте снова.");
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const char* text = "Microphone access denied. Allow it in the app settings and try again.";
     for (auto _ : state) {
-        benchmark::DoNotOptimize(uiText(english, text));
+        benchmark::DoNotOptimize(uiText(russian, text));
     }
 }
 BENCHMARK(BM_TranslateLongestText)->Unit(benchmark::kNanosecond);

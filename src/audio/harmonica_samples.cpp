@@ -64,13 +64,14 @@ void putLe16(char* at, quint16 value) {
 void checkRecording(int midi, const QByteArray& bytes) {
     if (bytes.size() < HarmonicaSamples::headerSize + 4) {
         throw OperationError(
-            QStringLiteral("Запись гармоники %1 повреждена: в ней нет звука.").arg(midi));
+            QStringLiteral("The harmonica recording %1 is damaged: it holds no sound.").arg(midi));
     }
     if (bytes.startsWith("RIFF") && std::memcmp(bytes.constData() + 36, "data", 4) == 0) {
         const auto declared = qFromLittleEndian<quint32>(bytes.constData() + 40);
         if (qint64(declared) > qint64(bytes.size()) - HarmonicaSamples::headerSize) {
             throw OperationError(
-                QStringLiteral("Запись гармоники %1 обрезана: %2 байт звука вместо %3.")
+                QStringLiteral(
+                    "The harmonica recording %1 is cut short: %2 bytes of sound instead of %3.")
                     .arg(midi)
                     .arg(bytes.size() - HarmonicaSamples::headerSize)
                     .arg(declared));
@@ -110,7 +111,7 @@ QString HarmonicaSamples::resourcePath(int midi) {
 QCoro::Task<QByteArray> HarmonicaSamples::loadResource(int midi) {
     QFile file(resourcePath(midi));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw OperationError(QStringLiteral("Не удалось открыть запись гармоники %1: %2.")
+        throw OperationError(QStringLiteral("Could not open the harmonica recording %1: %2.")
                                  .arg(midi)
                                  .arg(file.errorString()));
     }

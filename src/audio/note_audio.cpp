@@ -118,7 +118,7 @@ QCoro::Task<void> playTask(StatePtr s, Pitch pitch, bool sustain, double volume,
     if (!s->player) {
         s->player = s->createPlayer ? s->createPlayer() : nullptr;
         if (!s->player) {
-            throw OperationError(QStringLiteral("Нет проигрывателя звука."));
+            throw OperationError(QStringLiteral("No audio player."));
         }
     }
     AudioPlayer* player = s->player.get();

@@ -17,7 +17,7 @@ QCoro::Task<QString> WaveSources::createDirectory() {
         TemporaryFolders::pattern(m_baseDirectory, TemporaryFolders::audioPrefix));
     if (!directory.isValid()) {
         throw OperationError(
-            QStringLiteral("Не удалось создать временную папку для звука в «%1»: %2.")
+            QStringLiteral("Could not create a temporary sound folder in \"%1\": %2.")
                 .arg(m_baseDirectory, directory.errorString()));
     }
     // Deleted by dispose only.
@@ -56,7 +56,7 @@ QCoro::Task<QString> WaveSources::source(QString key, QByteArray bytes) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
             !file.commit()) {
-            throw OperationError(QStringLiteral("Не удалось записать звуковой файл «%1»: %2.")
+            throw OperationError(QStringLiteral("Could not write the sound file \"%1\": %2.")
                                      .arg(path, file.errorString()));
         }
     }

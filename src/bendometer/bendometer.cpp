@@ -27,14 +27,15 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task) {
 
 } // namespace
 
-const QString Bendometer::accessRefusedMessage = QStringLiteral(
-    "Нет доступа к микрофону. Разрешите его в настройках приложения и попробуйте снова.");
-const QString Bendometer::startFailedMessage =
-    QStringLiteral("Не удалось включить микрофон. Проверьте доступ и устройство ввода.");
-const QString Bendometer::captureErrorMessage =
-    QStringLiteral("Не удалось получить звук с микрофона. Попробуйте включить его снова.");
+// Source texts: the panel shows them in the interface language.
+const QString Bendometer::accessRefusedMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Reedwise", "Microphone access denied. Allow it in the app settings and try again."));
+const QString Bendometer::startFailedMessage = QStringLiteral(QT_TRANSLATE_NOOP(
+    "Reedwise", "Could not start the microphone. Check permissions and your input device."));
+const QString Bendometer::captureErrorMessage = QStringLiteral(
+    QT_TRANSLATE_NOOP("Reedwise", "Could not capture microphone audio. Try turning it on again."));
 const QString Bendometer::releaseFailedMessage =
-    QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз.");
+    QStringLiteral(QT_TRANSLATE_NOOP("Reedwise", "Could not release the microphone. Try again."));
 
 Bendometer::Bendometer(std::unique_ptr<MicrophonePitchInput> input,
                        std::shared_ptr<TimerSource> timers, QObject* parent)

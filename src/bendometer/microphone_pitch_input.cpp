@@ -6,7 +6,7 @@
 namespace reedwise {
 
 MicrophonePermissionDenied::MicrophonePermissionDenied()
-    : ReedwiseError(QStringLiteral("Нет доступа к микрофону.")) {}
+    : ReedwiseError(QStringLiteral("Microphone access denied.")) {}
 
 // Values of one capture, held by that capture's callbacks only.
 struct MicrophonePitchInput::Capture {
@@ -48,10 +48,10 @@ QCoro::Task<std::shared_ptr<PitchResultStream>> MicrophonePitchInput::start() {
     QPointer<MicrophonePitchInput> self(this);
     if (!m_recorder) {
         if (!m_createRecorder)
-            throw OperationError(QStringLiteral("Микрофон недоступен на этой платформе."));
+            throw OperationError(QStringLiteral("No microphone on this platform."));
         m_recorder = m_createRecorder();
         if (!m_recorder)
-            throw OperationError(QStringLiteral("Микрофон недоступен на этой платформе."));
+            throw OperationError(QStringLiteral("No microphone on this platform."));
     }
 
     const bool granted = co_await m_recorder->hasPermission();
@@ -151,7 +151,7 @@ void MicrophonePitchInput::analyse(const std::shared_ptr<Capture>& capture, QByt
         } catch (const std::exception& failure) {
             capture->output->addError(QString::fromUtf8(failure.what()));
         } catch (...) {
-            capture->output->addError(QStringLiteral("Сбой анализа звука."));
+            capture->output->addError(QStringLiteral("Sound analysis failed."));
         }
         capture->detecting = false;
         emit frameAnalysed(delivered);

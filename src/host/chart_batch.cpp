@@ -46,8 +46,9 @@ int runChartBatch(int argc, char* argv[]) {
     } catch (const std::exception& error) {
         printError(program,
                    reedwise::uiText(resolveLocale(AppLanguage::system, preferred),
-                                    QStringLiteral("Сохранённые настройки недоступны, схема "
-                                                   "строится по умолчанию: %1"))
+                                    QT_TRANSLATE_NOOP("Reedwise", "Stored settings are "
+                                                                  "unavailable; the chart uses "
+                                                                  "the defaults: %1"))
                        .arg(QString::fromLocal8Bit(error.what())));
     }
 

@@ -33,9 +33,10 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts, Tab
                            const QLocale& locale) {
     // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        uiText(locale, QStringLiteral("Reedwise — схемы, лады и бендометр для диатонической "
-                                      "губной гармошки.")));
+    parser.setApplicationDescription(uiText(
+        locale, QT_TRANSLATE_NOOP(
+                    "Reedwise",
+                    "Reedwise — diagrams, scales and a bend meter for the diatonic harmonica.")));
     parser.addHelpOption();
     parser.addVersionOption();
     for (const char* name : qtOptionsWithValue) {
@@ -63,7 +64,9 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
 
     CommandLineOptions options;
     const QString program = programName(arguments);
-    const QString hint = uiText(locale, QStringLiteral("Подробности: %1 --help")).arg(program);
+    const QString hint =
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Try '%1 --help' for more information."))
+            .arg(program);
     if (!parser.parse(arguments)) {
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
@@ -89,12 +92,12 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
         return options;
     };
     const QString onlyWithExport =
-        uiText(locale, QStringLiteral("--%1 действует только вместе с --export."));
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 works only together with --export."));
     if (parser.isSet(charts.exportFile)) {
         if (const QString given = tabs.firstSet(parser); !given.isEmpty()) {
-            return refuse(uiText(locale, QStringLiteral("--%1 не сочетается с --export."),
-                                 QStringLiteral("--%1 does not go with --export."))
-                              .arg(given));
+            return refuse(
+                uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 does not go with --export."))
+                    .arg(given));
         }
         options.action = CommandLineOptions::Action::exportCharts;
     } else if (tabs.asked(parser)) {
@@ -107,16 +110,16 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
     }
     if (!tabs.asked(parser)) {
         if (const QString given = tabs.firstSet(parser); !given.isEmpty()) {
-            return refuse(uiText(locale, QStringLiteral("--%1 действует только вместе с --tab."),
-                                 QStringLiteral("--%1 works only with --tab."))
-                              .arg(given));
+            return refuse(
+                uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 works only with --tab."))
+                    .arg(given));
         }
     }
     if (!parser.positionalArguments().isEmpty()) {
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
         options.error = program + QStringLiteral(": ") +
-                        uiText(locale, QStringLiteral("лишний аргумент «%1»."))
+                        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "unexpected argument '%1'."))
                             .arg(parser.positionalArguments().constFirst()) +
                         u'\n' + hint + u'\n';
     }

@@ -76,13 +76,15 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (instance.role() == reedwise::SingleInstance::Role::unguarded) {
-        std::fputs((reedwise::uiText(systemLocale,
-                                     QStringLiteral("Reedwise: работает без защиты от второго "
-                                                    "запуска (%1)\n"))
-                        .arg(instance.problem()))
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
+        std::fputs(
+            (reedwise::uiText(
+                 systemLocale,
+                 QT_TRANSLATE_NOOP("Reedwise",
+                                   "Reedwise: running without the single-instance guard (%1)\n"))
+                 .arg(instance.problem()))
+                .toLocal8Bit()
+                .constData(),
+            stderr);
     }
 
     // What a killed run left behind: its temporary folders, a lock and half-written copies

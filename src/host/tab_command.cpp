@@ -34,8 +34,8 @@ std::optional<ChartTab> readTabText(const QCommandLineParser& parser, const TabO
     } else {
         QFile file(value);
         if (!file.open(QIODevice::ReadOnly)) {
-            *error = uiText(locale, QStringLiteral("Не удалось прочитать «%1»: %2"),
-                            QStringLiteral("Could not read “%1”: %2"))
+            //: a file that cannot be read, and why
+            *error = uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Could not read \"%1\": %2"))
                          .arg(value, file.errorString());
             return std::nullopt;
         }
@@ -86,24 +86,19 @@ const QStringList registerNames = {QStringLiteral("low"), QStringLiteral("standa
 } // namespace
 
 void TabOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
-    const auto add = [&](QCommandLineOption& option, const char16_t* russian, const char* english) {
-        option.setDescription(
-            uiText(locale, QString::fromUtf16(russian), QString::fromUtf8(english)));
+    const auto add = [&](QCommandLineOption& option, const char* source) {
+        option.setDescription(uiText(locale, source));
         parser.addOption(option);
     };
-    add(tab, u"Проверить и вывести табулатуру; «-» — со стандартного ввода.",
-        "Check and print a tab; - reads standard input.");
-    add(tabFile, u"Табулатура из файла; «-» — стандартный ввод.",
-        "A tab from a file; - is standard input.");
-    add(toPosition, u"Переложить табулатуру в позицию N (по ступеням).",
-        "Re-tab in position N (by degrees).");
-    add(toHarpKey, u"Переложить на гармонику в тональности K.", "Re-tab for a harp in key K.");
-    add(toTuning, u"Переложить на другой строй.", "Re-tab for another tuning.");
-    add(toRegister, u"Переложить на другой регистр.", "Re-tab for another register.");
-    add(keep, u"При переложении сохранить ноты (notes) или ступени (degrees).",
-        "When re-tabbing, keep the notes or the degrees.");
-    add(notes, u"Вывести ноты вместо табулатуры.", "Print the notes instead of the tab.");
-    add(plus, u"Писать выдох со знаком «+»: +4.", "Write blows with a plus sign: +4.");
+    add(tab, QT_TRANSLATE_NOOP("Reedwise", "Check and print a tab; - reads standard input."));
+    add(tabFile, QT_TRANSLATE_NOOP("Reedwise", "A tab from a file; - is standard input."));
+    add(toPosition, QT_TRANSLATE_NOOP("Reedwise", "Re-tab in position N (by degrees)."));
+    add(toHarpKey, QT_TRANSLATE_NOOP("Reedwise", "Re-tab for a harp in key K."));
+    add(toTuning, QT_TRANSLATE_NOOP("Reedwise", "Re-tab for another tuning."));
+    add(toRegister, QT_TRANSLATE_NOOP("Reedwise", "Re-tab for another register."));
+    add(keep, QT_TRANSLATE_NOOP("Reedwise", "When re-tabbing, keep the notes or the degrees."));
+    add(notes, QT_TRANSLATE_NOOP("Reedwise", "Print the notes instead of the tab."));
+    add(plus, QT_TRANSLATE_NOOP("Reedwise", "Write blows with a plus sign: +4."));
 }
 
 bool TabOptions::asked(const QCommandLineParser& parser) const {
@@ -142,8 +137,8 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
     };
     QString error;
     if (parser.isSet(tabs.tab) && parser.isSet(tabs.tabFile)) {
-        return fail(uiText(locale, QStringLiteral("--tab и --tab-file исключают друг друга."),
-                           QStringLiteral("--tab and --tab-file exclude each other.")));
+        return fail(uiText(
+            locale, QT_TRANSLATE_NOOP("Reedwise", "--tab and --tab-file exclude each other.")));
     }
     const auto keyRead = [](const QString& text) { return keyFromName(text); };
     const std::optional<int> key =
@@ -186,11 +181,9 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
                                               : TabTransposeMode::keepDegrees;
     }
     if (mode == TabTransposeMode::keepNotes && parser.isSet(tabs.toPosition)) {
-        return fail(uiText(locale,
-                           QStringLiteral("--to-position не сочетается с --keep notes: позиция "
-                                          "тогда следует из тональности гармоники."),
-                           QStringLiteral("--to-position does not go with --keep notes: the "
-                                          "position then follows from the harp key.")));
+        return fail(uiText(
+            locale, QT_TRANSLATE_NOOP("Reedwise", "--to-position does not go with --keep notes: "
+                                                  "the position then follows from the harp key.")));
     }
 
     const std::optional<ChartTab> source = readTabText(parser, tabs, locale, input, &error);
@@ -217,13 +210,12 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
         result = moved.tab;
         target = moved.target;
         if (moved.marked > 0) {
-            run.error = uiText(locale,
-                               QStringLiteral("Нот, которых нет на этой гармонике: %1; они "
-                                              "записаны в скобках, [Bb3]."),
-                               QStringLiteral("Notes this harp lacks: %1; they are written in "
-                                              "brackets, [Bb3]."))
-                            .arg(moved.marked) +
-                        u'\n';
+            //: how many notes a re-tab marked as missing from the target harp
+            run.error =
+                uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Notes this harp lacks: %1; they are "
+                                                             "written in brackets, [Bb3]."))
+                    .arg(moved.marked) +
+                u'\n';
         }
     }
     const QList<ScaleTone> spelling = tabSpelling(target.keys.melodyKey());

@@ -29,17 +29,13 @@ InterfaceLanguage::InterfaceLanguage(PreferredLanguages preferredLanguages, QObj
 }
 
 InterfaceLanguage::~InterfaceLanguage() {
-    if (m_translatorInstalled) {
+    if (m_qtTranslator) {
         QCoreApplication::removeTranslator(m_qtTranslator.get());
     }
 }
 
-bool InterfaceLanguage::isRussian() const {
-    return reedwise::isRussian(m_locale);
-}
-
 bool InterfaceLanguage::qtTranslationsInstalled() const {
-    return m_translatorInstalled;
+    return m_qtTranslator != nullptr;
 }
 
 bool InterfaceLanguage::setLanguage(AppLanguage language) {
@@ -56,23 +52,19 @@ void InterfaceLanguage::apply() {
     m_locale = resolveLocale(m_currentLanguage, m_preferredLanguages());
     QLocale::setDefault(m_locale);
 
-    const bool wantRussian = reedwise::isRussian(m_locale);
-    if (wantRussian && !m_translatorInstalled && QCoreApplication::instance()) {
-        if (!m_qtTranslator) {
-            auto translator = std::make_unique<QTranslator>();
-            // Debian's qt6-translations-l10n; without it Qt's own texts stay in English.
-            if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"),
-                                 QStringLiteral("_"),
-                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-                m_qtTranslator = std::move(translator);
-            }
-        }
-        if (m_qtTranslator) {
-            m_translatorInstalled = QCoreApplication::installTranslator(m_qtTranslator.get());
-        }
-    } else if (!wantRussian && m_translatorInstalled) {
+    if (m_qtTranslator) {
         QCoreApplication::removeTranslator(m_qtTranslator.get());
-        m_translatorInstalled = false;
+        m_qtTranslator.reset();
+    }
+    if (languageOf(m_locale) == AppLanguage::en || !QCoreApplication::instance()) {
+        return;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    // Debian's qt6-translations-l10n; without it Qt's own texts stay in English.
+    if (translator->load(m_locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator.get())) {
+        m_qtTranslator = std::move(translator);
     }
 }
 

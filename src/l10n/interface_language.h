@@ -15,8 +15,8 @@ namespace reedwise {
 
 // The interface language of the running application, held by the root. It resolves the
 // user's choice to a locale, makes that locale the default one (QLocale::setDefault) and
-// installs Qt's own Russian translations while the locale is Russian, so that standard
-// dialog buttons and context menus follow the chosen language too.
+// installs Qt's own translations for it (none for English, the source language), so that
+// standard dialog buttons and context menus follow the chosen language too.
 class InterfaceLanguage : public QObject {
     Q_OBJECT
 
@@ -31,8 +31,7 @@ public:
 
     AppLanguage currentLanguage() const { return m_currentLanguage; }
     const QLocale& locale() const { return m_locale; }
-    bool isRussian() const;
-    // Whether Qt's Russian translations are installed in the application now.
+    // Whether Qt's own translations are installed in the application now.
     bool qtTranslationsInstalled() const;
 
     // Does nothing (and answers false) when language is already the current one. Otherwise
@@ -50,7 +49,6 @@ private:
     AppLanguage m_currentLanguage = AppLanguage::system;
     QLocale m_locale;
     std::unique_ptr<QTranslator> m_qtTranslator;
-    bool m_translatorInstalled = false;
 };
 
 } // namespace reedwise

@@ -23,7 +23,7 @@ bool PianoRange::isWhite(int midi) {
 
 PianoRange PianoRange::covering(const QList<Pitch>& pitches) {
     if (pitches.isEmpty()) {
-        throw ArgumentError(QStringLiteral("Нет нот для клавиатуры"));
+        throw ArgumentError(QStringLiteral("No notes for the keyboard"));
     }
     const auto [lowest, highest] = std::minmax_element(pitches.begin(), pitches.end());
     int lo = lowest->midi();

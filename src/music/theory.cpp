@@ -107,7 +107,7 @@ Pitch Pitch::parse(const QString& text) {
         QStringLiteral("([A-G])((?:#{1,2}|b{1,2})?)(-?[0-9]+)")));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
-        throw FormatError(QStringLiteral("Некорректная нота"), text);
+        throw FormatError(QStringLiteral(QT_TRANSLATE_NOOP("Reedwise", "Invalid note")), text);
     }
     const QString accidentals = match.captured(2);
     const int sum = accidentals.startsWith(QLatin1Char('#')) ? int(accidentals.size())
@@ -117,7 +117,8 @@ Pitch Pitch::parse(const QString& text) {
     const long long midi =
         octave * 12 + letterSemitones[letterIndex(match.captured(1)[0])] + sum + 12;
     if (!ok || octave < -2 || octave > 11 || midi < 0 || midi > 127) {
-        throw FormatError(QStringLiteral("Нота вне диапазона MIDI"), text);
+        throw FormatError(
+            QStringLiteral(QT_TRANSLATE_NOOP("Reedwise", "Note outside the MIDI range")), text);
     }
     return Pitch(int(midi));
 }
@@ -193,24 +194,39 @@ QList<ScaleTone> ScaleDefinition::tones(int root) const {
 
 const QList<ScaleDefinition>& scaleDefinitions() {
     static const QList<ScaleDefinition> table = {
-        scale("major", "Ионийский · мажор", {"1", "2", "3", "4", "5", "6", "7"}),
-        scale("minor", "Эолийский · натуральный минор", {"1", "2", "♭3", "4", "5", "♭6", "♭7"}),
-        scale("blues", "Минорный блюз", {"1", "♭3", "4", "♭5", "5", "♭7"}),
-        scale("dorian", "Дорийский", {"1", "2", "♭3", "4", "5", "6", "♭7"}),
-        scale("phrygian", "Фригийский", {"1", "♭2", "♭3", "4", "5", "♭6", "♭7"}),
-        scale("lydian", "Лидийский", {"1", "2", "3", "♯4", "5", "6", "7"}),
-        scale("mixolydian", "Миксолидийский", {"1", "2", "3", "4", "5", "6", "♭7"}),
-        scale("locrian", "Локрийский", {"1", "♭2", "♭3", "4", "♭5", "♭6", "♭7"}),
-        scale("harmonic-minor", "Гармонический минор", {"1", "2", "♭3", "4", "5", "♭6", "7"}),
-        scale("melodic-minor", "Мелодический минор · джазовый",
+        scale("major", QT_TRANSLATE_NOOP("Reedwise", "Ionian · major"),
+              {"1", "2", "3", "4", "5", "6", "7"}),
+        scale("minor", QT_TRANSLATE_NOOP("Reedwise", "Aeolian · natural minor"),
+              {"1", "2", "♭3", "4", "5", "♭6", "♭7"}),
+        scale("blues", QT_TRANSLATE_NOOP("Reedwise", "Minor blues"),
+              {"1", "♭3", "4", "♭5", "5", "♭7"}),
+        scale("dorian", QT_TRANSLATE_NOOP("Reedwise", "Dorian"),
+              {"1", "2", "♭3", "4", "5", "6", "♭7"}),
+        scale("phrygian", QT_TRANSLATE_NOOP("Reedwise", "Phrygian"),
+              {"1", "♭2", "♭3", "4", "5", "♭6", "♭7"}),
+        scale("lydian", QT_TRANSLATE_NOOP("Reedwise", "Lydian"),
+              {"1", "2", "3", "♯4", "5", "6", "7"}),
+        scale("mixolydian", QT_TRANSLATE_NOOP("Reedwise", "Mixolydian"),
+              {"1", "2", "3", "4", "5", "6", "♭7"}),
+        scale("locrian", QT_TRANSLATE_NOOP("Reedwise", "Locrian"),
+              {"1", "♭2", "♭3", "4", "♭5", "♭6", "♭7"}),
+        scale("harmonic-minor", QT_TRANSLATE_NOOP("Reedwise", "Harmonic minor"),
+              {"1", "2", "♭3", "4", "5", "♭6", "7"}),
+        scale("melodic-minor", QT_TRANSLATE_NOOP("Reedwise", "Melodic minor · jazz"),
               {"1", "2", "♭3", "4", "5", "6", "7"}),
-        scale("major-pentatonic", "Мажорная пентатоника", {"1", "2", "3", "5", "6"}),
-        scale("minor-pentatonic", "Минорная пентатоника", {"1", "♭3", "4", "5", "♭7"}),
-        scale("major-blues", "Мажорный блюз", {"1", "2", "♭3", "3", "5", "6"}),
-        scale("harmonic-major", "Гармонический мажор", {"1", "2", "3", "4", "5", "♭6", "7"}),
-        scale("gypsy", "Цыганский · минор ♯4", {"1", "2", "♭3", "♯4", "5", "♭6", "♭7"}),
-        scale("persian", "Персидский", {"1", "♭2", "3", "4", "♭5", "♭6", "7"}),
-        scale("chromatic", "Хроматический",
+        scale("major-pentatonic", QT_TRANSLATE_NOOP("Reedwise", "Major pentatonic"),
+              {"1", "2", "3", "5", "6"}),
+        scale("minor-pentatonic", QT_TRANSLATE_NOOP("Reedwise", "Minor pentatonic"),
+              {"1", "♭3", "4", "5", "♭7"}),
+        scale("major-blues", QT_TRANSLATE_NOOP("Reedwise", "Major blues"),
+              {"1", "2", "♭3", "3", "5", "6"}),
+        scale("harmonic-major", QT_TRANSLATE_NOOP("Reedwise", "Harmonic major"),
+              {"1", "2", "3", "4", "5", "♭6", "7"}),
+        scale("gypsy", QT_TRANSLATE_NOOP("Reedwise", "Gypsy · minor ♯4"),
+              {"1", "2", "♭3", "♯4", "5", "♭6", "♭7"}),
+        scale("persian", QT_TRANSLATE_NOOP("Reedwise", "Persian"),
+              {"1", "♭2", "3", "4", "♭5", "♭6", "7"}),
+        scale("chromatic", QT_TRANSLATE_NOOP("Reedwise", "Chromatic"),
               {"1", "♭2", "2", "♭3", "3", "4", "♭5", "5", "♭6", "6", "♭7", "7"}),
     };
     return table;
@@ -253,12 +269,13 @@ HarpTuning::HarpTuning(const QString& id, const QString& displayName, const QStr
         m_sliderReeds = SliderReeds{parseAll(slider->blows), parseAll(slider->draws)};
     }
     if (m_blowReeds.isEmpty() || m_blowReeds.size() != m_drawReeds.size()) {
-        throw ArgumentError(QStringLiteral("Число нот вдоха и выдоха должно совпадать"));
+        throw ArgumentError(QStringLiteral(
+            QT_TRANSLATE_NOOP("Reedwise", "The blow and draw reed counts must match")));
     }
     if (m_sliderReeds && (m_sliderReeds->blows.size() != m_blowReeds.size() ||
                           m_sliderReeds->draws.size() != m_blowReeds.size())) {
-        throw ArgumentError(
-            QStringLiteral("Число нот слайдера должно совпадать с числом отверстий"));
+        throw ArgumentError(QStringLiteral(
+            QT_TRANSLATE_NOOP("Reedwise", "The slider reed count must match the hole count")));
     }
 }
 
@@ -267,22 +284,23 @@ const QList<HarpTuning>& harpTunings() {
         const char* richterBlow = "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7";
         const char* richterDraw = "D4 G4 B4 D5 F5 A5 B5 D6 F6 A6";
         const char* minorBlow = "C4 Eb4 G4 C5 Eb5 G5 C6 Eb6 G6 C7";
+        // Tuning names have a context of their own: the Dorian tuning is not the Dorian scale.
         auto t = [](const char* id, const char* name, const char* blows, const char* draws) {
             return HarpTuning(QString::fromUtf8(id), QString::fromUtf8(name), words(blows),
                               words(draws));
         };
         return QList<HarpTuning>{
-            t("richter", "Richter · блюзовый", richterBlow, richterDraw),
+            t("richter", QT_TRANSLATE_NOOP("Tunings", "Richter · blues"), richterBlow, richterDraw),
             t("country", "Country", richterBlow, "D4 G4 B4 D5 F#5 A5 B5 D6 F6 A6"),
             t("paddy", "Paddy Richter", "C4 E4 A4 C5 E5 G5 C6 E6 G6 C7", richterDraw),
-            t("solo", "Solo · 12 отверстий, без слайдера", "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6 G6 C7",
-              "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6 A6 B6"),
+            t("solo", QT_TRANSLATE_NOOP("Tunings", "Solo · 12 holes, no slider"),
+              "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6 G6 C7", "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6 A6 B6"),
             t("natural-minor", "Natural Minor", minorBlow, "D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6"),
             t("harmonic-minor", "Harmonic Minor", minorBlow, "D4 G4 B4 D5 F5 Ab5 B5 D6 F6 Ab6"),
             t("diminished", "Diminished", "C4 Eb4 F#4 A4 C5 Eb5 F#5 A5 C6 Eb6",
               "D4 F4 Ab4 B4 D5 F5 Ab5 B5 D6 F6"),
-            t("solo-10", "Solo · 10 отверстий", "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6",
-              "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6"),
+            t("solo-10", QT_TRANSLATE_NOOP("Tunings", "Solo · 10 holes"),
+              "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6", "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6"),
             t("melodic-maker", "Melodic Maker", "F4 A4 D5 F5 A5 C6 F6 A6 C7 F7",
               "G4 C5 E5 G5 B5 D6 E6 G6 B6 D7"),
             t("pentaharp", "Pentaharp", "C4 F4 G4 C5 F5 G5 C6 F6 G6 C7",
@@ -352,29 +370,6 @@ std::optional<HarpRegister> registerFromName(const QString& name) {
 
 QString HarpRow::id() const {
     return techniqueName(technique) + QLatin1Char('-') + QString::number(steps);
-}
-
-QString HarpRow::label() const {
-    const QString depth = QString::number(steps / 2.0, 'f', 1);
-    switch (technique) {
-    case Technique::blow:
-        return QStringLiteral("Выдох");
-    case Technique::draw:
-        return QStringLiteral("Вдох");
-    case Technique::blowBend:
-        return QStringLiteral("Выдох −") + depth + QStringLiteral(" т.");
-    case Technique::drawBend:
-        return QStringLiteral("Вдох −") + depth + QStringLiteral(" т.");
-    case Technique::overblow:
-        return QStringLiteral("Оверблоу");
-    case Technique::overdraw:
-        return QStringLiteral("Овердроу");
-    case Technique::sliderBlow:
-        return QStringLiteral("Выдох со слайдером");
-    case Technique::sliderDraw:
-        return QStringLiteral("Вдох со слайдером");
-    }
-    return {};
 }
 
 QString HarpCell::id() const {

@@ -65,7 +65,7 @@ struct ScaleTone {
 
 struct ScaleDefinition {
     QString id;
-    QString displayName; // base language
+    QString displayName; // source text, translated where shown
     QList<ScaleDegree> degrees;
 
     QList<ScaleTone> tones(int root) const;
@@ -132,7 +132,6 @@ struct HarpRow {
     int steps = 0; // bend depth in semitones, 0 for non-bend rows
 
     QString id() const;
-    QString label() const; // base language
     constexpr bool operator==(const HarpRow&) const = default;
 };
 

@@ -19,11 +19,11 @@
 
 namespace reedwise {
 
-const QString AudioEngine::noServerMessage = QStringLiteral("Нет связи со звуковым сервером.");
-const QString AudioEngine::noOutputMessage = QStringLiteral("Нет устройства вывода звука.");
-const QString AudioEngine::noInputMessage = QStringLiteral("Нет устройства ввода звука.");
+const QString AudioEngine::noServerMessage = QStringLiteral("No connection to the sound server.");
+const QString AudioEngine::noOutputMessage = QStringLiteral("No audio output device.");
+const QString AudioEngine::noInputMessage = QStringLiteral("No audio input device.");
 const QString AudioEngine::openInputFailedMessage =
-    QStringLiteral("Не удалось открыть устройство ввода звука.");
+    QStringLiteral("Could not open the audio input device.");
 
 namespace {
 

@@ -14,7 +14,7 @@ namespace reedwise {
 
 namespace {
 
-const QString disposedMessage = QStringLiteral("Проигрыватель звука уже закрыт.");
+const QString disposedMessage = QStringLiteral("The audio player is already closed.");
 
 int framesOf(std::chrono::milliseconds span) {
     return int(span.count() * AudioEngine::outputRate / 1000);

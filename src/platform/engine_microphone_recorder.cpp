@@ -9,8 +9,8 @@ namespace reedwise {
 
 namespace {
 
-const QString streamFailedMessage = QStringLiteral("Поток звука с микрофона прервался.");
-const QString releasedMessage = QStringLiteral("Микрофон уже освобождён.");
+const QString streamFailedMessage = QStringLiteral("The microphone's sound stream broke off.");
+const QString releasedMessage = QStringLiteral("The microphone is already released.");
 
 } // namespace
 

@@ -9,7 +9,7 @@ namespace reedwise {
 
 namespace {
 
-const QString unavailableMessage = QStringLiteral("Хранилище настроек недоступно");
+const QString unavailableMessage = QStringLiteral("The settings store is unavailable");
 
 } // namespace
 
@@ -55,7 +55,7 @@ std::optional<QString> QtPreferenceStore::readText(const QString& key) {
     }
     if (value.metaType().id() != QMetaType::QString) {
         throw OperationError(
-            QStringLiteral("В хранилище настроек под ключом %1 записан не текст").arg(key));
+            QStringLiteral("The settings store holds no text under the key %1").arg(key));
     }
     return value.toString();
 }

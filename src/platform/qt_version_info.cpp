@@ -13,7 +13,7 @@ namespace reedwise {
 QCoro::Task<PackageInfo> QtVersionInfo::request() {
     const QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty()) {
-        throw OperationError(QStringLiteral("Версия приложения недоступна"));
+        throw OperationError(QStringLiteral("The application version is unavailable"));
     }
     co_return PackageInfo{QCoreApplication::applicationName(), version,
                           QStringLiteral(REEDWISE_BUILD_NUMBER)};

@@ -11,7 +11,7 @@ namespace reedwise {
 namespace {
 
 QString damaged(const QString& name) {
-    return QStringLiteral("Звуковой файл «%1» повреждён.").arg(name);
+    return QStringLiteral("The sound file \"%1\" is damaged.").arg(name);
 }
 
 } // namespace
@@ -42,7 +42,7 @@ std::vector<float> WavePcm::decode(const QByteArray& bytes, int rate, const QStr
             if (!pcm || bits != 16 || (channels != 1 && channels != 2) ||
                 fileRate != quint32(rate)) {
                 throw OperationError(
-                    QStringLiteral("Звуковой файл «%1» в неподдерживаемом формате.").arg(name));
+                    QStringLiteral("The sound file \"%1\" has an unsupported format.").arg(name));
             }
             if (qsizetype(size) > bytes.size() - body) {
                 throw OperationError(damaged(name)); // cut short
@@ -66,7 +66,7 @@ std::vector<float> WavePcm::decode(const QByteArray& bytes, int rate, const QStr
 std::vector<float> WavePcm::load(const QString& filePath, int rate) {
     QFile file(filePath);
     if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly)) {
-        throw OperationError(QStringLiteral("Нет звукового файла «%1».").arg(filePath));
+        throw OperationError(QStringLiteral("There is no sound file \"%1\".").arg(filePath));
     }
     return decode(file.readAll(), rate, QFileInfo(filePath).fileName());
 }

@@ -1,6 +1,7 @@
 #include "presentation/diagram_input.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 #include "presentation/palette.h"
 #include "presentation/tab_texts.h"
 
@@ -22,15 +23,15 @@ bool isBendRow(Technique technique) {
 QString tonalRoleText(const QLocale& locale, TonalRole role) {
     switch (role) {
     case TonalRole::tonic:
-        return uiText(locale, QStringLiteral("Тоника · T"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tonic · T"));
     case TonalRole::subdominant:
-        return uiText(locale, QStringLiteral("Субдоминанта · S"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Subdominant · S"));
     case TonalRole::dominant:
-        return uiText(locale, QStringLiteral("Доминанта · D"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Dominant · D"));
     case TonalRole::other:
         break;
     }
-    return uiText(locale, QStringLiteral("Нота лада"));
+    return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Scale tone"));
 }
 
 bool DiagramInput::rowVisible(const HarpRow& row) const {
@@ -82,40 +83,42 @@ QString DiagramInput::name(Pitch pitch) const {
 }
 
 QString DiagramInput::rowLabel(const HarpRow& row) const {
-    const QString tonesText = QString::number(row.steps / 2.0, 'f', 1);
-    if (row.technique == Technique::blowBend) {
-        return uiText(locale, row.label(),
-                      QStringLiteral("Blow \u2212") + tonesText + QStringLiteral(" tones"));
-    }
-    if (row.technique == Technique::drawBend) {
-        return uiText(locale, row.label(),
-                      QStringLiteral("Draw \u2212") + tonesText + QStringLiteral(" tones"));
-    }
-    return uiText(locale, row.label());
+    return reedwise::rowLabel(row, locale);
 }
 
 QString DiagramInput::accessibilityLabel(const HarpCell& cell) const {
-    const QString separator = QStringLiteral(", ");
     const QString noteName = cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
-    // The tab in words replaces the hole and row, whose label reads "−1.0" aloud.
-    QString label = (tabLabels ? spokenTab(locale, cell)
-                               : QString::number(cell.hole + 1) + separator + rowLabel(cell.row)) +
-                    separator + cell.pitch.nameWithOctave(noteName);
-    if (cell.scaleTone) {
-        label += separator + uiText(locale, QStringLiteral("ступень")) + QLatin1Char(' ') +
-                 cell.scaleTone->degree.label() + separator +
-                 tonalRoleText(locale, cell.scaleTone->role());
-    } else {
-        label += uiText(locale, QStringLiteral(", вне лада"), QStringLiteral(", outside scale"));
+    const QString hole = QString::number(cell.hole + 1);
+    const QString note = cell.pitch.nameWithOctave(noteName);
+    if (tabLabels) {
+        // The tab in words replaces the hole and the row, whose label reads "−1.0" aloud.
+        const QString tab = spokenTab(locale, cell);
+        if (cell.scaleTone) {
+            //: the cell's tab in words, note with octave, scale degree, tonal role
+            return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, degree %3, %4"))
+                .arg(tab, note, cell.scaleTone->degree.label(),
+                     tonalRoleText(locale, cell.scaleTone->role()));
+        }
+        //: the cell's tab in words, note with octave
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, outside scale"))
+            .arg(tab, note);
     }
-    return label;
+    if (cell.scaleTone) {
+        //: hole, row, note with octave, scale degree, tonal role
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, %3, degree %4, %5"))
+            .arg(hole, rowLabel(cell.row), note, cell.scaleTone->degree.label(),
+                 tonalRoleText(locale, cell.scaleTone->role()));
+    }
+    //: hole, row, note with octave
+    return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, %3, outside scale"))
+        .arg(hole, rowLabel(cell.row), note);
 }
 
 QString DiagramInput::sliderIndicatorLabel(const HarpRow& row) const {
     const bool pressed =
         row.technique == Technique::sliderBlow || row.technique == Technique::sliderDraw;
-    return pressed ? uiText(locale, QStringLiteral("Слайдер нажат"))
-                   : uiText(locale, QStringLiteral("Слайдер отпущен"));
+    return pressed ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Slider pressed"))
+                   : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Slider released"));
 }
 
 std::optional<int> DiagramInput::highlightMidi() const {

@@ -48,8 +48,8 @@ struct DiagramInput {
     QString name(Pitch pitch) const;
     // The spoken name of a row in the interface language.
     QString rowLabel(const HarpRow& row) const;
-    // "4, Вдох, D5, ступень 2, Нота лада" and its English form; with tab labels the tab in
-    // words comes first: "3, вдох, бенд на тон, A4, ступень 6, Нота лада".
+    // "4, Draw, D5, degree 2, Scale tone" in the interface language; with tab labels the tab
+    // in words comes first: "3 draw, whole-step bend, A4, degree 6, Scale tone".
     QString accessibilityLabel(const HarpCell& cell) const;
     QString sliderIndicatorLabel(const HarpRow& row) const;
     std::optional<int> highlightMidi() const;
@@ -66,7 +66,7 @@ struct DiagramInput {
     bool sameLayout(const DiagramInput& other) const;
 };
 
-// "Тоника · T", "Субдоминанта · S", "Доминанта · D" or "Нота лада" in the interface language.
+// "Tonic · T", "Subdominant · S", "Dominant · D" or "Scale tone" in the interface language.
 QString tonalRoleText(const QLocale& locale, TonalRole role);
 
 // The text scale the panel applies: 1 for a value that is no positive number, at most 8 so

@@ -60,8 +60,9 @@ PianoKeyLook pianoKeyLook(const PianoInput& input, int midi) {
     const QString degree = input.degreeOf ? input.degreeOf(pitch) : QString();
     if (!degree.isEmpty()) {
         key.label = degree;
+        //: scale degree, note with octave
         key.accessibleLabel =
-            uiText(input.locale, QStringLiteral("Ступень ")) + degree + QStringLiteral(", ") + full;
+            uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "Degree %1, %2")).arg(degree, full);
     } else {
         key.label = floorMod(midi, 12) == 0 ? full : name;
         key.accessibleLabel = full;

@@ -20,7 +20,6 @@ QColor blended(QColor base, QColor over, double opacity) {
 
 QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
     const QStringList labels = scaleCardLabels(input.scaleNotes, input.numbers);
-    const QString separator = QStringLiteral(", ");
     QList<ScaleCard> cards;
     for (qsizetype i = 0; i < input.scaleNotes.size(); ++i) {
         const ScaleTone& tone = input.scaleNotes[i];
@@ -34,15 +33,23 @@ QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
                                                     : input.tabs[i].text;
         card.key = QStringLiteral("scale-tone-") + tone.degree.label();
         const QString name = card.pitch ? card.pitch->nameWithOctave(tone.name()) : tone.name();
-        card.accessibleLabel = name + separator + uiText(input.locale, QStringLiteral("ступень")) +
-                               QLatin1Char(' ') + tone.degree.label() + separator +
-                               tonalRoleText(input.locale, tone.role());
-        if (tabbed) {
-            card.accessibleLabel +=
-                separator + (input.tabs[i].spoken.isEmpty()
-                                 ? uiText(input.locale, QStringLiteral("нет на гармонике"),
-                                          QStringLiteral("not on this harp"))
-                                 : input.tabs[i].spoken);
+        const QString role = tonalRoleText(input.locale, tone.role());
+        if (!tabbed) {
+            //: note with octave, scale degree, tonal role
+            card.accessibleLabel =
+                uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3"))
+                    .arg(name, tone.degree.label(), role);
+        } else if (input.tabs[i].spoken.isEmpty()) {
+            //: note with octave, scale degree, tonal role
+            card.accessibleLabel =
+                uiText(input.locale,
+                       QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3, not on this harp"))
+                    .arg(name, tone.degree.label(), role);
+        } else {
+            //: note with octave, scale degree, tonal role, the note's tab in words
+            card.accessibleLabel =
+                uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3, %4"))
+                    .arg(name, tone.degree.label(), role, input.tabs[i].spoken);
         }
         // The two tonic cards light only for their own octave; the others for any octave.
         if (input.highlightMidi) {
@@ -79,11 +86,11 @@ ScalePanelMetrics scalePanelMetrics(int cardCount, double offeredWidth, double t
 QString scalePlayButtonLabel(const QLocale& locale, ScalePlaybackDirection direction,
                              bool running) {
     if (running) {
-        return uiText(locale, QStringLiteral("Остановить лад"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Stop scale"));
     }
     return direction == ScalePlaybackDirection::descending
-               ? uiText(locale, QStringLiteral("Проиграть лад сверху вниз"))
-               : uiText(locale, QStringLiteral("Проиграть лад снизу вверх"));
+               ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Play scale descending"))
+               : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Play scale ascending"));
 }
 
 } // namespace reedwise

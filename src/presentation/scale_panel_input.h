@@ -44,7 +44,7 @@ struct ScaleCard {
     QString label;
     // "scale-tone-" + the degree's label.
     QString key;
-    // "C4, ступень 1, Тоника · T", with tab labels then ", 4, выдох".
+    // "C4, degree 1, Tonic · T" in the interface language, with tab labels "…, 1 blow".
     QString accessibleLabel;
     bool highlighted = false;
     QColor fill;
@@ -66,7 +66,7 @@ struct ScalePanelMetrics {
 };
 ScalePanelMetrics scalePanelMetrics(int cardCount, double offeredWidth, double textScale);
 
-// The play button's accessible label: "Остановить лад" while its playback runs.
+// The play button's accessible label: "Stop scale" while its playback runs.
 QString scalePlayButtonLabel(const QLocale& locale, ScalePlaybackDirection direction, bool running);
 
 } // namespace reedwise

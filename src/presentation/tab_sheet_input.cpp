@@ -71,12 +71,12 @@ TabSheetView tabSheetView(const QString& text, const TabSheetInput& input) {
     if (text.trimmed().isEmpty()) {
         return view;
     }
-    view.status = view.errors.isEmpty() ? uiText(input.locale, QStringLiteral("Ошибок нет"),
-                                                 QStringLiteral("No errors"))
-                                        : uiText(input.locale, QStringLiteral("Ошибок: %1. %2"),
-                                                 QStringLiteral("Errors: %1. %2"))
-                                              .arg(view.errors.size())
-                                              .arg(view.errors.constFirst());
+    //: how many errors a tab has, and the first of them
+    view.status = view.errors.isEmpty()
+                      ? uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "No errors"))
+                      : uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "Errors: %1. %2"))
+                            .arg(view.errors.size())
+                            .arg(view.errors.constFirst());
     return view;
 }
 

@@ -6,41 +6,31 @@ namespace reedwise {
 
 namespace {
 
-QString techniqueWords(const QLocale& locale, const HarpRow& row) {
-    const bool drawSide =
-        row.technique == Technique::draw || row.technique == Technique::drawBend ||
-        row.technique == Technique::overdraw || row.technique == Technique::sliderDraw;
-    const QString breath = drawSide
-                               ? uiText(locale, QStringLiteral("вдох"), QStringLiteral("draw"))
-                               : uiText(locale, QStringLiteral("выдох"), QStringLiteral("blow"));
+// Whole sentences, %1 the hole's number: a translation places the number and its punctuation.
+const char* spokenSource(const HarpRow& row) {
     switch (row.technique) {
     case Technique::blow:
+        return QT_TRANSLATE_NOOP("Reedwise", "%1 blow");
     case Technique::draw:
-        return breath;
+        return QT_TRANSLATE_NOOP("Reedwise", "%1 draw");
     case Technique::blowBend:
+        return row.steps == 1   ? QT_TRANSLATE_NOOP("Reedwise", "%1 blow, half-step bend")
+               : row.steps == 2 ? QT_TRANSLATE_NOOP("Reedwise", "%1 blow, whole-step bend")
+                                : QT_TRANSLATE_NOOP("Reedwise", "%1 blow, step-and-a-half bend");
     case Technique::drawBend:
-        if (row.steps == 1) {
-            return breath + QStringLiteral(", ") +
-                   uiText(locale, QStringLiteral("бенд на полтона"),
-                          QStringLiteral("half-step bend"));
-        }
-        if (row.steps == 2) {
-            return breath + QStringLiteral(", ") +
-                   uiText(locale, QStringLiteral("бенд на тон"), QStringLiteral("whole-step bend"));
-        }
-        return breath + QStringLiteral(", ") +
-               uiText(locale, QStringLiteral("бенд на полтора тона"),
-                      QStringLiteral("step-and-a-half bend"));
+        return row.steps == 1   ? QT_TRANSLATE_NOOP("Reedwise", "%1 draw, half-step bend")
+               : row.steps == 2 ? QT_TRANSLATE_NOOP("Reedwise", "%1 draw, whole-step bend")
+                                : QT_TRANSLATE_NOOP("Reedwise", "%1 draw, step-and-a-half bend");
     case Technique::overblow:
-        return uiText(locale, QStringLiteral("оверблоу"), QStringLiteral("overblow"));
+        return QT_TRANSLATE_NOOP("Reedwise", "%1 overblow");
     case Technique::overdraw:
-        return uiText(locale, QStringLiteral("овердроу"), QStringLiteral("overdraw"));
+        return QT_TRANSLATE_NOOP("Reedwise", "%1 overdraw");
     case Technique::sliderBlow:
+        return QT_TRANSLATE_NOOP("Reedwise", "%1 blow, slider pressed");
     case Technique::sliderDraw:
-        return breath + QStringLiteral(", ") +
-               uiText(locale, QStringLiteral("слайдер нажат"), QStringLiteral("slider pressed"));
+        return QT_TRANSLATE_NOOP("Reedwise", "%1 draw, slider pressed");
     }
-    return breath;
+    return QT_TRANSLATE_NOOP("Reedwise", "%1 blow");
 }
 
 } // namespace
@@ -48,23 +38,20 @@ QString techniqueWords(const QLocale& locale, const HarpRow& row) {
 QString tabProblemText(const QLocale& locale, TabProblem problem) {
     switch (problem) {
     case TabProblem::noSuchHole:
-        return uiText(locale, QStringLiteral("нет такого отверстия"),
-                      QStringLiteral("no such hole"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "no such hole"));
     case TabProblem::noSuchBend:
-        return uiText(locale, QStringLiteral("на этом отверстии и строе нет такого бенда"),
-                      QStringLiteral("no such bend on this hole and tuning"));
+        return uiText(locale,
+                      QT_TRANSLATE_NOOP("Reedwise", "no such bend on this hole and tuning"));
     case TabProblem::noOverbend:
-        return uiText(locale, QStringLiteral("здесь нет такого овербенда, или овербенды выключены"),
-                      QStringLiteral("no such overbend here, or overbends are off"));
+        return uiText(locale,
+                      QT_TRANSLATE_NOOP("Reedwise", "no such overbend here, or overbends are off"));
     case TabProblem::noSlide:
-        return uiText(locale, QStringLiteral("знак слайдера, а слайдер выключен"),
-                      QStringLiteral("a slide sign, but the slider is off"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "a slide sign, but the slider is off"));
     case TabProblem::malformed:
-        return uiText(locale, QStringLiteral("такого знака табулатуры нет"),
-                      QStringLiteral("not a tab symbol"));
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "not a tab symbol"));
     case TabProblem::unclosedChord:
-        return uiText(locale, QStringLiteral("аккорд не закрыт скобкой"),
-                      QStringLiteral("the chord has no closing parenthesis"));
+        return uiText(locale,
+                      QT_TRANSLATE_NOOP("Reedwise", "the chord has no closing parenthesis"));
     }
     return {};
 }
@@ -82,10 +69,7 @@ QStringList tabErrorLines(const ParsedTab& tab, const QString& source, const QLo
 }
 
 QString spokenTab(const QLocale& locale, const HarpCell& cell) {
-    // Russian puts a comma after the hole number, English none: «3, вдох» / "3 draw".
-    const QString hole = QString::number(cell.hole + 1);
-    return hole + (isRussian(locale) ? QStringLiteral(", ") : QStringLiteral(" ")) +
-           techniqueWords(locale, cell.row);
+    return uiText(locale, spokenSource(cell.row)).arg(cell.hole + 1);
 }
 
 QList<TabLabel> tabLabelsFor(const QLocale& locale, const TabHarp& harp,
@@ -104,36 +88,6 @@ QList<TabLabel> tabLabelsFor(const QLocale& locale, const TabHarp& harp,
                        spokenTab(locale, cells.constFirst())});
     }
     return labels;
-}
-
-QString spokenTabToken(const QLocale& locale, const TabToken& token,
-                       const QList<ScaleTone>& tones) {
-    const auto note = [&](const TabNote& n) {
-        if (n.cell) {
-            return spokenTab(locale, *n.cell);
-        }
-        return uiText(locale, QStringLiteral("нет на гармонике: "),
-                      QStringLiteral("not on this harp: ")) +
-               n.pitch.nameWithOctave(scalePitchName(n.pitch, tones));
-    };
-    switch (token.kind) {
-    case TabToken::Kind::note:
-        return note(token.notes.constFirst());
-    case TabToken::Kind::chord: {
-        QStringList members;
-        for (const TabNote& n : token.notes) {
-            members.append(note(n));
-        }
-        return uiText(locale, QStringLiteral("аккорд: "), QStringLiteral("chord: ")) +
-               members.join(QStringLiteral("; "));
-    }
-    case TabToken::Kind::bar:
-        return uiText(locale, QStringLiteral("тактовая черта"), QStringLiteral("bar line"));
-    case TabToken::Kind::lyric:
-    case TabToken::Kind::invalid:
-        break;
-    }
-    return token.text;
 }
 
 } // namespace reedwise

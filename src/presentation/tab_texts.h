@@ -9,15 +9,14 @@
 
 namespace reedwise {
 
-// Why a tab token cannot be read, in the interface language: "нет такого отверстия" / "no
-// such hole", ...
+// Why a tab token cannot be read, in the interface language: "no such hole", ...
 QString tabProblemText(const QLocale& locale, TabProblem problem);
 
 // One line per error of a tab, as a compiler writes them: "SOURCE:LINE:COLUMN: reason: token".
 QStringList tabErrorLines(const ParsedTab& tab, const QString& source, const QLocale& locale);
 
 // A cell's tab in words for screen readers, no punctuation of the tab read out:
-// «3, вдох, бенд на тон» / "3 draw, whole-step bend".
+// "3 draw, whole-step bend" (Russian «3, вдох, бенд на тон»).
 QString spokenTab(const QLocale& locale, const HarpCell& cell);
 
 // One note's preferred tab, as a card shows it and a screen reader reads it; both empty
@@ -33,9 +32,5 @@ struct TabLabel {
 // outside MIDI (none) or that the harp lacks gets an empty label.
 QList<TabLabel> tabLabelsFor(const QLocale& locale, const TabHarp& harp,
                              const QList<std::optional<Pitch>>& notes);
-
-// A token of a tab in words: a note as spokenTab, a chord as its notes, a note the harp lacks
-// by its name, a bar as a bar; lyrics as written.
-QString spokenTabToken(const QLocale& locale, const TabToken& token, const QList<ScaleTone>& tones);
 
 } // namespace reedwise

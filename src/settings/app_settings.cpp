@@ -273,10 +273,10 @@ AppSettings::AppSettings(const Fields& fields)
     checkRange(m_scaleIndex, 0, scaleDefinitions().size() - 1, "scaleIndex");
     checkRange(m_tempo, minTempo, maxTempo, "tempo");
     if (!isValidVolume(m_volume)) {
-        throw ArgumentError(QStringLiteral("Громкость должна быть от 0 до 1"));
+        throw ArgumentError(QStringLiteral("The volume must be from 0 to 1"));
     }
     if (!isValidA4Frequency(m_bendometerA4Frequency)) {
-        throw ArgumentError(QStringLiteral("Частота A4 должна быть от 45 до 4000 Гц"));
+        throw ArgumentError(QStringLiteral("The A4 frequency must be from 45 to 4000 Hz"));
     }
 }
 

@@ -8,7 +8,7 @@ namespace reedwise {
 
 const QString PreferenceSettingsStore::settingsKey = QStringLiteral("reedwise.settings.v1");
 const QString PreferenceSettingsStore::saveFailedMessage =
-    QStringLiteral("Не удалось сохранить настройки");
+    QStringLiteral(QT_TRANSLATE_NOOP("Reedwise", "Could not save settings"));
 
 // Shared with running saves, so a queued write can finish after its store object is gone.
 struct PreferenceSettingsStore::State {
@@ -22,7 +22,7 @@ struct PreferenceSettingsStore::State {
             store = factory();
         }
         if (!store) {
-            throw OperationError(QStringLiteral("Хранилище настроек недоступно"));
+            throw OperationError(QStringLiteral("The settings store is unavailable"));
         }
         return *store;
     }

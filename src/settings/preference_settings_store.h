@@ -20,7 +20,7 @@ public:
     using Factory = std::function<std::unique_ptr<PreferenceStore>()>;
 
     static const QString settingsKey;       // "reedwise.settings.v1"
-    static const QString saveFailedMessage; // "Не удалось сохранить настройки"
+    static const QString saveFailedMessage; // a source text, never shown
 
     // The platform store is created on first use from the registered factory; a missing
     // factory, or one that gives nothing, makes load and save fail with OperationError.

@@ -132,11 +132,10 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("says");
         const QByteArray good = wave(32000, 1, {1, 2, 3, 4});
-        QTest::newRow("not a WAV") << QByteArray(400, 'x') << QStringLiteral("повреждён");
-        QTest::newRow("cut short") << good.left(good.size() - 2) << QStringLiteral("повреждён");
-        QTest::newRow("header only") << good.left(36) << QStringLiteral("повреждён");
-        QTest::newRow("another rate")
-            << wave(44100, 1, {1, 2}) << QStringLiteral("неподдерживаемом");
+        QTest::newRow("not a WAV") << QByteArray(400, 'x') << QStringLiteral("damaged");
+        QTest::newRow("cut short") << good.left(good.size() - 2) << QStringLiteral("damaged");
+        QTest::newRow("header only") << good.left(36) << QStringLiteral("damaged");
+        QTest::newRow("another rate") << wave(44100, 1, {1, 2}) << QStringLiteral("unsupported");
     }
     void refusesWhatItCannotPlay() {
         QFETCH(QByteArray, bytes);

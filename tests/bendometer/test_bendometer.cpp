@@ -1,5 +1,6 @@
 #include "bendometer/bendometer.h"
 #include "fake_pitch_input.h"
+#include "l10n/app_strings.h"
 #include "support/fake_timer_source.h"
 #include "support/wait_task.h"
 
@@ -10,6 +11,13 @@
 #include <cmath>
 
 using namespace reedwise;
+
+namespace {
+
+// The meter's messages are source texts; the panel shows them translated.
+const QLocale russian(QLocale::Russian, QLocale::Russia);
+
+} // namespace
 using namespace reedwise::test;
 using namespace std::chrono_literals;
 
@@ -301,7 +309,7 @@ void TestBendometer::startFailures() {
     QFETCH(QString, message);
     m_input->outcome = FakePitchInput::StartOutcome(outcome);
     waitTask(m_meter->start());
-    QCOMPARE(m_meter->error(), message);
+    QCOMPARE(uiText(russian, m_meter->error()), message);
     QCOMPARE(m_meter->state(), BendometerState::idle);
     QCOMPARE(m_input->stops, 1);
     QCOMPARE(m_changed->size(), 2);
@@ -310,7 +318,7 @@ void TestBendometer::startFailures() {
     m_input->failStop = true;
     QVERIFY_THROWS_EXCEPTION(OperationError, waitTask(m_meter->start()));
     QCOMPARE(m_meter->state(), BendometerState::idle);
-    QCOMPARE(m_meter->error(), message);
+    QCOMPARE(uiText(russian, m_meter->error()), message);
 
     // The next successful start clears the message.
     m_input->failStop = false;
@@ -359,7 +367,7 @@ void TestBendometer::streamErrorStops() {
     send(440);
     m_input->stream->addError(QStringLiteral("сбой"));
     QCOMPARE(
-        m_meter->error(),
+        uiText(russian, m_meter->error()),
         QStringLiteral("Не удалось получить звук с микрофона. Попробуйте включить его снова."));
     QTRY_COMPARE(m_meter->state(), BendometerState::idle);
     QCOMPARE(m_input->stops, 1);
@@ -378,7 +386,7 @@ void TestBendometer::releaseFailure() {
     listen();
     m_input->failStop = true;
     waitTask(m_meter->stop()); // does not throw
-    QCOMPARE(m_meter->error(),
+    QCOMPARE(uiText(russian, m_meter->error()),
              QStringLiteral("Не удалось освободить микрофон. Попробуйте ещё раз."));
     QCOMPARE(m_meter->state(), BendometerState::idle);
 

@@ -1,4 +1,5 @@
 #include "bendometer/bendometer.h"
+#include "l10n/app_strings.h"
 #include "platform/audio_engine.h"
 #include "platform/engine_microphone_recorder.h"
 #include "support/wait_task.h"
@@ -21,7 +22,7 @@ void TestBendometerNoDevice::startReportsTheMissingDevice() {
             return std::make_unique<EngineMicrophoneRecorder>(engine);
         }));
     waitTask(meter.start());
-    QCOMPARE(meter.error(),
+    QCOMPARE(uiText(QLocale(QLocale::Russian, QLocale::Russia), meter.error()),
              QStringLiteral("Не удалось включить микрофон. Проверьте доступ и устройство ввода."));
     QCOMPARE(meter.state(), BendometerState::idle);
     // Trying again gives the same answer, not a stuck state.

@@ -25,8 +25,8 @@ private slots:
     void startsWithTheSystemChoice() {
         InterfaceLanguage russianSystem(systemList({"ru-RU", "en-US"}));
         QCOMPARE(russianSystem.currentLanguage(), AppLanguage::system);
-        QVERIFY(russianSystem.isRussian());
-        QCOMPARE(uiText(russianSystem, QStringLiteral("Лад")), QStringLiteral("Лад"));
+        QCOMPARE(russianSystem.locale().language(), QLocale::Russian);
+        QCOMPARE(uiText(russianSystem, "Scale"), QStringLiteral("Лад"));
     }
 
     void englishOnARussianSystemIsEnglishThroughout() {
@@ -35,9 +35,9 @@ private slots:
         QCOMPARE(qtCancelText(), QStringLiteral("Отмена"));
 
         QVERIFY(language.setLanguage(AppLanguage::en));
-        QVERIFY(!language.isRussian());
+        QCOMPARE(language.locale().language(), QLocale::English);
         QCOMPARE(QLocale().language(), QLocale::English);
-        QCOMPARE(uiText(language, QStringLiteral("Лад")), QStringLiteral("Scale"));
+        QCOMPARE(uiText(language, "Scale"), QStringLiteral("Scale"));
         QVERIFY(!language.qtTranslationsInstalled());
         QCOMPARE(qtCancelText(), QStringLiteral("Cancel"));
 
@@ -59,7 +59,7 @@ private slots:
 
         // Back to system: the English system list decides again.
         QVERIFY(language.setLanguage(AppLanguage::system));
-        QVERIFY(!language.isRussian());
+        QCOMPARE(language.locale().language(), QLocale::English);
         QCOMPARE(changed.count(), 2);
     }
 

@@ -1,3 +1,5 @@
+#include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 #include "music/errors.h"
 #include "music/theory.h"
 
@@ -6,6 +8,9 @@
 using namespace reedwise;
 
 namespace {
+
+// The program's texts are English source texts; the Russian ones come from the translation.
+const QLocale russian(QLocale::Russian, QLocale::Russia);
 
 const QList<ScaleTone> cMajor = scaleDefinitions()[0].tones(0);
 
@@ -139,7 +144,7 @@ void TestDiagram::tuningTable() {
     }
     QCOMPARE(withSlider, 1);
     QCOMPARE(tunings[15].id(), QStringLiteral("pop"));
-    QCOMPARE(tunings[7].displayName(), QString::fromUtf8("Solo · 10 отверстий"));
+    QCOMPARE(tuningName(tunings[7], russian), QString::fromUtf8("Solo · 10 отверстий"));
 }
 
 void TestDiagram::bendsByReedDistance() {
@@ -238,7 +243,7 @@ void TestDiagram::labelsAndIds() {
     const HarpDiagram diagram = build("richter", 0, HarpRegister::standard, true);
     QStringList labels;
     for (const HarpRow& row : diagram.rows()) {
-        labels.append(row.label());
+        labels.append(rowLabel(row, russian));
     }
     QCOMPARE(labels, QString::fromUtf8("Оверблоу|Выдох −1.5 т.|Выдох −1.0 т.|Выдох −0.5 т.|"
                                        "Выдох со слайдером|Выдох|Вдох|Вдох со слайдером|"
@@ -356,7 +361,7 @@ void TestDiagram::tuningErrors() {
             HarpTuning(QStringLiteral("x"), QStringLiteral("x"), c.blows, c.draws, c.slider);
             QFAIL("bad tuning accepted");
         } catch (const ArgumentError& error) {
-            QCOMPARE(error.message(), c.message);
+            QCOMPARE(uiText(russian, error.message()), c.message);
         }
     }
     QVERIFY_THROWS_EXCEPTION(FormatError,

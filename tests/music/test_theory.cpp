@@ -1,3 +1,5 @@
+#include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 #include "music/errors.h"
 #include "music/key_selection.h"
 #include "music/theory.h"
@@ -7,6 +9,9 @@
 using namespace reedwise;
 
 namespace {
+
+// The program's texts are English source texts; the Russian ones come from the translation.
+const QLocale russian(QLocale::Russian, QLocale::Russia);
 
 QStringList names(const QList<ScaleTone>& tones) {
     QStringList result;
@@ -100,7 +105,7 @@ void TestTheory::parseErrors() {
         Pitch::parse(text);
         QFAIL("parse accepted the text");
     } catch (const FormatError& error) {
-        QCOMPARE(error.message(), message);
+        QCOMPARE(uiText(russian, error.message()), message);
         QCOMPARE(error.source(), text);
     }
 }
@@ -181,7 +186,7 @@ void TestTheory::melodyKeyExamples() {
 void TestTheory::scaleTable() {
     const auto& defs = scaleDefinitions();
     QCOMPARE(defs.size(), 17);
-    QCOMPARE(defs[14].displayName, QString::fromUtf8("Цыганский · минор ♯4"));
+    QCOMPARE(scaleName(defs[14], russian), QString::fromUtf8("Цыганский · минор ♯4"));
     QCOMPARE(defs[16].id, QStringLiteral("chromatic"));
     QStringList blues;
     for (const ScaleDegree& d : defs[2].degrees) {

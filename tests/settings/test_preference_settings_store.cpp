@@ -1,4 +1,5 @@
 #include "fake_preference_store.h"
+#include "l10n/app_strings.h"
 #include "music/errors.h"
 #include "services/platform_services.h"
 #include "settings/preference_settings_store.h"
@@ -237,7 +238,12 @@ private slots:
         settings = second.copyWith({.bends = false}); // changes after save do not leak in
         auto secondSave = store->save(second);
 
-        QCOMPARE(failureOf(first), firstFailure);
+        std::optional<QString> failure = failureOf(first);
+        if (failure) {
+            // The store's own message is a source text, shown translated.
+            failure = uiText(QLocale(QLocale::Russian, QLocale::Russia), *failure);
+        }
+        QCOMPARE(failure, firstFailure);
         QCOMPARE(failureOf(secondSave), std::optional<QString>());
         QCOMPARE(state->stored, textOf(second));
         QCOMPARE(state->maxActiveWrites, 1);

@@ -1,3 +1,4 @@
+#include "l10n/app_strings.h"
 #include "music/errors.h"
 #include "platform/qt_preference_store.h"
 #include "platform/qt_settings_file.h"
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(QDir(configHome.path()).mkpath(QStringLiteral("Reedwise/Reedwise.conf")));
         const ChildResult loaded = runChild(configHome.path(), {loadCommand});
         QCOMPARE(loaded.exitCode, loadFailedExit);
-        QCOMPARE(loaded.output, QStringLiteral("Хранилище настроек недоступно"));
+        QCOMPARE(loaded.output, QStringLiteral("The settings store is unavailable"));
     }
 
     void saveFailsWhenTheFileCannotBeWritten() {
@@ -131,7 +132,8 @@ private slots:
             waitTask(store.save(AppSettings()));
             QFAIL("the save reported success");
         } catch (const ReedwiseError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Не удалось сохранить настройки"));
+            QCOMPARE(uiText(QLocale(QLocale::Russian, QLocale::Russia), error.message()),
+                     QStringLiteral("Не удалось сохранить настройки"));
         }
     }
 

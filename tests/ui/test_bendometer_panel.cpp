@@ -129,8 +129,9 @@ private slots:
     void labelsButtonsAndErrorPerLanguage() {
         BendometerPanelInput input = inputWith(-30.0);
         input.a4Frequency = 442;
+        // The meter's message is its source text; the panel shows it translated.
         input.error =
-            QStringLiteral("Не удалось получить звук с микрофона. Попробуйте включить его снова.");
+            QStringLiteral("Could not capture microphone audio. Try turning it on again.");
         BendometerPanel panel(input, {});
         QCOMPARE(panel.a4Button()->text(), QStringLiteral("A4 (ля) · 442,00 Гц"));
         QCOMPARE(panel.calibrateButton()->text(), QStringLiteral("Калибровка"));
@@ -139,7 +140,9 @@ private slots:
         QCOMPARE(panel.findChild<FittedLabel*>(QStringLiteral("accuracy-scale-plus"))->text(),
                  QStringLiteral("+50 ц"));
         QCOMPARE(panel.percentLabel()->text(), QStringLiteral("-1.72 %"));
-        QCOMPARE(panel.errorLabel()->text(), input.error);
+        QCOMPARE(
+            panel.errorLabel()->text(),
+            QStringLiteral("Не удалось получить звук с микрофона. Попробуйте включить его снова."));
         QVERIFY(!panel.errorLabel()->isHidden());
         const int withError = panel.heightForWidth(600);
 

@@ -224,9 +224,10 @@ private slots:
         QFETCH(QStringList, expected);
         Fixture f(inputOf(60, 96, degrees, locale));
         QCOMPARE(f.accessibleNames().mid(0, 4), expected);
-        const QString g4 = degrees ? (isRussian(locale) ? QStringLiteral("Ступень 5, G4")
-                                                        : QStringLiteral("Degree 5, G4"))
-                                   : QStringLiteral("G4");
+        const QString g4 =
+            degrees ? (locale.language() == QLocale::Russian ? QStringLiteral("Ступень 5, G4")
+                                                             : QStringLiteral("Degree 5, G4"))
+                    : QStringLiteral("G4");
         QVERIFY(f.keyNamed(g4));
         QAccessibleInterface* key = f.keyNamed(g4);
         QCOMPARE(key->role(), QAccessible::Button);

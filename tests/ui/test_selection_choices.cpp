@@ -2,6 +2,7 @@
 #include "ui/selection/selection_choices.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 
 #include <QtTest>
 
@@ -60,7 +61,7 @@ private slots:
         // Values are indices into the tuning table, each once.
         QSet<int> values;
         for (const DropdownItem& item : choices.items) {
-            QCOMPARE(item.text, uiText(locale, harpTunings()[item.value].displayName()));
+            QCOMPARE(item.text, tuningName(harpTunings()[item.value], locale));
             values.insert(item.value);
         }
         QCOMPARE(values.size(), harpTunings().size());
@@ -122,7 +123,7 @@ private slots:
         const QList<DropdownItem> items = scaleItems(locale);
         QCOMPARE(textsOf(items), texts);
         for (const DropdownItem& item : items) {
-            QCOMPARE(item.text, uiText(locale, scaleDefinitions()[item.value].displayName));
+            QCOMPARE(item.text, scaleName(scaleDefinitions()[item.value], locale));
             QVERIFY(item.singleLine);
         }
     }

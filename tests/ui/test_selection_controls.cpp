@@ -3,6 +3,7 @@
 #include "screen_harness.h"
 
 #include "l10n/interface_language.h"
+#include "l10n/music_texts.h"
 #include "ui/kit/labelled_dropdown.h"
 #include "ui/kit/toggle_chip.h"
 #include "ui/scale/scale_panel.h"
@@ -88,7 +89,8 @@ private slots:
         QCOMPARE(p.dropdown("harp-tuning")->shownText(), tuningShown);
         QCOMPARE(p.dropdown("harp-position")->shownText(), QStringLiteral("2"));
         QCOMPARE(p.dropdown("melody-key")->shownText(), QStringLiteral("E"));
-        QCOMPARE(p.dropdown("melody-scale")->shownText(), scaleDefinitions()[2].displayName);
+        QCOMPARE(p.dropdown("melody-scale")->shownText(),
+                 scaleName(scaleDefinitions()[2], QLocale(QLocale::Russian, QLocale::Russia)));
         // Announced by their labels.
         QCOMPARE(QAccessible::queryAccessibleInterface(p.dropdown("harp-position"))
                      ->text(QAccessible::Name),

@@ -45,22 +45,19 @@ QHBoxLayout* actionRow() {
 
 } // namespace
 
-const QString A4EditorDialog::rangeMessage = QStringLiteral("Введите частоту от 45 до 4000 Гц");
-const QString CalibrationDialog::instruction =
-    QStringLiteral("Сыграйте и удерживайте ноту C (до) в любой октаве.");
-
 A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double current)
     : QDialog(parent)
     , m_locale(context)
     , m_field(new QLineEdit)
     , m_message(errorLabel(nullptr))
     , m_cancel(new PanelButton(QStringLiteral("bendometer-a4-cancel"),
-                               reedwise::uiText(context, QStringLiteral("Отмена"))))
+                               reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Cancel"))))
     , m_save(new PanelButton(QStringLiteral("bendometer-a4-save"),
-                             reedwise::uiText(context, QStringLiteral("Сохранить"))))
+                             reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Save"))))
     , m_candidate(current) {
     setObjectName(QStringLiteral("bendometer-a4-editor"));
-    const QString title = reedwise::uiText(context, QStringLiteral("Опорная частота A4 (ля)"));
+    const QString title =
+        reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "A4 reference frequency"));
     setWindowTitle(title);
     setModal(true);
 
@@ -68,7 +65,8 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->addWidget(titleLabel(title, content));
-    const QString fieldLabel = reedwise::uiText(context, QStringLiteral("Частота, Гц"));
+    const QString fieldLabel =
+        reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Frequency, Hz"));
     auto* label = new QLabel(fieldLabel, content);
     QFont labelFont = label->font();
     labelFont.setWeight(QFont::DemiBold);
@@ -125,10 +123,11 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, const QLocale& context, Be
     , m_locale(context)
     , m_meter(&meter)
     , m_text(new QLabel)
-    , m_cancel(new PanelButton(QStringLiteral("calibration-cancel"),
-                               reedwise::uiText(context, QStringLiteral("Отмена")))) {
+    , m_cancel(
+          new PanelButton(QStringLiteral("calibration-cancel"),
+                          reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Cancel")))) {
     setObjectName(QStringLiteral("bendometer-calibration"));
-    const QString title = reedwise::uiText(context, QStringLiteral("Калибровка"));
+    const QString title = reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Calibration"));
     setWindowTitle(title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
@@ -161,7 +160,8 @@ void CalibrationDialog::startMeasuring() {
 
 void CalibrationDialog::refreshText() {
     const QString error = m_meter ? m_meter->error() : QString();
-    m_text->setText(reedwise::uiText(m_locale, error.isEmpty() ? instruction : error));
+    m_text->setText(error.isEmpty() ? reedwise::uiText(m_locale, instruction)
+                                    : reedwise::uiText(m_locale, error));
 }
 
 void CalibrationDialog::measured() {

@@ -20,7 +20,8 @@ class PanelButton;
 class A4EditorDialog : public QDialog {
     Q_OBJECT
 public:
-    static const QString rangeMessage;
+    static constexpr char rangeMessage[] =
+        QT_TRANSLATE_NOOP("Reedwise", "Enter a frequency from 45 to 4000 Hz");
 
     A4EditorDialog(QWidget* parent, const QLocale& context, double current);
 
@@ -50,7 +51,8 @@ private:
 class CalibrationDialog : public QDialog {
     Q_OBJECT
 public:
-    static const QString instruction;
+    static constexpr char instruction[] =
+        QT_TRANSLATE_NOOP("Reedwise", "Play and hold a C note in any octave.");
 
     CalibrationDialog(QWidget* parent, const QLocale& context, Bendometer& meter);
     ~CalibrationDialog() override;

@@ -33,29 +33,32 @@ QString formatDetail(const QLocale& context, std::optional<double> frequency,
     if (!frequency || !cents) {
         return {};
     }
-    return QString::number(*frequency, 'f', 1) + QLatin1Char(' ') +
-           uiText(context, QStringLiteral("Гц")) + QStringLiteral(" · ") + signedNumber(*cents, 1) +
-           QLatin1Char(' ') + uiText(context, QStringLiteral("ц"));
+    //: frequency in hertz, deviation in cents
+    return uiText(context, QT_TRANSLATE_NOOP("Reedwise", "%1 Hz · %2 ct"))
+        .arg(QString::number(*frequency, 'f', 1), signedNumber(*cents, 1));
 }
 
 QString a4ButtonLabel(const QLocale& context, double a4Frequency) {
-    return uiText(context, QStringLiteral("A4 (ля) · ")) + formatFrequency(context, a4Frequency) +
-           QLatin1Char(' ') + uiText(context, QStringLiteral("Гц"));
+    //: the reference frequency in hertz
+    return uiText(context, QT_TRANSLATE_NOOP("Reedwise", "A4 · %1 Hz"))
+        .arg(formatFrequency(context, a4Frequency));
 }
 
 QString pitchStatusWord(const QLocale& context, std::optional<double> cents, bool referencePlaying,
                         bool noteOnDiagram) {
     if (!cents) {
-        return referencePlaying ? uiText(context, QStringLiteral("Эталон звучит")) : QString();
+        return referencePlaying
+                   ? uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Reference playing"))
+                   : QString();
     }
     if (!noteOnDiagram) {
-        return uiText(context, QStringLiteral("Ноты нет на схеме"));
+        return uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Note outside diagram"));
     }
     if (*cents >= -5 && *cents <= 5) {
-        return uiText(context, QStringLiteral("Точно"));
+        return uiText(context, QT_TRANSLATE_NOOP("Reedwise", "In tune"));
     }
-    return *cents > 5 ? uiText(context, QStringLiteral("Выше"))
-                      : uiText(context, QStringLiteral("Ниже"));
+    return *cents > 5 ? uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Sharp"))
+                      : uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Flat"));
 }
 
 std::optional<double> parseA4Candidate(const QString& text) {

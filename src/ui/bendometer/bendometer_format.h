@@ -15,11 +15,11 @@ QString formatFrequency(const QLocale& context, double value);
 // "+0.45 %", "-0.45 %", or "— %" without a value; a decimal point in both languages.
 QString formatPercent(std::optional<double> percent);
 
-// "440.3 Гц · +1.2 ц" (English "440.3 Hz · +1.2 ct"); empty without a reading.
+// "440.3 Hz · +1.2 ct" in the interface language; empty without a reading.
 QString formatDetail(const QLocale& context, std::optional<double> frequency,
                      std::optional<double> cents);
 
-// "A4 (ля) · 442,00 Гц", English "A4 · 442.00 Hz".
+// "A4 · 442.00 Hz" in the interface language, with its decimal separator.
 QString a4ButtonLabel(const QLocale& context, double a4Frequency);
 
 // The status word of the deviation line; the first condition that holds wins.

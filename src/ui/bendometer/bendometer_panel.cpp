@@ -182,24 +182,25 @@ void BendometerPanel::refresh() {
     m_note->setText(m_input.reading && !m_input.noteName.isEmpty() ? m_input.noteName
                                                                    : QStringLiteral("—"));
     m_note->setTextColor(color);
-    setDescription(m_note, reedwise::uiText(locale, QStringLiteral("Нота")));
+    setDescription(m_note, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Note")));
     m_percent->setText(formatPercent(m_input.percent()));
     m_percent->setTextColor(color);
-    setDescription(m_percent, reedwise::uiText(locale, QStringLiteral("Отклонение")));
+    setDescription(m_percent, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Deviation")));
     m_status->setText(
         pitchStatusWord(locale, cents, m_input.referencePlaying, m_input.noteOnDiagram));
     m_status->setTextColor(color);
-    setDescription(m_status, reedwise::uiText(locale, QStringLiteral("Точность")));
+    setDescription(m_status, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy")));
     m_scale->setReading(cents, color);
-    setName(m_scale, reedwise::uiText(locale, QStringLiteral("Шкала точности")));
-    m_scalePlus->setText(reedwise::uiText(locale, QStringLiteral("+50 ц")));
+    setName(m_scale, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy scale")));
+    m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+50 ct")));
     m_detail->setText(formatDetail(
         locale,
         m_input.reading ? std::optional<double>(m_input.reading->frequency()) : std::nullopt,
         cents));
 
     m_a4Button->setText(a4ButtonLabel(locale, m_input.a4Frequency));
-    m_calibrateButton->setText(reedwise::uiText(locale, QStringLiteral("Калибровка")));
+    m_calibrateButton->setText(
+        reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Calibration")));
     const QString error =
         m_input.error.isEmpty() ? QString() : reedwise::uiText(locale, m_input.error);
     m_error->setText(error);

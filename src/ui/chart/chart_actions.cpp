@@ -66,14 +66,14 @@ ChartActions::ChartActions(QWidget* host, const InterfaceLanguage& language, Cha
 }
 
 void ChartActions::refreshTexts() {
-    m_print->setText(reedwise::uiText(m_language, QStringLiteral("Печать схемы…")));
-    m_export->setText(reedwise::uiText(m_language, QStringLiteral("Экспорт схемы…")));
+    m_print->setText(reedwise::uiText(m_language, QT_TRANSLATE_NOOP("Reedwise", "Print chart…")));
+    m_export->setText(reedwise::uiText(m_language, QT_TRANSLATE_NOOP("Reedwise", "Export chart…")));
 }
 
 QStringList ChartActions::filters() const {
-    return {reedwise::uiText(m_language, QStringLiteral("Документ PDF (*.pdf)")),
-            reedwise::uiText(m_language, QStringLiteral("Рисунок SVG (*.svg)")),
-            reedwise::uiText(m_language, QStringLiteral("Рисунок PNG (*.png)"))};
+    return {reedwise::uiText(m_language, QT_TRANSLATE_NOOP("Reedwise", "PDF document (*.pdf)")),
+            reedwise::uiText(m_language, QT_TRANSLATE_NOOP("Reedwise", "SVG image (*.svg)")),
+            reedwise::uiText(m_language, QT_TRANSLATE_NOOP("Reedwise", "PNG image (*.png)"))};
 }
 
 void ChartActions::print() {
@@ -101,9 +101,9 @@ void ChartActions::exportChart() {
                           .arg(keyNames()[keys.harpKey()])
                           .arg(keys.position()));
     QString selected = filters().constFirst();
-    const QString path =
-        m_chooseFile(m_host, reedwise::uiText(m_language, QStringLiteral("Экспорт схемы")),
-                     suggested, filters().join(QStringLiteral(";;")), &selected);
+    const QString path = m_chooseFile(
+        m_host, reedwise::uiText(m_language, QT_TRANSLATE_NOOP("Reedwise", "Export chart")),
+        suggested, filters().join(QStringLiteral(";;")), &selected);
     if (!path.isEmpty()) {
         exportTo(path, selected);
     }
@@ -116,9 +116,11 @@ bool ChartActions::exportTo(QString path, const QString& selectedFilter) {
     const std::optional<ChartFormat> format = chartFormatOf(path);
     QString error;
     if (!format) {
-        error = reedwise::uiText(m_language, QStringLiteral("Неизвестный формат файла «%1»: нужен "
-                                                            ".pdf, .svg или .png."))
-                    .arg(QFileInfo(path).fileName());
+        error =
+            reedwise::uiText(m_language,
+                             QT_TRANSLATE_NOOP(
+                                 "Reedwise", "Unknown file format \"%1\": use .pdf, .svg or .png."))
+                .arg(QFileInfo(path).fileName());
     } else if (writeCharts({{m_chart(), {}}}, path, *format, m_language.locale(), &error)) {
         return true;
     }

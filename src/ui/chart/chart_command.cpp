@@ -90,35 +90,35 @@ QStringList keyList() {
 
 QString invalidOptionValue(const QLocale& locale, const QString& option, const QString& value,
                            const QStringList& valid) {
-    return reedwise::uiText(locale,
-                            QStringLiteral("Недопустимое значение --%1: «%2». Допустимые: %3."))
+    return reedwise::uiText(
+               locale, QT_TRANSLATE_NOOP("Reedwise", "Invalid value for --%1: \"%2\". Valid: %3."))
         .arg(option, value, valid.join(QStringLiteral(", ")));
 }
 
 void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
-    const auto add = [&](QCommandLineOption& option, const char* russian) {
-        option.setDescription(reedwise::uiText(locale, QString::fromUtf8(russian)));
+    const auto add = [&](QCommandLineOption& option, const char* source) {
+        option.setDescription(reedwise::uiText(locale, source));
         parser.addOption(option);
     };
-    add(exportFile, "Сохранить схему позиции в файл (PDF, SVG или PNG) без окна.");
-    add(harpKey, "Тональность гармоники для схемы.");
-    add(tuning, "Строй гармоники (идентификатор).");
-    add(harpRegister, "Регистр гармоники.");
-    add(position, "Позиция, 1–12.");
-    add(positions, "Несколько позиций: по странице PDF или по файлу на каждую.");
-    add(tonic, "Тоника лада; позиция следует из неё.");
-    add(scale, "Лад (идентификатор).");
-    add(slider, "Показать слайдер.");
-    add(degrees, "Ступени вместо названий нот.");
-    tabLabels.setDescription(reedwise::uiText(locale,
-                                              QStringLiteral("Табулатура вместо названий нот."),
-                                              QStringLiteral("Tab instead of note names.")));
-    parser.addOption(tabLabels);
-    add(noBends, "Без бендов.");
-    add(overbends, "С овербендами.");
-    add(onlyScale, "Только ноты лада.");
-    add(piano, "Добавить клавиатуру фортепиано.");
-    add(language, "Язык текстов схемы.");
+    add(exportFile,
+        QT_TRANSLATE_NOOP("Reedwise",
+                          "Save a position chart to a file (PDF, SVG or PNG) without a window."));
+    add(harpKey, QT_TRANSLATE_NOOP("Reedwise", "Harp key of the chart."));
+    add(tuning, QT_TRANSLATE_NOOP("Reedwise", "Harp tuning (its id)."));
+    add(harpRegister, QT_TRANSLATE_NOOP("Reedwise", "Harp register."));
+    add(position, QT_TRANSLATE_NOOP("Reedwise", "Position, 1–12."));
+    add(positions,
+        QT_TRANSLATE_NOOP("Reedwise", "Several positions: one PDF page or one file each."));
+    add(tonic, QT_TRANSLATE_NOOP("Reedwise", "Tonic of the scale; the position follows from it."));
+    add(scale, QT_TRANSLATE_NOOP("Reedwise", "Scale (its id)."));
+    add(slider, QT_TRANSLATE_NOOP("Reedwise", "Show the slider."));
+    add(degrees, QT_TRANSLATE_NOOP("Reedwise", "Scale degrees instead of note names."));
+    add(tabLabels, QT_TRANSLATE_NOOP("Reedwise", "Harmonica tab instead of note names."));
+    add(noBends, QT_TRANSLATE_NOOP("Reedwise", "Without bends."));
+    add(overbends, QT_TRANSLATE_NOOP("Reedwise", "With overbends."));
+    add(onlyScale, QT_TRANSLATE_NOOP("Reedwise", "Scale notes only."));
+    add(piano, QT_TRANSLATE_NOOP("Reedwise", "Add the piano keyboard."));
+    add(language, QT_TRANSLATE_NOOP("Reedwise", "Language of the chart's texts."));
 }
 
 QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
@@ -152,15 +152,20 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     AppLanguage language = stored.language();
     if (parser.isSet(options.language)) {
         const QString name = parser.value(options.language).trimmed().toLower();
-        if (name != QLatin1String("ru") && name != QLatin1String("en")) {
+        const AppLanguage chosen = appLanguageFromName(name);
+        if (chosen == AppLanguage::system) {
             if (error) {
-                *error = invalidOptionValue(
-                    resolveLocale(language, preferredLanguages), QStringLiteral("language"),
-                    parser.value(options.language), {QStringLiteral("ru"), QStringLiteral("en")});
+                QStringList codes;
+                for (AppLanguage shipped : shippedLanguages()) {
+                    codes.append(appLanguageName(shipped));
+                }
+                *error = invalidOptionValue(resolveLocale(language, preferredLanguages),
+                                            QStringLiteral("language"),
+                                            parser.value(options.language), codes);
             }
             return std::nullopt;
         }
-        language = name == QLatin1String("ru") ? AppLanguage::ru : AppLanguage::en;
+        language = chosen;
     }
     const QLocale locale = resolveLocale(language, preferredLanguages);
     const auto fail = [&](const QString& message) {
@@ -174,18 +179,22 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     request.locale = locale;
     request.path = parser.value(options.exportFile);
     if (request.path.isEmpty()) {
-        return fail(reedwise::uiText(locale, QStringLiteral("Не указан файл для --export.")));
+        return fail(
+            reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "No file given for --export.")));
     }
     const std::optional<ChartFormat> format = chartFormatOf(request.path);
     if (!format) {
-        return fail(reedwise::uiText(locale, QStringLiteral("Неизвестный формат файла «%1»: нужен "
-                                                            ".pdf, .svg или .png."))
-                        .arg(request.path));
+        return fail(
+            reedwise::uiText(
+                locale, QT_TRANSLATE_NOOP("Reedwise",
+                                          "Unknown file format \"%1\": use .pdf, .svg or .png."))
+                .arg(request.path));
     }
     request.format = *format;
     const QFileInfo target(request.path);
     if (!target.absoluteDir().exists()) {
-        return fail(reedwise::uiText(locale, QStringLiteral("Папки «%1» нет."))
+        return fail(reedwise::uiText(
+                        locale, QT_TRANSLATE_NOOP("Reedwise", "The folder \"%1\" does not exist."))
                         .arg(QDir::toNativeSeparators(target.absolutePath())));
     }
 
@@ -228,8 +237,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     const int given = int(parser.isSet(options.position)) + int(parser.isSet(options.positions)) +
                       int(parser.isSet(options.tonic));
     if (given > 1) {
-        return fail(reedwise::uiText(locale, QStringLiteral("--position, --positions и --tonic "
-                                                            "исключают друг друга.")));
+        return fail(reedwise::uiText(
+            locale, QT_TRANSLATE_NOOP("Reedwise",
+                                      "--position, --positions and --tonic exclude each other.")));
     }
     QList<int> positions;
     if (parser.isSet(options.position)) {
@@ -269,8 +279,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     }
     if (parser.isSet(options.degrees) && parser.isSet(options.tabLabels)) {
         return fail(reedwise::uiText(
-            locale, QStringLiteral("--degrees и --tab-labels исключают друг друга."),
-            QStringLiteral("--degrees and --tab-labels exclude each other.")));
+            locale,
+            QT_TRANSLATE_NOOP("Reedwise", "--degrees and --tab-labels exclude each other.")));
     }
     if (parser.isSet(options.degrees)) {
         changes.numbers = true;

@@ -154,13 +154,15 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
                  const QLocale& messages, QString* error) {
     const auto fail = [&](const QString& file, const QString& reason) {
         if (error) {
-            *error = reedwise::uiText(messages, QStringLiteral("Не удалось сохранить схему %1: %2"))
+            *error = reedwise::uiText(
+                         messages, QT_TRANSLATE_NOOP("Reedwise", "Could not save the chart %1: %2"))
                          .arg(file, reason);
         }
         return false;
     };
     if (pages.isEmpty()) {
-        return fail(path, reedwise::uiText(messages, QStringLiteral("нечего сохранять")));
+        return fail(path,
+                    reedwise::uiText(messages, QT_TRANSLATE_NOOP("Reedwise", "nothing to save")));
     }
     // One file for a PDF, one per chart otherwise; all written before any takes its place.
     const qsizetype fileCount = format == ChartFormat::pdf ? 1 : pages.size();
@@ -190,7 +192,7 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
             const QString reason =
                 file->error() != QFileDevice::NoError
                     ? file->errorString()
-                    : reedwise::uiText(messages, QStringLiteral("ошибка записи"));
+                    : reedwise::uiText(messages, QT_TRANSLATE_NOOP("Reedwise", "write error"));
             file->cancelWriting();
             return fail(target, reason);
         }

@@ -1,6 +1,7 @@
 #include "ui/chart/chart_input.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 #include "presentation/tab_sheet_input.h"
 #include "settings/selection_music.h"
 
@@ -19,17 +20,18 @@ QString chartHeader(const AppSettings& settings, const QLocale& locale) {
     const KeySelection keys = settings.keys();
     const QString separator = QStringLiteral(" · ");
     QStringList parts;
-    parts
-        << reedwise::uiText(locale, QStringLiteral("Гармоника %1")).arg(keyNames()[keys.harpKey()]);
+    parts << reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1 harp"))
+                 .arg(keyNames()[keys.harpKey()]);
     parts << tuningShortLabel(harpTunings().at(settings.tuningIndex()));
     if (settings.harpRegister() != HarpRegister::standard) {
         // The register menu's own names, which are never translated.
         parts << (settings.harpRegister() == HarpRegister::low ? QStringLiteral("Low")
                                                                : QStringLiteral("High"));
     }
-    parts << reedwise::uiText(locale, QStringLiteral("%1 позиция")).arg(keys.position());
+    parts << reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Position %1"))
+                 .arg(keys.position());
     parts << keyNames()[keys.melodyKey()];
-    parts << reedwise::uiText(locale, scaleDefinitions().at(settings.scaleIndex()).displayName);
+    parts << scaleName(scaleDefinitions().at(settings.scaleIndex()), locale);
     return parts.join(separator);
 }
 

@@ -17,7 +17,7 @@ namespace reedwise {
 struct ChartInput {
     DiagramInput diagram;
     QList<ScaleTone> scaleNotes;
-    // "Гармоника A · Richter · 2 позиция · E · Минорный блюз"
+    // "A harp · Richter · Position 2 · E · Minor blues" in the interface language
     QString header;
     std::optional<PianoRange> piano;
     // A tab printed under the legend, each line of it followed by its notes; empty for none.

@@ -63,10 +63,12 @@ struct LegendItem {
 
 QList<LegendItem> legendItems(const QLocale& locale) {
     return {
-        {TonalRole::tonic, reedwise::uiText(locale, QStringLiteral("Тоника · T"))},
-        {TonalRole::subdominant, reedwise::uiText(locale, QStringLiteral("Субдоминанта · S"))},
-        {TonalRole::dominant, reedwise::uiText(locale, QStringLiteral("Доминанта · D"))},
-        {TonalRole::other, reedwise::uiText(locale, QStringLiteral("Нота лада"))},
+        {TonalRole::tonic, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tonic · T"))},
+        {TonalRole::subdominant,
+         reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Subdominant · S"))},
+        {TonalRole::dominant,
+         reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Dominant · D"))},
+        {TonalRole::other, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Scale tone"))},
     };
 }
 

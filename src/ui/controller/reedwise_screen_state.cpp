@@ -14,13 +14,6 @@
 
 namespace reedwise {
 
-const QString ReedwiseScreenState::settingsUnavailableMessage =
-    QStringLiteral("Настройки недоступны. Изменения будут действовать в этом сеансе.");
-const QString ReedwiseScreenState::saveFailedMessage =
-    QStringLiteral("Не удалось сохранить настройки. Текущий выбор продолжит работать.");
-const QString ReedwiseScreenState::playFailedMessage = QStringLiteral(
-    "Не удалось воспроизвести звук. Проверьте устройство вывода звука и попробуйте ещё раз.");
-
 ReedwiseScreenState::ReedwiseScreenState(PlatformServices services,
                                          const InterfaceLanguage& language,
                                          LanguageCallback onLanguageChanged, Parts parts,
@@ -45,8 +38,8 @@ ReedwiseScreenState::~ReedwiseScreenState() {
     m_store.reset();
 }
 
-QString ReedwiseScreenState::text(const QString& russian) const {
-    return uiText(m_language, russian);
+QString ReedwiseScreenState::text(const char* source) const {
+    return uiText(m_language, source);
 }
 
 ScreenSources ReedwiseScreenState::sources() const {

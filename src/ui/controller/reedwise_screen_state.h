@@ -44,9 +44,12 @@ public:
     static constexpr std::chrono::milliseconds highlightDuration{650};
     static constexpr std::chrono::milliseconds listeningMargin{220};
 
-    static const QString settingsUnavailableMessage;
-    static const QString saveFailedMessage;
-    static const QString playFailedMessage;
+    static constexpr char settingsUnavailableMessage[] = QT_TRANSLATE_NOOP(
+        "Reedwise", "Settings are unavailable. Changes will apply for this session.");
+    static constexpr char saveFailedMessage[] = QT_TRANSLATE_NOOP(
+        "Reedwise", "Could not save settings. Your current selection will remain active.");
+    static constexpr char playFailedMessage[] = QT_TRANSLATE_NOOP(
+        "Reedwise", "Could not play audio. Check your audio output device and try again.");
 
     using LanguageCallback = std::function<void(AppLanguage)>;
     using AudioFactory = std::function<std::unique_ptr<HarmonicaAudio>()>;
@@ -176,7 +179,7 @@ public:
     QCoro::Task<void> openPartnerSite();
     QCoro::Task<void> openExternalLink(QString address, QString failureMessage);
 
-    // "Версия 1.2.0+7" in the interface language; empty while the version information is
+    // "Version 1.2.0+7" in the interface language; empty while the version information is
     // pending, when it failed or when its version text is empty.
     QString versionLine() const;
 
@@ -203,7 +206,7 @@ private:
     QCoro::Task<void> stopAudio(int generation, bool resumeAfter);
     QCoro::Task<void> disposeAudio();
     QCoro::Task<void> fetchPackageInfo();
-    QString text(const QString& russian) const;
+    QString text(const char* source) const;
     ScreenSources sources() const;
     void updateModel();
 

@@ -58,13 +58,16 @@ void ReedwiseScreenState::languageApplied() {
 }
 
 QCoro::Task<void> ReedwiseScreenState::openSupportPage() {
-    co_await openExternalLink(supportPageAddress(),
-                              text(QStringLiteral("Не удалось открыть страницу поддержки.")));
+    co_await openExternalLink(
+        supportPageAddress(),
+        text(QT_TRANSLATE_NOOP("Reedwise", "Could not open the support page.")));
 }
 
 QCoro::Task<void> ReedwiseScreenState::openPartnerSite() {
-    co_await openExternalLink(partnerSiteAddress(), text(QStringLiteral("Не удалось открыть ") +
-                                                         partnerSiteName() + QStringLiteral(".")));
+    //: the partner site's name
+    co_await openExternalLink(
+        partnerSiteAddress(),
+        text(QT_TRANSLATE_NOOP("Reedwise", "Could not open %1.")).arg(partnerSiteName()));
 }
 
 QCoro::Task<void> ReedwiseScreenState::openExternalLink(QString address, QString failureMessage) {
@@ -91,11 +94,12 @@ QString ReedwiseScreenState::versionLine() const {
     if (!m_packageInfo || m_packageInfo->version.isEmpty()) {
         return {};
     }
-    QString line = text(QStringLiteral("Версия ")) + m_packageInfo->version;
+    QString version = m_packageInfo->version;
     if (!m_packageInfo->buildNumber.isEmpty()) {
-        line += QLatin1Char('+') + m_packageInfo->buildNumber;
+        version += QLatin1Char('+') + m_packageInfo->buildNumber;
     }
-    return line;
+    //: the program's version
+    return text(QT_TRANSLATE_NOOP("Reedwise", "Version %1")).arg(version);
 }
 
 } // namespace reedwise

@@ -134,7 +134,7 @@ void PianoKeyboard::setInput(PianoInput input) {
     const std::optional<int> litBefore = m_input.highlightedMidi;
     m_input = std::move(input);
     // The keyboard itself is a focus stop: a screen reader names it before the focused key.
-    setAccessibleName(uiText(m_input.locale, QStringLiteral("Клавиатура фортепиано")));
+    setAccessibleName(uiText(m_input.locale, QT_TRANSLATE_NOOP("Reedwise", "Piano keyboard")));
     QList<PianoKeyLook> keys;
     if (relightOnly) {
         // Only the keys of the note lit before and of the one lit now change.

@@ -91,16 +91,16 @@ void AppBar::setInput(const AppBarInput& input) {
 
     m_title->setFont(posterTheme().appBarTitle(input.textScale));
     // The product name is not translated.
-    m_title->setText(open ? uiText(locale, QStringLiteral("Бендометр"))
+    m_title->setText(open ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Bendometer"))
                           : QStringLiteral("Reedwise"));
     setMinimumHeight(std::max(56, m_title->sizeHint().height() + 8) + ruleWidth);
 
     m_back->setVisible(open);
-    m_back->setAccessibleName(uiText(locale, QStringLiteral("Назад")));
+    m_back->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Back")));
 
     m_bendometer->setVisible(!open);
     m_bendometer->setEnabled(!input.loading);
-    m_bendometer->setAccessibleName(uiText(locale, QStringLiteral("Бендометр")));
+    m_bendometer->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Bendometer")));
     m_bendometer->setToolTip(m_bendometer->accessibleName());
 
     const bool muted = input.muted;
@@ -108,18 +108,18 @@ void AppBar::setInput(const AppBarInput& input) {
     m_sound->setChecked(!muted); // a toggle that is on while sound is on
     m_sound->setIcon(appBarIcon(muted ? AppBarIcon::speakerOff : AppBarIcon::speakerOn, barInk));
     m_sound->setProperty("iconName", muted ? "speaker-off" : "speaker-on");
-    m_sound->setAccessibleName(muted ? uiText(locale, QStringLiteral("Включить звук"))
-                                     : uiText(locale, QStringLiteral("Выключить звук")));
+    m_sound->setAccessibleName(muted ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Unmute"))
+                                     : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Mute")));
     m_sound->setToolTip(m_sound->accessibleName());
 
     m_tab->setVisible(!open);
     m_tab->setEnabled(!input.loading);
-    m_tab->setAccessibleName(uiText(locale, QStringLiteral("Табулатура"), QStringLiteral("Tab")));
+    m_tab->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tab")));
     m_tab->setToolTip(m_tab->accessibleName() + QStringLiteral(" (Ctrl+T)"));
 
     m_settings->setEnabled(!input.loading);
     // Named, so that a screen reader says more than "button".
-    m_settings->setAccessibleName(uiText(locale, QStringLiteral("Настройки")));
+    m_settings->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Settings")));
     m_settings->setToolTip(m_settings->accessibleName());
 }
 

@@ -1,6 +1,7 @@
 #include "ui/selection/selection_choices.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 // The short tuning label is shared with the printed chart's header.
 #include "ui/chart/chart_input.h"
 
@@ -24,7 +25,7 @@ DropdownChoices tuningChoices(const QLocale& locale) {
     const QList<HarpTuning>& tunings = harpTunings();
     QStringList names;
     for (const HarpTuning& tuning : tunings) {
-        names.append(uiText(locale, tuning.displayName()));
+        names.append(tuningName(tuning, locale));
     }
     QList<int> order;
     for (int i = 1; i < tunings.size(); ++i) {
@@ -64,7 +65,7 @@ QList<DropdownItem> scaleItems(const QLocale& locale) {
     QStringList names;
     QList<int> sorted;
     for (int i = 0; i < scales.size(); ++i) {
-        names.append(uiText(locale, scales[i].displayName));
+        names.append(scaleName(scales[i], locale));
         sorted.append(i);
     }
     sortByText(sorted, names);

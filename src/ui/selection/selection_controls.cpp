@@ -133,29 +133,30 @@ void SelectionControls::rebuild() {
     const QList<DropdownItem> keyItems = LabelledDropdown::items(keyNameList());
 
     m_harpKey->setFixedWidth(scaled(76, textScale));
-    m_harpKey->setModel({keyItems, uiText(locale, QStringLiteral("Гарм.")), keys.harpKey(),
-                         std::nullopt, std::nullopt});
+    m_harpKey->setModel({keyItems, uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Harp")),
+                         keys.harpKey(), std::nullopt, std::nullopt});
 
     const DropdownChoices tunings = tuningChoices(locale);
-    m_tuning->setModel({tunings.items, uiText(locale, QStringLiteral("Строй")),
+    m_tuning->setModel({tunings.items, uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning")),
                         settings.tuningIndex(), tuningMenuWidth(textScale, windowWidth()),
                         tunings.selectedLabels});
 
     const DropdownChoices positions = positionChoices(keys.harpKey());
     m_position->setFixedWidth(scaled(80, textScale));
-    m_position->setModel({positions.items, uiText(locale, QStringLiteral("Позиция")),
+    m_position->setModel({positions.items,
+                          uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Position")),
                           keys.position(), std::nullopt, positions.selectedLabels});
 
     m_melodyKey->setFixedWidth(scaled(76, textScale));
-    m_melodyKey->setModel({keyItems, uiText(locale, QStringLiteral("Тоника")), keys.melodyKey(),
-                           std::nullopt, std::nullopt});
+    m_melodyKey->setModel({keyItems, uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tonic")),
+                           keys.melodyKey(), std::nullopt, std::nullopt});
 
-    m_scale->setModel({scaleItems(locale), uiText(locale, QStringLiteral("Лад")),
+    m_scale->setModel({scaleItems(locale), uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Scale")),
                        settings.scaleIndex(), std::nullopt, std::nullopt});
 
     m_slider->setFixedSize(scaled(76, textScale), scaled(36, textScale));
     m_slider->setSelected(settings.slider());
-    m_slider->setAccessibleName(uiText(locale, QStringLiteral("Слайдер")));
+    m_slider->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Slider")));
 }
 
 void SelectionControls::refreshTuningMenuWidth() {

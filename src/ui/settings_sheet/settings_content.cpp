@@ -31,17 +31,15 @@ constexpr HarpRegister registers[] = {HarpRegister::low, HarpRegister::standard,
 struct SwitchText {
     DisplaySwitch which;
     const char* key;
-    const char16_t* label;
-    // The English text of a label that is not in the translation table.
-    const char16_t* english = nullptr;
+    const char* label;
 };
 // In the order of DisplaySwitch, which indexes the chips.
 constexpr SwitchText switches[] = {
-    {DisplaySwitch::bends, "show-bends", u"Бенды"},
-    {DisplaySwitch::overbends, "show-overbends", u"Овербенды"},
-    {DisplaySwitch::numbers, "show-numbers", u"Ступени"},
-    {DisplaySwitch::tabLabels, "show-tab", u"Табулатура", u"Tab"},
-    {DisplaySwitch::onlyScale, "only-scale", u"Только ноты лада"},
+    {DisplaySwitch::bends, "show-bends", QT_TRANSLATE_NOOP("Reedwise", "Bends")},
+    {DisplaySwitch::overbends, "show-overbends", QT_TRANSLATE_NOOP("Reedwise", "Overbends")},
+    {DisplaySwitch::numbers, "show-numbers", QT_TRANSLATE_NOOP("Reedwise", "Degrees")},
+    {DisplaySwitch::tabLabels, "show-tab", QT_TRANSLATE_NOOP("Reedwise", "Tab")},
+    {DisplaySwitch::onlyScale, "only-scale", QT_TRANSLATE_NOOP("Reedwise", "Scale notes only")},
 };
 static_assert(std::size(switches) == displaySwitchCount);
 
@@ -114,7 +112,10 @@ SettingsContent::SettingsContent(SettingsInput input, SettingsActions actions, Q
 
     m_language = new LabelledDropdown(QStringLiteral("app-language"), {}, [this](int index) {
         if (m_actions.chooseLanguage) {
-            m_actions.chooseLanguage(index == 0 ? AppLanguage::ru : AppLanguage::en);
+            const auto languages = shippedLanguages();
+            if (index >= 0 && index < qsizetype(languages.size())) {
+                m_actions.chooseLanguage(languages[index]);
+            }
         }
     });
     column->addWidget(m_language);
@@ -177,42 +178,52 @@ void SettingsContent::refresh() {
     const QLocale& locale = m_input.locale;
     const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
     m_title->setFont(posterTheme().titleLarge(scale));
-    m_title->setText(uiText(locale, QStringLiteral("Настройки")));
+    m_title->setText(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Settings")));
     setAccessibleName(m_title->text()); // the sheet is announced by its title
-    m_close->setAccessibleName(uiText(locale, QStringLiteral("Закрыть")));
+    m_close->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Close")));
     m_close->setToolTip(m_close->accessibleName());
 
     DropdownModel language;
-    // The two language names are never translated.
-    language.items =
-        LabelledDropdown::items({QStringLiteral("Русский"), QStringLiteral("English")});
-    language.label = uiText(locale, QStringLiteral("Язык"));
+    // Each language by its own name, never translated.
+    QStringList languageNames;
+    const auto languages = shippedLanguages();
+    for (AppLanguage shipped : languages) {
+        languageNames.append(languageNativeName(shipped));
+    }
+    language.items = LabelledDropdown::items(languageNames);
+    language.label = uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Language"));
     // The language in force, also while the stored choice is "system".
-    language.value = isRussian(locale) ? 0 : 1;
+    language.value =
+        int(std::find(languages.begin(), languages.end(), languageOf(locale)) - languages.begin());
     m_language->setModel(language);
 
     DropdownModel harpRegister;
     harpRegister.items = LabelledDropdown::items(
         {QStringLiteral("Low"), QStringLiteral("Standard"), QStringLiteral("High")});
-    harpRegister.label = uiText(locale, QStringLiteral("Регистр"));
+    harpRegister.label = uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Register"));
     harpRegister.value =
         int(std::find(std::begin(registers), std::end(registers), m_input.harpRegister) -
             std::begin(registers));
     m_register->setModel(harpRegister);
 
     for (int i = 0; i < displaySwitchCount; ++i) {
-        const SwitchText& s = switches[i];
-        m_chips[i]->setText(
-            uiText(locale, QString::fromUtf16(s.label),
-                   s.english ? std::optional(QString::fromUtf16(s.english)) : std::nullopt));
-        m_chips[i]->setSelected(selectedOf(m_input, s.which));
+        m_chips[i]->setText(uiText(locale, switches[i].label));
+        m_chips[i]->setSelected(selectedOf(m_input, switches[i].which));
     }
 
     const QFont body = sized(font(), 14 * scale);
-    m_support->setTexts(uiText(locale, QStringLiteral("Просим ")),
-                        uiText(locale, QStringLiteral("поддержать")),
-                        uiText(locale, QStringLiteral(" разработчика и сайт ") + partnerSiteName() +
-                                           QStringLiteral(".")),
+    // One sentence around its link word, so that a translation may place the link anywhere.
+    //: %1 is the link word ("support"), %2 the partner site's name
+    const QString sentence =
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Please %1 the developer and %2."));
+    qsizetype link = sentence.indexOf(QLatin1String("%1"));
+    if (link < 0) {
+        link = sentence.size();
+    }
+    m_support->setTexts(sentence.left(link),
+                        //: the link word of "Please %1 the developer and %2."
+                        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "support")),
+                        sentence.mid(link + 2).replace(QLatin1String("%2"), partnerSiteName()),
                         body);
     m_version->setFont(sized(font(), 12 * scale));
     m_version->setText(m_input.versionLine);

@@ -1,6 +1,7 @@
 #include "ui/tab_sheet/tab_sheet.h"
 
 #include "l10n/app_strings.h"
+#include "l10n/music_texts.h"
 #include "presentation/palette.h"
 #include "ui/bendometer/panel_button.h"
 #include "ui/kit/labelled_dropdown.h"
@@ -195,17 +196,16 @@ void TabSheet::setChartActions(QAction* print, QAction* exportChart) {
 
 void TabSheet::refreshTexts() {
     const QLocale& locale = m_input.locale;
-    const QString tab = uiText(locale, QStringLiteral("Табулатура"), QStringLiteral("Tab"));
+    const QString tab = uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tab"));
     setWindowTitle(tab + QStringLiteral(" — Reedwise"));
     setAccessibleName(tab);
     m_editor->setAccessibleName(tab);
-    m_notes->setAccessibleName(uiText(locale, QStringLiteral("Ноты"), QStringLiteral("Notes")));
-    m_errors->setAccessibleName(uiText(locale, QStringLiteral("Ошибки"), QStringLiteral("Errors")));
-    m_play->setText(m_input.playing
-                        ? uiText(locale, QStringLiteral("Стоп"), QStringLiteral("Stop"))
-                        : uiText(locale, QStringLiteral("Играть"), QStringLiteral("Play")));
-    m_copy->setText(uiText(locale, QStringLiteral("Копировать"), QStringLiteral("Copy")));
-    m_retab->setText(uiText(locale, QStringLiteral("Переложить"), QStringLiteral("Re-tab")));
+    m_notes->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Notes")));
+    m_errors->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Errors")));
+    m_play->setText(m_input.playing ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Stop"))
+                                    : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Play")));
+    m_copy->setText(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Copy")));
+    m_retab->setText(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Re-tab")));
     refreshTargets();
     const double scale = m_input.textScale > 0 ? m_input.textScale : 1.0;
     QFont font = posterTheme().titleMedium(scale);
@@ -245,7 +245,7 @@ void TabSheet::refreshTargets() {
     }
     QStringList tunings;
     for (const HarpTuning& tuning : harpTunings()) {
-        tunings.append(uiText(locale, tuning.displayName()));
+        tunings.append(tuningName(tuning, locale));
     }
     const auto model = [](const QString& label, const QStringList& texts, int value) {
         DropdownModel m;
@@ -254,17 +254,19 @@ void TabSheet::refreshTargets() {
         m.value = value;
         return m;
     };
-    m_position->setModel(
-        model(uiText(locale, QStringLiteral("Позиция")), positions, m_toPosition - 1));
-    m_harpKey->setModel(model(uiText(locale, QStringLiteral("Гарм.")), keys, m_toHarpKey));
-    m_tuning->setModel(model(uiText(locale, QStringLiteral("Строй")), tunings, m_toTuning));
+    m_position->setModel(model(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Position")), positions,
+                               m_toPosition - 1));
+    m_harpKey->setModel(
+        model(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Harp")), keys, m_toHarpKey));
+    m_tuning->setModel(
+        model(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning")), tunings, m_toTuning));
     // The register names are never translated, as in the settings sheet.
     m_register->setModel(model(
-        uiText(locale, QStringLiteral("Регистр")),
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Register")),
         {QStringLiteral("Low"), QStringLiteral("Standard"), QStringLiteral("High")}, m_toRegister));
-    m_keep->setModel(model(uiText(locale, QStringLiteral("Сохранить"), QStringLiteral("Keep")),
-                           {uiText(locale, QStringLiteral("ступени"), QStringLiteral("degrees")),
-                            uiText(locale, QStringLiteral("ноты"), QStringLiteral("notes"))},
+    m_keep->setModel(model(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Keep")),
+                           {uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "degrees")),
+                            uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "notes"))},
                            m_toKeep));
 }
 

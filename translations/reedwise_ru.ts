@@ -1,0 +1,770 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru" sourcelanguage="en">
+<context>
+    <name>Reedwise</name>
+    <message>
+        <source>Microphone access denied. Allow it in the app settings and try again.</source>
+        <translation>Нет доступа к микрофону. Разрешите его в настройках приложения и попробуйте снова.</translation>
+    </message>
+    <message>
+        <source>Could not start the microphone. Check permissions and your input device.</source>
+        <translation>Не удалось включить микрофон. Проверьте доступ и устройство ввода.</translation>
+    </message>
+    <message>
+        <source>Could not capture microphone audio. Try turning it on again.</source>
+        <translation>Не удалось получить звук с микрофона. Попробуйте включить его снова.</translation>
+    </message>
+    <message>
+        <source>Could not release the microphone. Try again.</source>
+        <translation>Не удалось освободить микрофон. Попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Stored settings are unavailable; the chart uses the defaults: %1</source>
+        <translation>Сохранённые настройки недоступны, схема строится по умолчанию: %1</translation>
+    </message>
+    <message>
+        <source>Reedwise — diagrams, scales and a bend meter for the diatonic harmonica.</source>
+        <translation>Reedwise — схемы, лады и бендометр для диатонической губной гармошки.</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>Подробности: %1 --help</translation>
+    </message>
+    <message>
+        <source>--%1 works only together with --export.</source>
+        <translation>--%1 действует только вместе с --export.</translation>
+    </message>
+    <message>
+        <source>unexpected argument &apos;%1&apos;.</source>
+        <translation>лишний аргумент «%1».</translation>
+    </message>
+    <message>
+        <source>Reedwise: running without the single-instance guard (%1)
+</source>
+        <translation>Reedwise: работает без защиты от второго запуска (%1)
+</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <comment>the name of this language in itself</comment>
+        <translation>Русский</translation>
+    </message>
+    <message>
+        <source>Blow</source>
+        <translation>Выдох</translation>
+    </message>
+    <message>
+        <source>Draw</source>
+        <translation>Вдох</translation>
+    </message>
+    <message>
+        <source>Blow −%1 tones</source>
+        <translation>Выдох −%1 т.</translation>
+    </message>
+    <message>
+        <source>Draw −%1 tones</source>
+        <translation>Вдох −%1 т.</translation>
+    </message>
+    <message>
+        <source>Overblow</source>
+        <translation>Оверблоу</translation>
+    </message>
+    <message>
+        <source>Overdraw</source>
+        <translation>Овердроу</translation>
+    </message>
+    <message>
+        <source>Blow with slider</source>
+        <translation>Выдох со слайдером</translation>
+    </message>
+    <message>
+        <source>Draw with slider</source>
+        <translation>Вдох со слайдером</translation>
+    </message>
+    <message>
+        <source>Invalid note</source>
+        <translation>Некорректная нота</translation>
+    </message>
+    <message>
+        <source>Note outside the MIDI range</source>
+        <translation>Нота вне диапазона MIDI</translation>
+    </message>
+    <message>
+        <source>The blow and draw reed counts must match</source>
+        <translation>Число нот вдоха и выдоха должно совпадать</translation>
+    </message>
+    <message>
+        <source>The slider reed count must match the hole count</source>
+        <translation>Число нот слайдера должно совпадать с числом отверстий</translation>
+    </message>
+    <message>
+        <source>Tonic · T</source>
+        <translation>Тоника · T</translation>
+    </message>
+    <message>
+        <source>Subdominant · S</source>
+        <translation>Субдоминанта · S</translation>
+    </message>
+    <message>
+        <source>Dominant · D</source>
+        <translation>Доминанта · D</translation>
+    </message>
+    <message>
+        <source>Scale tone</source>
+        <translation>Нота лада</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, degree %4, %5</source>
+        <extracomment>hole, row, note with octave, scale degree, tonal role</extracomment>
+        <translation>%1, %2, %3, ступень %4, %5</translation>
+    </message>
+    <message>
+        <source>%1, %2, %3, outside scale</source>
+        <extracomment>hole, row, note with octave</extracomment>
+        <translation>%1, %2, %3, вне лада</translation>
+    </message>
+    <message>
+        <source>Slider pressed</source>
+        <translation>Слайдер нажат</translation>
+    </message>
+    <message>
+        <source>Slider released</source>
+        <translation>Слайдер отпущен</translation>
+    </message>
+    <message>
+        <source>Degree %1, %2</source>
+        <extracomment>scale degree, note with octave</extracomment>
+        <translation>Ступень %1, %2</translation>
+    </message>
+    <message>
+        <source>%1, degree %2, %3</source>
+        <extracomment>note with octave, scale degree, tonal role</extracomment>
+        <translation>%1, ступень %2, %3</translation>
+    </message>
+    <message>
+        <source>Stop scale</source>
+        <translation>Остановить лад</translation>
+    </message>
+    <message>
+        <source>Play scale descending</source>
+        <translation>Проиграть лад сверху вниз</translation>
+    </message>
+    <message>
+        <source>Play scale ascending</source>
+        <translation>Проиграть лад снизу вверх</translation>
+    </message>
+    <message>
+        <source>Could not save settings</source>
+        <translation>Не удалось сохранить настройки</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>A4 reference frequency</source>
+        <translation>Опорная частота A4 (ля)</translation>
+    </message>
+    <message>
+        <source>Frequency, Hz</source>
+        <translation>Частота, Гц</translation>
+    </message>
+    <message>
+        <source>Calibration</source>
+        <translation>Калибровка</translation>
+    </message>
+    <message>
+        <source>Enter a frequency from 45 to 4000 Hz</source>
+        <translation>Введите частоту от 45 до 4000 Гц</translation>
+    </message>
+    <message>
+        <source>Play and hold a C note in any octave.</source>
+        <translation>Сыграйте и удерживайте ноту C (до) в любой октаве.</translation>
+    </message>
+    <message>
+        <source>%1 Hz · %2 ct</source>
+        <extracomment>frequency in hertz, deviation in cents</extracomment>
+        <translation>%1 Гц · %2 ц</translation>
+    </message>
+    <message>
+        <source>A4 · %1 Hz</source>
+        <extracomment>the reference frequency in hertz</extracomment>
+        <translation>A4 (ля) · %1 Гц</translation>
+    </message>
+    <message>
+        <source>Reference playing</source>
+        <translation>Эталон звучит</translation>
+    </message>
+    <message>
+        <source>Note outside diagram</source>
+        <translation>Ноты нет на схеме</translation>
+    </message>
+    <message>
+        <source>In tune</source>
+        <translation>Точно</translation>
+    </message>
+    <message>
+        <source>Sharp</source>
+        <translation>Выше</translation>
+    </message>
+    <message>
+        <source>Flat</source>
+        <translation>Ниже</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Нота</translation>
+    </message>
+    <message>
+        <source>Deviation</source>
+        <translation>Отклонение</translation>
+    </message>
+    <message>
+        <source>Accuracy</source>
+        <translation>Точность</translation>
+    </message>
+    <message>
+        <source>Accuracy scale</source>
+        <translation>Шкала точности</translation>
+    </message>
+    <message>
+        <source>+50 ct</source>
+        <translation>+50 ц</translation>
+    </message>
+    <message>
+        <source>Print chart…</source>
+        <translation>Печать схемы…</translation>
+    </message>
+    <message>
+        <source>Export chart…</source>
+        <translation>Экспорт схемы…</translation>
+    </message>
+    <message>
+        <source>PDF document (*.pdf)</source>
+        <translation>Документ PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>SVG image (*.svg)</source>
+        <translation>Рисунок SVG (*.svg)</translation>
+    </message>
+    <message>
+        <source>PNG image (*.png)</source>
+        <translation>Рисунок PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>Export chart</source>
+        <translation>Экспорт схемы</translation>
+    </message>
+    <message>
+        <source>Unknown file format &quot;%1&quot;: use .pdf, .svg or .png.</source>
+        <translation>Неизвестный формат файла «%1»: нужен .pdf, .svg или .png.</translation>
+    </message>
+    <message>
+        <source>Invalid value for --%1: &quot;%2&quot;. Valid: %3.</source>
+        <translation>Недопустимое значение --%1: «%2». Допустимые: %3.</translation>
+    </message>
+    <message>
+        <source>Save a position chart to a file (PDF, SVG or PNG) without a window.</source>
+        <translation>Сохранить схему позиции в файл (PDF, SVG или PNG) без окна.</translation>
+    </message>
+    <message>
+        <source>Harp key of the chart.</source>
+        <translation>Тональность гармоники для схемы.</translation>
+    </message>
+    <message>
+        <source>Harp tuning (its id).</source>
+        <translation>Строй гармоники (идентификатор).</translation>
+    </message>
+    <message>
+        <source>Harp register.</source>
+        <translation>Регистр гармоники.</translation>
+    </message>
+    <message>
+        <source>Position, 1–12.</source>
+        <translation>Позиция, 1–12.</translation>
+    </message>
+    <message>
+        <source>Several positions: one PDF page or one file each.</source>
+        <translation>Несколько позиций: по странице PDF или по файлу на каждую.</translation>
+    </message>
+    <message>
+        <source>Tonic of the scale; the position follows from it.</source>
+        <translation>Тоника лада; позиция следует из неё.</translation>
+    </message>
+    <message>
+        <source>Scale (its id).</source>
+        <translation>Лад (идентификатор).</translation>
+    </message>
+    <message>
+        <source>Show the slider.</source>
+        <translation>Показать слайдер.</translation>
+    </message>
+    <message>
+        <source>Scale degrees instead of note names.</source>
+        <translation>Ступени вместо названий нот.</translation>
+    </message>
+    <message>
+        <source>Without bends.</source>
+        <translation>Без бендов.</translation>
+    </message>
+    <message>
+        <source>With overbends.</source>
+        <translation>С овербендами.</translation>
+    </message>
+    <message>
+        <source>Scale notes only.</source>
+        <translation>Только ноты лада.</translation>
+    </message>
+    <message>
+        <source>Add the piano keyboard.</source>
+        <translation>Добавить клавиатуру фортепиано.</translation>
+    </message>
+    <message>
+        <source>Language of the chart&apos;s texts.</source>
+        <translation>Язык текстов схемы.</translation>
+    </message>
+    <message>
+        <source>No file given for --export.</source>
+        <translation>Не указан файл для --export.</translation>
+    </message>
+    <message>
+        <source>The folder &quot;%1&quot; does not exist.</source>
+        <translation>Папки «%1» нет.</translation>
+    </message>
+    <message>
+        <source>--position, --positions and --tonic exclude each other.</source>
+        <translation>--position, --positions и --tonic исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>Could not save the chart %1: %2</source>
+        <translation>Не удалось сохранить схему %1: %2</translation>
+    </message>
+    <message>
+        <source>nothing to save</source>
+        <translation>нечего сохранять</translation>
+    </message>
+    <message>
+        <source>write error</source>
+        <translation>ошибка записи</translation>
+    </message>
+    <message>
+        <source>%1 harp</source>
+        <translation>Гармоника %1</translation>
+    </message>
+    <message>
+        <source>Position %1</source>
+        <translation>%1 позиция</translation>
+    </message>
+    <message>
+        <source>Settings are unavailable. Changes will apply for this session.</source>
+        <translation>Настройки недоступны. Изменения будут действовать в этом сеансе.</translation>
+    </message>
+    <message>
+        <source>Could not save settings. Your current selection will remain active.</source>
+        <translation>Не удалось сохранить настройки. Текущий выбор продолжит работать.</translation>
+    </message>
+    <message>
+        <source>Could not play audio. Check your audio output device and try again.</source>
+        <translation>Не удалось воспроизвести звук. Проверьте устройство вывода звука и попробуйте ещё раз.</translation>
+    </message>
+    <message>
+        <source>Could not open the support page.</source>
+        <translation>Не удалось открыть страницу поддержки.</translation>
+    </message>
+    <message>
+        <source>Could not open %1.</source>
+        <extracomment>the partner site&apos;s name</extracomment>
+        <translation>Не удалось открыть %1.</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <extracomment>the program&apos;s version</extracomment>
+        <translation>Версия %1</translation>
+    </message>
+    <message>
+        <source>Piano keyboard</source>
+        <translation>Клавиатура фортепиано</translation>
+    </message>
+    <message>
+        <source>Bendometer</source>
+        <translation>Бендометр</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Назад</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Включить звук</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Выключить звук</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Harp</source>
+        <translation>Гарм.</translation>
+    </message>
+    <message>
+        <source>Tuning</source>
+        <translation>Строй</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Позиция</translation>
+    </message>
+    <message>
+        <source>Tonic</source>
+        <translation>Тоника</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Лад</translation>
+    </message>
+    <message>
+        <source>Slider</source>
+        <translation>Слайдер</translation>
+    </message>
+    <message>
+        <source>Bends</source>
+        <translation>Бенды</translation>
+    </message>
+    <message>
+        <source>Overbends</source>
+        <translation>Овербенды</translation>
+    </message>
+    <message>
+        <source>Degrees</source>
+        <translation>Ступени</translation>
+    </message>
+    <message>
+        <source>Scale notes only</source>
+        <translation>Только ноты лада</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Register</source>
+        <translation>Регистр</translation>
+    </message>
+    <message>
+        <source>Please %1 the developer and %2.</source>
+        <extracomment>%1 is the link word (&quot;support&quot;), %2 the partner site&apos;s name</extracomment>
+        <translation>Просим %1 разработчика и сайт %2.</translation>
+    </message>
+    <message>
+        <source>support</source>
+        <extracomment>the link word of &quot;Please %1 the developer and %2.&quot;</extracomment>
+        <translation>поддержать</translation>
+    </message>
+    <message>
+        <source>Ionian · major</source>
+        <translation>Ионийский · мажор</translation>
+    </message>
+    <message>
+        <source>Aeolian · natural minor</source>
+        <translation>Эолийский · натуральный минор</translation>
+    </message>
+    <message>
+        <source>Minor blues</source>
+        <translation>Минорный блюз</translation>
+    </message>
+    <message>
+        <source>Dorian</source>
+        <translation>Дорийский</translation>
+    </message>
+    <message>
+        <source>Phrygian</source>
+        <translation>Фригийский</translation>
+    </message>
+    <message>
+        <source>Lydian</source>
+        <translation>Лидийский</translation>
+    </message>
+    <message>
+        <source>Mixolydian</source>
+        <translation>Миксолидийский</translation>
+    </message>
+    <message>
+        <source>Locrian</source>
+        <translation>Локрийский</translation>
+    </message>
+    <message>
+        <source>Harmonic minor</source>
+        <translation>Гармонический минор</translation>
+    </message>
+    <message>
+        <source>Melodic minor · jazz</source>
+        <translation>Мелодический минор · джазовый</translation>
+    </message>
+    <message>
+        <source>Major pentatonic</source>
+        <translation>Мажорная пентатоника</translation>
+    </message>
+    <message>
+        <source>Minor pentatonic</source>
+        <translation>Минорная пентатоника</translation>
+    </message>
+    <message>
+        <source>Major blues</source>
+        <translation>Мажорный блюз</translation>
+    </message>
+    <message>
+        <source>Harmonic major</source>
+        <translation>Гармонический мажор</translation>
+    </message>
+    <message>
+        <source>Gypsy · minor ♯4</source>
+        <translation>Цыганский · минор ♯4</translation>
+    </message>
+    <message>
+        <source>Persian</source>
+        <translation>Персидский</translation>
+    </message>
+    <message>
+        <source>Chromatic</source>
+        <translation>Хроматический</translation>
+    </message>
+    <message>
+        <source>--%1 does not go with --export.</source>
+        <translation>--%1 не сочетается с --export.</translation>
+    </message>
+    <message>
+        <source>--%1 works only with --tab.</source>
+        <translation>--%1 действует только вместе с --tab.</translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot;: %2</source>
+        <extracomment>a file that cannot be read, and why</extracomment>
+        <translation>Не удалось прочитать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Check and print a tab; - reads standard input.</source>
+        <translation>Проверить и вывести табулатуру; «-» — со стандартного ввода.</translation>
+    </message>
+    <message>
+        <source>A tab from a file; - is standard input.</source>
+        <translation>Табулатура из файла; «-» — стандартный ввод.</translation>
+    </message>
+    <message>
+        <source>Re-tab in position N (by degrees).</source>
+        <translation>Переложить табулатуру в позицию N (по ступеням).</translation>
+    </message>
+    <message>
+        <source>Re-tab for a harp in key K.</source>
+        <translation>Переложить на гармонику в тональности K.</translation>
+    </message>
+    <message>
+        <source>Re-tab for another tuning.</source>
+        <translation>Переложить на другой строй.</translation>
+    </message>
+    <message>
+        <source>Re-tab for another register.</source>
+        <translation>Переложить на другой регистр.</translation>
+    </message>
+    <message>
+        <source>When re-tabbing, keep the notes or the degrees.</source>
+        <translation>При переложении сохранить ноты (notes) или ступени (degrees).</translation>
+    </message>
+    <message>
+        <source>Print the notes instead of the tab.</source>
+        <translation>Вывести ноты вместо табулатуры.</translation>
+    </message>
+    <message>
+        <source>Write blows with a plus sign: +4.</source>
+        <translation>Писать выдох со знаком «+»: +4.</translation>
+    </message>
+    <message>
+        <source>--tab and --tab-file exclude each other.</source>
+        <translation>--tab и --tab-file исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>--to-position does not go with --keep notes: the position then follows from the harp key.</source>
+        <translation>--to-position не сочетается с --keep notes: позиция тогда следует из тональности гармоники.</translation>
+    </message>
+    <message>
+        <source>Notes this harp lacks: %1; they are written in brackets, [Bb3].</source>
+        <extracomment>how many notes a re-tab marked as missing from the target harp</extracomment>
+        <translation>Нот, которых нет на этой гармонике: %1; они записаны в скобках, [Bb3].</translation>
+    </message>
+    <message>
+        <source>%1, %2, degree %3, %4</source>
+        <extracomment>the cell&apos;s tab in words, note with octave, scale degree, tonal role</extracomment>
+        <translation>%1, %2, ступень %3, %4</translation>
+    </message>
+    <message>
+        <source>%1, %2, outside scale</source>
+        <extracomment>the cell&apos;s tab in words, note with octave</extracomment>
+        <translation>%1, %2, вне лада</translation>
+    </message>
+    <message>
+        <source>%1, degree %2, %3, not on this harp</source>
+        <extracomment>note with octave, scale degree, tonal role</extracomment>
+        <translation>%1, ступень %2, %3, нет на гармонике</translation>
+    </message>
+    <message>
+        <source>%1, degree %2, %3, %4</source>
+        <extracomment>note with octave, scale degree, tonal role, the note&apos;s tab in words</extracomment>
+        <translation>%1, ступень %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>No errors</source>
+        <extracomment>how many errors a tab has, and the first of them</extracomment>
+        <translation>Ошибок нет</translation>
+    </message>
+    <message>
+        <source>Errors: %1. %2</source>
+        <translation>Ошибок: %1. %2</translation>
+    </message>
+    <message>
+        <source>%1 blow</source>
+        <translation>%1, выдох</translation>
+    </message>
+    <message>
+        <source>%1 draw</source>
+        <translation>%1, вдох</translation>
+    </message>
+    <message>
+        <source>%1 blow, half-step bend</source>
+        <translation>%1, выдох, бенд на полтона</translation>
+    </message>
+    <message>
+        <source>%1 blow, whole-step bend</source>
+        <translation>%1, выдох, бенд на тон</translation>
+    </message>
+    <message>
+        <source>%1 blow, step-and-a-half bend</source>
+        <translation>%1, выдох, бенд на полтора тона</translation>
+    </message>
+    <message>
+        <source>%1 draw, half-step bend</source>
+        <translation>%1, вдох, бенд на полтона</translation>
+    </message>
+    <message>
+        <source>%1 draw, whole-step bend</source>
+        <translation>%1, вдох, бенд на тон</translation>
+    </message>
+    <message>
+        <source>%1 draw, step-and-a-half bend</source>
+        <translation>%1, вдох, бенд на полтора тона</translation>
+    </message>
+    <message>
+        <source>%1 overblow</source>
+        <translation>%1, оверблоу</translation>
+    </message>
+    <message>
+        <source>%1 overdraw</source>
+        <translation>%1, овердроу</translation>
+    </message>
+    <message>
+        <source>%1 blow, slider pressed</source>
+        <translation>%1, выдох, слайдер нажат</translation>
+    </message>
+    <message>
+        <source>%1 draw, slider pressed</source>
+        <translation>%1, вдох, слайдер нажат</translation>
+    </message>
+    <message>
+        <source>no such hole</source>
+        <translation>нет такого отверстия</translation>
+    </message>
+    <message>
+        <source>no such bend on this hole and tuning</source>
+        <translation>на этом отверстии и строе нет такого бенда</translation>
+    </message>
+    <message>
+        <source>no such overbend here, or overbends are off</source>
+        <translation>здесь нет такого овербенда, или овербенды выключены</translation>
+    </message>
+    <message>
+        <source>a slide sign, but the slider is off</source>
+        <translation>знак слайдера, а слайдер выключен</translation>
+    </message>
+    <message>
+        <source>not a tab symbol</source>
+        <translation>такого знака табулатуры нет</translation>
+    </message>
+    <message>
+        <source>the chord has no closing parenthesis</source>
+        <translation>аккорд не закрыт скобкой</translation>
+    </message>
+    <message>
+        <source>Harmonica tab instead of note names.</source>
+        <translation>Табулатура вместо названий нот.</translation>
+    </message>
+    <message>
+        <source>--degrees and --tab-labels exclude each other.</source>
+        <translation>--degrees и --tab-labels исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Табулатура</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Ноты</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Ошибки</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Играть</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Re-tab</source>
+        <translation>Переложить</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>degrees</source>
+        <translation>ступени</translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation>ноты</translation>
+    </message>
+</context>
+<context>
+    <name>Tunings</name>
+    <message>
+        <source>Richter · blues</source>
+        <translation>Richter · блюзовый</translation>
+    </message>
+    <message>
+        <source>Solo · 12 holes, no slider</source>
+        <translation>Solo · 12 отверстий, без слайдера</translation>
+    </message>
+    <message>
+        <source>Solo · 10 holes</source>
+        <translation>Solo · 10 отверстий</translation>
+    </message>
+</context>
+</TS>
