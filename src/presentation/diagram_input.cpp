@@ -125,6 +125,14 @@ std::optional<int> DiagramInput::highlightMidi() const {
     return bendometerOpen ? meterMidi : soundingMidi;
 }
 
+bool DiagramInput::highlighted(const HarpCell& cell) const {
+    const std::optional<int> midi = highlightMidi();
+    if (!midi || *midi != cell.pitch.midi()) {
+        return false;
+    }
+    return bendometerOpen || !soundingCell || *soundingCell == cell.id();
+}
+
 std::optional<TabHarp> DiagramInput::tabHarp() const {
     if (!diagram) {
         return std::nullopt;
@@ -159,6 +167,7 @@ QStringList DiagramInput::visibleLabels() const {
 bool DiagramInput::sameLayout(const DiagramInput& other) const {
     DiagramInput lit = other;
     lit.soundingMidi = soundingMidi;
+    lit.soundingCell = soundingCell;
     lit.meterMidi = meterMidi;
     lit.meterCents = meterCents;
     return lit == *this;

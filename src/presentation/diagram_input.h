@@ -29,6 +29,8 @@ struct DiagramInput {
     bool tabLabels = false;
     bool bendometerOpen = false;
     std::optional<int> soundingMidi;
+    // While a tab plays, the id of the cell that sounds: only it is lit of its note's cells.
+    std::optional<QString> soundingCell;
     // The meter's nearest note and deviation; read only while the Bendometer is open.
     std::optional<int> meterMidi;
     std::optional<double> meterCents;
@@ -53,6 +55,8 @@ struct DiagramInput {
     QString accessibilityLabel(const HarpCell& cell) const;
     QString sliderIndicatorLabel(const HarpRow& row) const;
     std::optional<int> highlightMidi() const;
+    // Whether the cell shows the sounding or heard note.
+    bool highlighted(const HarpCell& cell) const;
     // The harp of the diagram as tab reads it, overbends as the switch shows them; none before
     // the diagram exists.
     std::optional<TabHarp> tabHarp() const;

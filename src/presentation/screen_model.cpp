@@ -67,6 +67,7 @@ ScreenModel screenModel(const ScreenSources& sources) {
     diagram.takeSettings(sources.settings);
     diagram.bendometerOpen = sources.bendometerOpen;
     diagram.soundingMidi = sources.soundingMidi;
+    diagram.soundingCell = sources.soundingCell;
     takeMeter(diagram, sources);
     diagram.textScale = sources.textScale;
     diagram.usableHeight = sources.usableHeight;

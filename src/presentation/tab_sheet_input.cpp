@@ -50,7 +50,9 @@ TabSheetView tabSheetView(const QString& text, const TabSheetInput& input) {
         noteLines[token.line - 1].append(notes.leftJustified(width));
         if ((token.kind == TabToken::Kind::note || token.kind == TabToken::Kind::chord) &&
             !token.notes.isEmpty()) {
-            view.pitches.append(token.notes.constFirst().pitch);
+            const TabNote& first = token.notes.constFirst();
+            view.pitches.append(first.pitch);
+            view.cells.append(first.cell ? first.cell->id() : QString());
         }
     }
     QStringList blocks;

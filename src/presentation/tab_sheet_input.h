@@ -34,8 +34,10 @@ struct TabSheetView {
     QStringList errors;
     // Each line of the tab with its notes aligned under its tokens, a blank line between.
     QString notes;
-    // The notes to play, one per note or chord (a chord's first note).
+    // The notes to play, one per note or chord (a chord's first note), and the id of the cell
+    // of each (empty for a note the harp lacks).
     QList<Pitch> pitches;
+    QStringList cells;
     // "Ошибок нет", "Ошибок: 2. 2:5 …" in the interface language; empty for an empty text.
     QString status;
 };

@@ -193,6 +193,27 @@ private slots:
         QCOMPARE(harness.timers->pendingWithDelay(667ms), 0);
     }
 
+    // G4 is both 2 draw and 3 blow: the tab's own cell lights, not its twin.
+    void onlyTheTabsCellLights() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        TabSheet* sheet = f.open();
+        sheet->editor()->setPlainText(QStringLiteral("-2 3"));
+        sheet->playButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.litCells(), QStringList{"2, Draw, G4, degree 5, Dominant · D"},
+                                  wait);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.timers->pendingWithDelay(667ms), 1, wait);
+        harness.timers->advance(667ms);
+        QTRY_COMPARE_WITH_TIMEOUT(f.litCells(), QStringList{"3, Blow, G4, degree 5, Dominant · D"},
+                                  wait);
+        QTRY_COMPARE_WITH_TIMEOUT(harness.player->plays(), 2, wait);
+        QCOMPARE(f.played(), (QList<int>{67, 67}));
+        // A cell pressed by hand lights every cell of its note, as before.
+        sheet->playButton()->click();
+        f.state().playNote(Pitch(67));
+        QTRY_COMPARE_WITH_TIMEOUT(f.litCells().size(), 2, wait);
+    }
+
     void retabMovesTheSelectionAndRewritesTheTab() {
         ScreenHarness harness;
         Fixture f(harness);

@@ -12,9 +12,12 @@ void ReedwiseScreenState::endScalePlayback() {
     m_scaleTimer.reset();
     m_scaleDirection.reset();
     m_tabPlaying = false;
+    m_tabCells.clear();
+    m_tabCell.reset();
 }
 
-void ReedwiseScreenState::toggleTabPlayback(const QList<Pitch>& pitches) {
+void ReedwiseScreenState::toggleTabPlayback(const QList<Pitch>& pitches,
+                                            const QStringList& cellIds) {
     const bool running = m_tabPlaying;
     stop();
     if (running || !shown() || pitches.isEmpty()) {
@@ -22,6 +25,7 @@ void ReedwiseScreenState::toggleTabPlayback(const QList<Pitch>& pitches) {
         return;
     }
     m_tabPlaying = true;
+    m_tabCells = cellIds;
     emit changed();
     playScaleNotes(pitches, 0, scaleBeat(m_settings.tempo()), ScaleGrid{});
 }
@@ -66,6 +70,10 @@ QCoro::Task<void> ReedwiseScreenState::playScaleNotes(QList<Pitch> pitches, int 
             *grid.clockStart + SampleTime(index) * SampleTime(beat.count()) * grid.rate / 1000;
         const milliseconds due = grid.start + index * beat;
         start = ClockedStart{at, std::max(milliseconds(0), due - m_timers->now())};
+    }
+    if (m_tabPlaying) {
+        const QString cell = m_tabCells.value(index);
+        m_tabCell = cell.isEmpty() ? std::nullopt : std::optional(cell);
     }
     // sound runs up to the player's call at once; the generation it set is read here.
     QCoro::Task<void> note = sound(pitches.at(index), false, start);

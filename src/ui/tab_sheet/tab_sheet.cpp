@@ -137,7 +137,8 @@ TabSheet::TabSheet(TabSheetInput input, TabSheetActions actions, QWidget* parent
             [this](QListWidgetItem* item) { showError(m_errors->row(item)); });
     connect(m_play, &QPushButton::clicked, this, [this] {
         if (m_actions.togglePlayback) {
-            m_actions.togglePlayback(m_input.playing ? QList<Pitch>() : m_view.pitches);
+            m_actions.togglePlayback(m_input.playing ? QList<Pitch>() : m_view.pitches,
+                                     m_input.playing ? QStringList() : m_view.cells);
         }
     });
     connect(m_copy, &QPushButton::clicked, this,

@@ -20,7 +20,8 @@ class ReedwiseScreenState;
 
 // What the tab sheet's controls do; empty members do nothing.
 struct TabSheetActions {
-    std::function<void(const QList<Pitch>&)> togglePlayback;
+    // The notes and the ids of their cells; empty lists stop a playback.
+    std::function<void(const QList<Pitch>&, const QStringList&)> togglePlayback;
     // The text as edited, to be kept across restarts.
     std::function<void(const QString&)> keep;
     // The selection of a re-tab, its tab the kept text.

@@ -22,9 +22,9 @@ TabSheetInput inputOf(const ReedwiseScreenState& state) {
 TabSheetActions actionsFor(ReedwiseScreenState& state) {
     QPointer<ReedwiseScreenState> target(&state);
     TabSheetActions actions;
-    actions.togglePlayback = [target](const QList<Pitch>& pitches) {
+    actions.togglePlayback = [target](const QList<Pitch>& pitches, const QStringList& cells) {
         if (target) {
-            target->toggleTabPlayback(pitches);
+            target->toggleTabPlayback(pitches, cells);
         }
     };
     actions.keep = [target](const QString& text) {
