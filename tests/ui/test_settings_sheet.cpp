@@ -1,4 +1,5 @@
 // The settings sheet and the links on the real screen and root, with fakes behind them.
+#include "dropdown_choice.h"
 #include "screen_harness.h"
 
 #include "l10n/deployment_settings.h"
@@ -111,21 +112,8 @@ struct Fixture {
     SettingsContent* content() const {
         return sheet() ? static_cast<SettingsContent*>(sheet()->content()) : nullptr;
     }
-    // Opens the dropdown and picks an item, as a screen reader does.
     void choose(LabelledDropdown* dropdown, const QString& item) {
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dropdown);
-        field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY_WITH_TIMEOUT(dropdown->menu() && dropdown->menu()->isVisible(), wait);
-        QAccessibleInterface* menu = field->child(0);
-        QVERIFY(menu);
-        for (int i = 0; i < menu->childCount(); ++i) {
-            if (menu->child(i)->text(QAccessible::Name) == item) {
-                menu->child(i)->actionInterface()->doAction(
-                    QAccessibleActionInterface::pressAction());
-                break;
-            }
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!dropdown->menu(), wait);
+        chooseInDropdown(dropdown, item, wait);
     }
     QString message() const {
         TransientMessage* m = screen()->transientMessage();

@@ -1,6 +1,7 @@
 // The tab sheet on the real screen with fakes behind it: opened from the app bar and Ctrl+T,
 // errors underlined and listed, notes under the tokens, playback on the beat with the cell lit,
 // re-tab, copy, and the text kept in the stored settings.
+#include "dropdown_choice.h"
 #include "screen_harness.h"
 
 #include "ui/app/app.h"
@@ -63,21 +64,8 @@ struct Fixture {
         screen()->appBar()->tabButton()->click();
         return screen()->tabSheet();
     }
-    // Opens the dropdown and picks an item, as a screen reader does.
     static void choose(LabelledDropdown* dropdown, const QString& item) {
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dropdown);
-        field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY_WITH_TIMEOUT(dropdown->menu() && dropdown->menu()->isVisible(), wait);
-        QAccessibleInterface* menu = field->child(0);
-        QVERIFY(menu);
-        for (int i = 0; i < menu->childCount(); ++i) {
-            if (menu->child(i)->text(QAccessible::Name) == item) {
-                menu->child(i)->actionInterface()->doAction(
-                    QAccessibleActionInterface::pressAction());
-                break;
-            }
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!dropdown->menu(), wait);
+        chooseInDropdown(dropdown, item, wait);
     }
     QList<int> played() const {
         QList<int> midis;
