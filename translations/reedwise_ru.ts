@@ -541,6 +541,14 @@
         <translation>Хроматический</translation>
     </message>
     <message>
+        <source>Shortcut: %1</source>
+        <translation>Сочетание клавиш: %1</translation>
+    </message>
+    <message>
+        <source>Scale notes</source>
+        <translation>Ноты лада</translation>
+    </message>
+    <message>
         <source>--%1 does not go with --export.</source>
         <translation>--%1 не сочетается с --export.</translation>
     </message>

@@ -1,15 +1,17 @@
 // Time from process start to the first painted main screen, and peak RSS, of Reedwise beside
-// a minimal Qt Widgets window started the same way. Each iteration starts a fresh process.
-// Reedwise's main screen is painted once the launch splash goes, after its fixed 650 ms hold:
-// that figure includes the hold, and is also given without it.
+// a minimal Qt Widgets window started the same way. Each round starts a fresh process of each
+// program in turn (the order rotates), so the machine's load drifts alike for all of them;
+// ratios are taken round by round and their median given. Reedwise's main screen is painted
+// once the launch splash goes, after its fixed 650 ms hold: that figure includes the hold, and
+// is also given without it. A program reports a frame once it has been painted and flushed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,14 @@ extern char** environ;
 
 namespace {
 
+constexpr double holdMs = 650.0;
+
 struct Run {
-    double toPainted = 0;   // seconds from spawn to the "painted" line
-    double toUncovered = 0; // seconds to the "uncovered" line, when the program prints one
-    double toFirst = 0;     // seconds to the "first" line: its first frame of any kind
-    long peakRssKb = 0;
+    double toPainted = 0;   // ms from spawn to the "painted" line
+    double toUncovered = 0; // ms to the "uncovered" line, when the program prints one
+    double toFirst = 0;     // ms to the "first" line: its first frame of any kind
+    double peakRssMiB = 0;
+    int objects = 0; // shared objects mapped when the frame was reported
     bool ok = false;
 };
 
@@ -54,11 +59,14 @@ Run launch(const std::string& program, const char* option) {
     char line[128];
     while (lines && std::fgets(line, sizeof line, lines)) {
         const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         if (std::strncmp(line, "painted", 7) == 0) {
             run.toPainted = elapsed;
         } else if (std::strncmp(line, "first", 5) == 0) {
             run.toFirst = elapsed;
+        } else if (std::strncmp(line, "objects ", 8) == 0) {
+            run.objects = std::atoi(line + 8);
         } else if (std::strncmp(line, "uncovered", 9) == 0) {
             run.toUncovered = elapsed;
         }
@@ -69,7 +77,7 @@ Run launch(const std::string& program, const char* option) {
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    run.peakRssKb = usage.ru_maxrss;
+    run.peakRssMiB = double(usage.ru_maxrss) / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.toPainted > 0;
     return run;
 }
@@ -81,63 +89,59 @@ std::string sibling(const char* name) {
     return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-std::map<std::string, std::vector<Run>>& runs() {
-    static std::map<std::string, std::vector<Run>> all;
-    return all;
-}
-
-void startup(benchmark::State& state, const char* program, const char* option) {
-    const std::string path = sibling(program);
-    const std::string name = std::string(program) + (option ? option : "");
-    for (auto _ : state) {
-        const Run run = launch(path, option);
-        if (!run.ok) {
-            state.SkipWithError("the program did not report its first paint");
-            break;
-        }
-        state.SetIterationTime(run.toPainted);
-        runs()[name].push_back(run);
-    }
-    const auto& mine = runs()[name];
-    if (mine.empty()) {
-        return;
-    }
-    long rss = 0;
-    double uncovered = 0;
-    double first = 0;
-    for (const Run& run : mine) {
-        rss = std::max(rss, run.peakRssKb);
-        uncovered += run.toUncovered;
-        first += run.toFirst;
-    }
-    if (first > 0) {
-        state.counters["first_frame_ms"] = 1000.0 * first / double(mine.size());
-    }
-    state.counters["peak_rss_MiB"] = double(rss) / 1024.0;
-    if (uncovered > 0) {
-        state.counters["uncovered_ms"] = 1000.0 * uncovered / double(mine.size());
-    }
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0;
+}
+
+// One round: each program once, bare, bare with a label, Reedwise, rotated by the round.
+struct Round {
+    Run bare;
+    Run label;
+    Run app;
+};
+
+std::vector<Round>& rounds() {
+    static std::vector<Round> all;
+    return all;
+}
+
+void sideBySide(benchmark::State& state) {
+    const std::string bare = sibling("startup_minimal");
+    const std::string app = sibling("startup_reedwise");
+    for (auto _ : state) {
+        Round round;
+        const size_t turn = rounds().size();
+        for (size_t k = 0; k < 3; ++k) {
+            switch ((turn + k) % 3) {
+            case 0:
+                round.bare = launch(bare, nullptr);
+                break;
+            case 1:
+                round.label = launch(bare, "--label");
+                break;
+            default:
+                round.app = launch(app, nullptr);
+                break;
+            }
+        }
+        if (!round.bare.ok || !round.label.ok || !round.app.ok || round.app.toUncovered <= 0) {
+            state.SkipWithError("a program did not report its frames");
+            break;
+        }
+        state.SetIterationTime((round.app.toUncovered - holdMs) / 1000.0);
+        rounds().push_back(round);
+    }
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(startup, minimal_window, "startup_minimal", nullptr)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
-BENCHMARK_CAPTURE(startup, minimal_window_with_label, "startup_minimal", "--label")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
-BENCHMARK_CAPTURE(startup, reedwise, "startup_reedwise", nullptr)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+BENCHMARK(sideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv) {
     // Both programs keep their settings away from the user's.
@@ -148,58 +152,53 @@ int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    const double loadBefore = loadAverage();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const double loadAfter = loadAverage();
 
-    const auto& base = runs()["startup_minimal"];
-    const auto& app = runs()["startup_reedwise"];
-    if (!base.empty() && !app.empty()) {
-        // Milliseconds of one stage over all runs.
-        auto stage = [](const std::vector<Run>& all, double Run::*seconds) {
-            std::vector<double> t;
-            for (const Run& run : all) {
-                t.push_back(run.*seconds * 1000);
-            }
-            return t;
-        };
-        auto times = [&](const std::vector<Run>& all) { return stage(all, &Run::toPainted); };
-        auto firsts = [&](const std::vector<Run>& all) { return stage(all, &Run::toFirst); };
-        auto uncovered = [&](const std::vector<Run>& all) { return stage(all, &Run::toUncovered); };
-        auto rss = [](const std::vector<Run>& all) {
-            long peak = 0;
-            for (const Run& run : all) {
-                peak = std::max(peak, run.peakRssKb);
-            }
-            return double(peak) / 1024.0;
-        };
-        const auto& label = runs()["startup_minimal--label"];
-        const double tBase = median(times(base));
-        const double tFirst = median(firsts(app));
-        const double tApp = median(times(app));
-        const double tShown = median(uncovered(app));
-        std::printf("\nmedians, process start to:\n");
-        std::printf("  minimal window painted                 %7.1f ms\n", tBase);
-        if (!label.empty()) {
-            std::printf("  minimal window with a label painted    %7.1f ms\n",
-                        median(times(label)));
-        }
-        std::printf(
-            "  Reedwise first frame (the splash)      %7.1f ms  ratio %.2f (target <= 1.30)\n",
-            tFirst, tFirst / tBase);
-        std::printf("  Reedwise main screen painted (this includes the splash's fixed\n"
-                    "  650 ms hold: the screen is not painted while the splash covers it)\n"
-                    "                                         %7.1f ms  ratio %.2f\n",
-                    tApp, tApp / tBase);
-        std::printf(
-            "  the same less the 650 ms hold          %7.1f ms  ratio %.2f (target <= 1.30)\n",
-            tShown - 650.0, (tShown - 650.0) / tBase);
-        std::printf("peak RSS: minimal %.1f MiB", rss(base));
-        if (!label.empty()) {
-            std::printf(", with a label %.1f MiB", rss(label));
-        }
-        std::printf(", Reedwise %.1f MiB, ratio %.2f (target <= 1.30)\n", rss(app),
-                    rss(app) / rss(base));
+    const auto& all = rounds();
+    if (all.empty()) {
+        return 0;
     }
+    auto figure = [&](auto pick) {
+        std::vector<double> values;
+        for (const Round& round : all) {
+            values.push_back(pick(round));
+        }
+        return median(values);
+    };
+    const double bare = figure([](const Round& r) { return r.bare.toPainted; });
+    const double label = figure([](const Round& r) { return r.label.toPainted; });
+    const double first = figure([](const Round& r) { return r.app.toFirst; });
+    const double shown = figure([](const Round& r) { return r.app.toUncovered; });
+    const double firstRatio =
+        figure([](const Round& r) { return r.app.toFirst / r.bare.toPainted; });
+    const double shownRatio =
+        figure([](const Round& r) { return (r.app.toUncovered - holdMs) / r.bare.toPainted; });
+    const double rssBare = figure([](const Round& r) { return r.bare.peakRssMiB; });
+    const double rssLabel = figure([](const Round& r) { return r.label.peakRssMiB; });
+    const double rssApp = figure([](const Round& r) { return r.app.peakRssMiB; });
+    const double rssRatio =
+        figure([](const Round& r) { return r.app.peakRssMiB / r.bare.peakRssMiB; });
+
+    std::printf("\n%zu rounds, load average %.2f before, %.2f after\n", all.size(), loadBefore,
+                loadAfter);
+    std::printf("medians, process start to (ratios are medians of each round's ratio):\n");
+    std::printf("  minimal window painted                 %7.1f ms\n", bare);
+    std::printf("  minimal window with a label painted    %7.1f ms\n", label);
+    std::printf("  Reedwise first frame (the splash)      %7.1f ms  ratio %.2f\n", first,
+                firstRatio);
+    std::printf("  Reedwise main screen painted           %7.1f ms  (includes the %.0f ms hold)\n",
+                shown, holdMs);
+    std::printf("  the same less the hold                 %7.1f ms  ratio %.2f (target <= 1.20)\n",
+                shown - holdMs, shownRatio);
+    std::printf("shared objects mapped at the reported frame: minimal %.0f, Reedwise %.0f\n",
+                figure([](const Round& r) { return double(r.bare.objects); }),
+                figure([](const Round& r) { return double(r.app.objects); }));
+    std::printf("peak RSS (median): minimal %.1f MiB, with a label %.1f MiB, Reedwise %.1f MiB,"
+                " ratio %.2f (target <= 1.20)\n",
+                rssBare, rssLabel, rssApp, rssRatio);
     return 0;
 }

@@ -1,9 +1,12 @@
 // Starts Reedwise as its host does and prints "painted" once the main screen's body (the
 // screen after its settings have loaded, under the splash) has been painted, and "uncovered"
-// once the first frame without the splash has been painted; then quits.
+// once the first frame without the splash has been painted and flushed; then quits, or with
+// --stay stays open (to read its memory map).
 #include "host/main_window.h"
 #include "ui/app/launch_splash.h"
 #include "ui/screen/reedwise_screen.h"
+
+#include "common/mapped_objects.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -28,8 +31,11 @@ protected:
         }
         if (!m_firstPainted) {
             m_firstPainted = true;
-            std::printf("first\n");
-            std::fflush(stdout);
+            // Queued: it runs once the whole frame has been painted and flushed.
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("first\n");
+                std::fflush(stdout);
+            });
         }
         auto* screen = m_window->findChild<reedwise::ReedwiseScreen*>();
         auto* splash = m_window->findChild<reedwise::LaunchSplash*>();
@@ -44,10 +50,15 @@ protected:
         }
         if (m_bodyPainted && splash && !splash->splashVisible() && widget &&
             (widget == screen || screen->isAncestorOf(widget))) {
-            std::printf("uncovered\n");
-            std::fflush(stdout);
             qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                std::printf("objects %d\n", mappedSharedObjects());
+                std::printf("uncovered\n");
+                std::fflush(stdout);
+                if (!qApp->arguments().contains(QStringLiteral("--stay"))) {
+                    QCoreApplication::quit();
+                }
+            });
         }
         return false;
     }

@@ -1,6 +1,9 @@
 #include "host/application_icon.h"
 
+#include "ui/kit/named_image_reader.h"
+
 #include <QDir>
+#include <QPixmap>
 
 namespace reedwise {
 
@@ -8,7 +11,12 @@ QIcon applicationIcon() {
     QIcon icon;
     const QDir directory(QStringLiteral(":/icons"));
     for (const QString& file : directory.entryList({QStringLiteral("*.png")}, QDir::Files)) {
-        icon.addFile(directory.filePath(file));
+        // Read as PNG outright: guessing the format would load every image format plugin.
+        NamedImageReader reader(directory.filePath(file));
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
     }
     return icon;
 }

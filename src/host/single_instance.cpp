@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSocketNotifier>
 
 #include <cerrno>
 
@@ -19,16 +20,6 @@ const QByteArray activateRequest = QByteArrayLiteral("activate\n");
 const QByteArray activatedReply = QByteArrayLiteral("activated\n");
 // Holding the lock takes a connect and a listen; a holder slower than this is hung.
 constexpr int lockWaitMs = 3000;
-
-// Only a process of this user may raise the window or be asked to: an abstract socket has no
-// file modes to keep others out.
-bool peerIsThisUser(const QLocalSocket& socket) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials,
-                        &size) == 0 &&
-           credentials.uid == ::geteuid();
-}
 
 // The type bits of what is at path, without following a link; S_IFSOCK also when nothing is
 // there, since a socket may then be made.
@@ -94,18 +85,29 @@ SingleInstance::SingleInstance(const QString& runtimeDirectory, const QString& n
     }
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    stopListening();
+}
+
+void SingleInstance::stopListening() {
+    m_connections.clear();
+    m_incoming.reset();
+    m_server = UnixSocket();
+    // As a local server does when it closes: the next start finds no socket to try.
+    if (!m_listenedPath.isEmpty()) {
+        ::unlink(QFile::encodeName(m_listenedPath).constData());
+        m_listenedPath.clear();
+    }
+}
 
 bool SingleInstance::reach(const QString& name, bool abstract) {
-    auto client = std::make_unique<QLocalSocket>();
-    if (abstract) {
-        client->setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    }
-    client->connectToServer(name);
-    if (!client->waitForConnected(lockWaitMs)) {
+    UnixSocket client = UnixSocket::connectTo(name, abstract, lockWaitMs);
+    if (!client.isValid()) {
         return false;
     }
-    if (!peerIsThisUser(*client)) {
+    // Only a process of this user may raise the window or be asked to: an abstract socket
+    // has no file modes to keep others out.
+    if (!client.peerIsThisUser()) {
         m_foreign = true;
         return false;
     }
@@ -115,42 +117,50 @@ bool SingleInstance::reach(const QString& name, bool abstract) {
 }
 
 bool SingleInstance::listenOn(const QString& name, bool abstract) {
-    auto server = std::make_unique<QLocalServer>();
-    if (abstract) {
-        server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    } else {
-        QLocalServer::removeServer(name);
-        server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!abstract) {
+        // Checked by the caller to be a socket nobody answers on, or nothing.
+        ::unlink(QFile::encodeName(name).constData());
     }
-    if (!server->listen(name)) {
-        m_problem =
-            m_foreign ? QStringLiteral("another user's process listens on %1").arg(name)
-                      : QStringLiteral("cannot listen on %1: %2").arg(name, server->errorString());
+    QString error;
+    UnixSocket server = UnixSocket::listenOn(name, abstract, &error);
+    if (!server.isValid()) {
+        m_problem = m_foreign ? QStringLiteral("another user's process listens on %1").arg(name)
+                              : QStringLiteral("cannot listen on %1: %2").arg(name, error);
         return false;
     }
     m_problem.clear();
     m_server = std::move(server);
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
+    m_listenedPath = abstract ? QString() : name;
+    m_incoming = std::make_unique<QSocketNotifier>(m_server.descriptor(), QSocketNotifier::Read);
+    connect(m_incoming.get(), &QSocketNotifier::activated, this, &SingleInstance::onNewConnection);
     m_role = Role::primary;
     return true;
 }
 
 void SingleInstance::onNewConnection() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(*socket)) {
-            socket->disconnectFromServer();
-            continue;
+    for (UnixSocket socket = m_server.accept(); socket.isValid(); socket = m_server.accept()) {
+        if (!socket.peerIsThisUser()) {
+            continue; // closed as it goes
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
+        m_connections.push_back({std::move(socket), nullptr, {}});
+        auto connection = std::prev(m_connections.end());
+        connection->readable = std::make_unique<QSocketNotifier>(connection->socket.descriptor(),
+                                                                 QSocketNotifier::Read);
+        connect(connection->readable.get(), &QSocketNotifier::activated, this, [this, connection] {
+            bool end = false;
+            connection->received += connection->socket.readAvailable(&end);
+            const qsizetype newline = connection->received.indexOf('\n');
+            if (newline < 0 && !end) {
                 return;
             }
-            if (socket->readLine() == activateRequest) {
+            if (connection->received.left(newline + 1) == activateRequest) {
                 emit activationRequested();
-                socket->write(activatedReply);
+                connection->socket.writeAll(activatedReply, lockWaitMs);
             }
-            socket->disconnectFromServer();
+            // The notifier that called goes at the next turn, not under its own call.
+            connection->readable->setEnabled(false);
+            connection->readable.release()->deleteLater();
+            m_connections.erase(connection);
         });
     }
 }
@@ -160,17 +170,14 @@ bool SingleInstance::activatePrimary(int timeoutMs) {
         return false;
     }
     QByteArray reply;
-    if (m_client->write(activateRequest) == activateRequest.size() &&
-        m_client->waitForBytesWritten(timeoutMs)) {
-        while (!reply.endsWith('\n') && m_client->waitForReadyRead(timeoutMs)) {
-            reply += m_client->readAll();
-        }
+    if (m_client.writeAll(activateRequest, timeoutMs)) {
+        reply = m_client.readLine(timeoutMs);
     }
     if (reply == activatedReply) {
         return true;
     }
     // A hung or foreign listener must not keep the user from the program.
-    m_client.reset();
+    m_client = UnixSocket();
     m_role = Role::unguarded;
     m_problem = QStringLiteral("the running instance did not answer within %1 ms").arg(timeoutMs);
     return false;

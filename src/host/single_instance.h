@@ -1,13 +1,15 @@
 #pragma once
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include "host/unix_socket.h"
+
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <list>
 #include <memory>
 
-class QLockFile;
+class QSocketNotifier;
 
 namespace reedwise {
 
@@ -53,6 +55,14 @@ private:
     // True makes this start primary; otherwise problem() says why.
     bool listenOn(const QString& name, bool abstract);
     void onNewConnection();
+    void stopListening();
+
+    // A later start's connection to the primary, until it has asked.
+    struct Connection {
+        UnixSocket socket;
+        std::unique_ptr<QSocketNotifier> readable;
+        QByteArray received;
+    };
 
     Role m_role = Role::unguarded;
     QString m_problem;
@@ -60,8 +70,12 @@ private:
     QString m_abstractName;
     // A listener of another user answered.
     bool m_foreign = false;
-    std::unique_ptr<QLocalServer> m_server;
-    std::unique_ptr<QLocalSocket> m_client;
+    // The path a primary listens on and removes when it ends; empty for the abstract socket.
+    QString m_listenedPath;
+    UnixSocket m_server;
+    std::unique_ptr<QSocketNotifier> m_incoming;
+    std::list<Connection> m_connections;
+    UnixSocket m_client;
 };
 
 } // namespace reedwise

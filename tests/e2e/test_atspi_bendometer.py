@@ -73,6 +73,15 @@ def test_a_flat_g4_reads_flat_and_vanishes_after_the_tone():
         value = wait_for(lambda: percent_of(deviation.name), timeout=2, what="a percent")
         check(-2.2 < value < -1.2, f"deviation {deviation.name!r}, expected about -1.72 %")
         check(status.name == "Ниже", f"status {status.name!r}")
+        # The needle reads as a value: the same deviation, in percent, within the scale's ends.
+        needle = find(app, name="Шкала точности").queryValue()
+        # Read together, as each reading renews both.
+        wait_for(lambda: abs(needle.currentValue - percent_of(deviation.name)) < 0.006,
+                 timeout=2, what=f"the needle ({needle.currentValue}) to read as the panel"
+                                 f" ({deviation.name})")
+        check(-2.2 < needle.currentValue < -1.2, f"the needle reads {needle.currentValue}")
+        check((round(needle.minimumValue, 2), round(needle.maximumValue, 2)) == (-2.85, 2.93),
+              f"the needle's range {needle.minimumValue}..{needle.maximumValue}")
         player.wait(10)
         stopped = time.monotonic()
         wait_for(lambda: note.name == "—", timeout=2, what="the note to vanish", interval=0.005)

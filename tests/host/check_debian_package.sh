@@ -14,17 +14,20 @@ info=$(dpkg-deb -I "$deb")
 echo "$info"
 field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libqt6network6 libc6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libc6; do
   if ! grep -Eq "(^|, )$lib( \(>= [^)]*\))?(,|$)" <<<"$depends"; then
     echo "FAIL: Depends lacks $lib: $depends"
     exit 1
   fi
 done
-# Sound goes straight to the sound server: Qt Multimedia is not needed.
-if grep -q "libqt6multimedia" <<<"$depends"; then
-  echo "FAIL: Depends still names Qt Multimedia: $depends"
-  exit 1
-fi
+# Sound goes straight to the sound server and the single-instance guard uses a plain socket:
+# neither Qt Multimedia nor Qt Network is needed.
+for lib in libqt6multimedia libqt6network; do
+  if grep -q "$lib" <<<"$depends"; then
+    echo "FAIL: Depends still names $lib: $depends"
+    exit 1
+  fi
+done
 [ "$(field Section)" = sound ] || { echo "FAIL: section is '$(field Section)'"; exit 1; }
 [ -n "$(field Description | sed -n 2p)" ] || { echo "FAIL: no long description"; exit 1; }
 

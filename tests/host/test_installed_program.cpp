@@ -238,6 +238,8 @@ void TestInstalledProgram::runsUnguardedWithoutRuntimeDirectory() {
     QProcessEnvironment env = environment();
     if (runtime.isEmpty()) {
         env.remove("XDG_RUNTIME_DIR");
+        // Qt then makes its own runtime folder in the temporary area: in this test's.
+        env.insert("TMPDIR", m_home->path());
     } else {
         QFile file(m_home->filePath("file"));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -2,23 +2,35 @@
 // survives a restart of the window beside the window size.
 #include "host/main_window.h"
 #include "host/text_zoom.h"
+#include "l10n/interface_language.h"
+#include "ui/bendometer/bendometer_dialogs.h"
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/diagram/diagram_panel.h"
+#include "ui/kit/labelled_dropdown.h"
+#include "ui/kit/toggle_chip.h"
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
+#include "ui/screen/transient_message.h"
+#include "ui/settings_sheet/settings_content.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 using namespace reedwise;
@@ -26,6 +38,68 @@ using namespace reedwise;
 namespace {
 
 constexpr int wait = 10000;
+
+// The height in pixels of the rows of region that hold ink; -1 when none does.
+int inkHeight(const QRect& region, const std::function<bool(QPoint)>& ink) {
+    int first = -1;
+    int last = -1;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (ink(QPoint(x, y))) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return first < 0 ? -1 : last - first + 1;
+}
+
+bool far(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b)) >
+           60;
+}
+
+// Ink: what differs clearly from the commonest colour of the region, its background.
+int textHeight(const QImage& image, const QRect& region) {
+    QHash<QRgb, int> counts;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    return inkHeight(region, [&](QPoint p) { return far(image.pixel(p), background); });
+}
+
+int textHeight(QWidget* widget, int inset = 0) {
+    const QImage image = widget->grab().toImage();
+    return textHeight(image, image.rect().adjusted(inset, inset, -inset, -inset));
+}
+
+// Ink: what the text adds, against the same dropdown drawn without it.
+int dropdownTextHeight(LabelledDropdown* dropdown, bool label) {
+    const DropdownModel shown = dropdown->model();
+    const QImage with = dropdown->grab().toImage();
+    DropdownModel bare = shown;
+    if (label) {
+        bare.label.clear();
+    } else {
+        bare.selectedLabels = QStringList(int(shown.items.size()), QString());
+    }
+    dropdown->setModel(bare);
+    const QImage without = dropdown->grab().toImage();
+    dropdown->setModel(shown);
+    return inkHeight(with.rect(), [&](QPoint p) { return far(with.pixel(p), without.pixel(p)); });
+}
 
 // The real window, shown, once its screen has loaded the stored settings.
 struct Shown {
@@ -41,6 +115,49 @@ struct Shown {
     double titlePoints() const { return screen()->appBar()->title()->font().pointSizeF(); }
     double titleSize() const { return titlePixels() > 0 ? titlePixels() : titlePoints(); }
 };
+
+// The rendered text heights of every kind of text on the screen, by name.
+std::map<QString, int> textHeights(Shown& shown) {
+    std::map<QString, int> heights;
+    ReedwiseScreen* screen = shown.screen();
+    auto* harpKey = screen->findChild<LabelledDropdown*>(QStringLiteral("harp-key"));
+    heights["dropdown field"] = dropdownTextHeight(harpKey, false);
+    heights["dropdown label"] = dropdownTextHeight(harpKey, true);
+
+    harpKey->openMenu();
+    QMenu* menu = harpKey->menu();
+    if (menu) {
+        // "D": not the selected item, so neither highlighted nor checked.
+        const QImage image = menu->grab().toImage();
+        // Inside the menu's frame, which runs down the item's ends.
+        heights["menu item"] =
+            textHeight(image, menu->actionGeometry(menu->actions().at(2)).adjusted(3, 0, -3, 0));
+        menu->close();
+    }
+
+    screen->showSettings();
+    auto* content = screen->findChild<SettingsContent*>();
+    if (content && QTest::qWaitFor([content] { return content->title()->height() > 0; }, wait)) {
+        heights["sheet title"] = textHeight(content->title());
+        // Off by default: no check mark beside the text.
+        heights["chip"] = textHeight(content->chip(DisplaySwitch::overbends), 3);
+        content->closeButton()->click();
+        (void)QTest::qWaitFor([screen] { return !screen->findChild<SettingsContent*>(); }, wait);
+    }
+
+    A4EditorDialog dialog(screen, screen->state().language().locale(), 440.0);
+    dialog.show();
+    dialog.field()->setText(QStringLiteral("1"));
+    dialog.save();
+    QCoreApplication::processEvents();
+    heights["dialog title"] = textHeight(dialog.titleLabel());
+    heights["dialog message"] = textHeight(dialog.messageLabel());
+    dialog.reject();
+
+    screen->state().notify(QStringLiteral("Reedwise"));
+    heights["transient message"] = textHeight(screen->transientMessage());
+    return heights;
+}
 
 } // namespace
 
@@ -115,6 +232,29 @@ private slots:
             QVERIFY(QSettings().contains(QLatin1String(MainWindow::sizeKey)));
         }
         QCOMPARE(QSettings().value(QLatin1String(TextZoom::settingsKey)).toDouble(), 1.0);
+    }
+
+    // Every text grows with the factor: the dropdowns with their labels and menus, the chips,
+    // the settings sheet, the dialogs and the transient message.
+    void everyTextFollowsTheFactor() {
+        Shown shown;
+        QTRY_VERIFY_WITH_TIMEOUT(shown.ready(), wait);
+        const std::map<QString, int> atOne = textHeights(shown);
+        shown.window.textZoom().setFactor(2.0);
+        auto* harpKey = shown.screen()->findChild<LabelledDropdown*>(QStringLiteral("harp-key"));
+        QTRY_COMPARE_WITH_TIMEOUT(harpKey->width(), 2 * 76, wait);
+        QTRY_COMPARE_WITH_TIMEOUT(harpKey->height(), harpKey->sizeHint().height(), wait);
+        const std::map<QString, int> atTwo = textHeights(shown);
+        shown.window.textZoom().setFactor(1.0);
+        QCOMPARE(atTwo.size(), atOne.size());
+        QCOMPARE(int(atOne.size()), 8);
+        for (const auto& [what, height] : atOne) {
+            const double ratio = double(atTwo.at(what)) / height;
+            qInfo("%s: %d px at 1.0, %d px at 2.0, ratio %.2f", qPrintable(what), height,
+                  atTwo.at(what), ratio);
+            QVERIFY2(height > 4, qPrintable(what));
+            QVERIFY2(ratio >= 1.8 && ratio <= 2.2, qPrintable(what));
+        }
     }
 
     // Another live writer holds the settings lock: a plain QSettings write would wait until the

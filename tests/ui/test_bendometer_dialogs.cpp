@@ -16,7 +16,9 @@
 #include "ui/screen/reedwise_screen.h"
 #include "ui/screen/surface.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -142,6 +144,86 @@ private slots:
                  QStringLiteral("Enter a frequency from 45 to 4000 Hz"));
         dialog->reject();
         QTRY_VERIFY(refused.done);
+    }
+
+    // A refused entry grows the dialog to its whole message, at any text size, in either
+    // language; nothing in it scrolls, and a title that fits its line keeps to one.
+    void refusalShowsTheWholeMessage_data() {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("1.0 ru") << 1.0 << russian;
+        QTest::newRow("1.0 en") << 1.0 << english;
+        QTest::newRow("3.0 ru") << 3.0 << russian;
+        QTest::newRow("3.0 en") << 3.0 << english;
+    }
+    void refusalShowsTheWholeMessage() {
+        QFETCH(double, factor);
+        QFETCH(QLocale, locale);
+        // As the text zoom does: the application font, scaled.
+        const QFont before = QApplication::font();
+        QFont zoomed = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        zoomed.setPointSizeF(zoomed.pointSizeF() * factor);
+        QApplication::setFont(zoomed);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+
+        Running<std::optional<double>> run(showBendometerA4Editor(nullptr, locale, 440.0));
+        auto* dialog = openDialog<A4EditorDialog>();
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const QSize shownBefore = dialog->size();
+        dialog->field()->setText(QStringLiteral("44"));
+        QTest::keyClick(dialog->field(), Qt::Key_Return);
+        QLabel* message = dialog->messageLabel();
+        QTRY_VERIFY(message->isVisible());
+        QTRY_VERIFY(dialog->height() > shownBefore.height());
+
+        QVERIFY(dialog->findChildren<QAbstractScrollArea*>().isEmpty());
+        const QRect inDialog(message->mapTo(dialog, QPoint(0, 0)), message->size());
+        QVERIFY2(dialog->rect().contains(inDialog), qPrintable(QStringLiteral("%1 in %2x%3")
+                                                                   .arg(inDialog.bottom())
+                                                                   .arg(dialog->width())
+                                                                   .arg(dialog->height())));
+        QVERIFY(message->height() >= message->heightForWidth(message->width()));
+        QVERIFY(message->visibleRegion().boundingRect() == message->rect());
+        for (QLabel* label : {dialog->titleLabel(), message}) {
+            const QFontMetrics metrics(label->font());
+            if (metrics.horizontalAdvance(label->text()) < label->width()) {
+                QVERIFY2(label->height() < 2 * metrics.lineSpacing(), qPrintable(label->text()));
+            }
+        }
+        QVERIFY2(dialog->titleLabel()->height() <
+                         2 * dialog->titleLabel()->fontMetrics().lineSpacing() ||
+                     factor > 1.0,
+                 "the title wraps at the normal text size");
+        dialog->reject();
+        QTRY_VERIFY(run.done);
+    }
+
+    // The text zoom changed while the editor is open: the title follows, and the dialog still
+    // shows its whole message.
+    void zoomWhileOpenRefits() {
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        Running<std::optional<double>> run(showBendometerA4Editor(nullptr, russian, 440.0));
+        auto* dialog = openDialog<A4EditorDialog>();
+        QVERIFY(dialog);
+        dialog->field()->setText(QStringLiteral("44"));
+        dialog->save();
+        QLabel* message = dialog->messageLabel();
+        QTRY_VERIFY(message->isVisible());
+        const int titleSize = dialog->titleLabel()->font().pixelSize();
+        const int oneLine = message->height();
+
+        QFont zoomed = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        zoomed.setPointSizeF(zoomed.pointSizeF() * 2);
+        QApplication::setFont(zoomed);
+        QTRY_COMPARE(dialog->titleLabel()->font().pixelSize(), 2 * titleSize);
+        QTRY_VERIFY(message->height() > oneLine);
+        QTRY_VERIFY(message->height() < 2 * message->fontMetrics().lineSpacing());
+        QTRY_VERIFY(
+            dialog->rect().contains(QRect(message->mapTo(dialog, QPoint(0, 0)), message->size())));
+        dialog->reject();
+        QTRY_VERIFY(run.done);
     }
 
     void calibrationClosesWithTheMeasuredA4() {
@@ -353,7 +435,10 @@ private slots:
         QCOMPARE(panel->statusLabel()->text(), QStringLiteral("Ноты нет на схеме"));
         QCOMPARE(panel->statusLabel()->textColor(), QColor::fromRgba(palette::accuracyGreen));
 
-        QTest::mouseClick(panel->a4Button(), Qt::LeftButton);
+        // Opened from the keyboard; after Save the focus is back on the button that opened it.
+        screen.activateWindow();
+        panel->a4Button()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(panel->a4Button(), Qt::Key_Space);
         auto* dialog = openDialog<A4EditorDialog>();
         QVERIFY(dialog);
         QVERIFY(screen.isAncestorOf(dialog->parentWidget()) || dialog->parentWidget() == &screen);
@@ -362,6 +447,35 @@ private slots:
         QTRY_COMPARE(panel->a4Button()->text(), QStringLiteral("A4 (ля) · 442,50 Гц"));
         QTRY_VERIFY(!harness.store->landed.isEmpty());
         QVERIFY(harness.store->landed.last().contains(QStringLiteral("442.5")));
+        QTRY_COMPARE(QApplication::focusWidget(), panel->a4Button());
+        QVERIFY(panel->a4Button()->showsFocusRing());
+
+        // So after Cancel, and after the calibration dialog, closed by Cancel or by itself.
+        QTest::keyClick(panel->a4Button(), Qt::Key_Space);
+        dialog = openDialog<A4EditorDialog>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), panel->a4Button());
+        for (const bool measured : {false, true}) {
+            QWidget* calibrate = panel->findChild<QWidget*>(QStringLiteral("calibrate-bendometer"));
+            QVERIFY(calibrate);
+            calibrate->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(calibrate, Qt::Key_Space);
+            auto* calibration = openDialog<CalibrationDialog>();
+            QVERIFY(calibration);
+            if (measured) {
+                // C4 played until the meter has heard it steadily enough.
+                const QByteArray c4 = toPcm(tone(261.63, 24000, 2048, {{1, 0.4}, {2, 0.2}}));
+                for (int i = 0; i < 200 && QApplication::activeModalWidget(); ++i) {
+                    harness.recorder->send(c4);
+                    QTest::qWait(10);
+                }
+            } else {
+                QTest::mouseClick(calibration->cancelButton(), Qt::LeftButton);
+            }
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QTRY_COMPARE(QApplication::focusWidget(), calibrate);
+        }
     }
 };
 

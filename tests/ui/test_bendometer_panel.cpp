@@ -126,6 +126,35 @@ private slots:
         QCOMPARE(panel.detailLabel()->text(), QString());
     }
 
+    // A screen reader reads the needle from the scale's value: the deviation in percent, the
+    // number the panel shows, between the scale's ends; none without a live reading.
+    void scaleReadsAsAValue_data() {
+        QTest::addColumn<std::optional<double>>("cents");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("none") << std::optional<double>() << QVariant();
+        QTest::newRow("sharp") << std::optional<double>(7.8) << QVariant(0.45);
+        QTest::newRow("flat") << std::optional<double>(-7.8) << QVariant(-0.45);
+        QTest::newRow("near the right end") << std::optional<double>(49.5) << QVariant(2.90);
+    }
+    void scaleReadsAsAValue() {
+        QFETCH(std::optional<double>, cents);
+        QFETCH(QVariant, value);
+        BendometerPanel panel(inputWith(cents), {});
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(panel.scale());
+        QVERIFY(node);
+        QCOMPARE(node->text(QAccessible::Name), QStringLiteral("Шкала точности"));
+        QVERIFY(node->state().readOnly);
+        QAccessibleValueInterface* reading = node->valueInterface();
+        QVERIFY(reading);
+        QCOMPARE(reading->minimumValue().toDouble(), -2.85);
+        QCOMPARE(reading->maximumValue().toDouble(), 2.93);
+        QCOMPARE(reading->currentValue().isValid(), value.isValid());
+        if (value.isValid()) {
+            QCOMPARE(reading->currentValue().toDouble(), value.toDouble());
+            QCOMPARE(node->text(QAccessible::Value), panel.percentLabel()->text());
+        }
+    }
+
     void labelsButtonsAndErrorPerLanguage() {
         BendometerPanelInput input = inputWith(-30.0);
         input.a4Frequency = 442;

@@ -120,6 +120,43 @@ QSet<QString> lineIds(const DiagramPanel& panel) {
 class TestDiagramPanel : public QObject {
     Q_OBJECT
 private slots:
+    // A screen reader meets the cells in the order they are drawn, line by line, also when a
+    // row drawn at the top (the overblows) is shown only later.
+    void accessibleOrderFollowsTheDrawing() {
+        DiagramInput without = input();
+        without.overbends = false;
+        Fixture f(without);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        f.set(input());
+        NoteCell* first = nullptr;
+        for (NoteCell* cell : f.panel->findChildren<NoteCell*>()) {
+            if (!cell->isHidden() && (!first || cell->y() < first->y())) {
+                first = cell;
+            }
+        }
+        QVERIFY(first);
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(first)->parent();
+        QVERIFY(grid);
+        QPoint previous(-1, -1);
+        int cells = 0;
+        for (int i = 0; i < grid->childCount(); ++i) {
+            QAccessibleInterface* child = grid->child(i);
+            if (child->state().invisible) {
+                continue;
+            }
+            const QPoint at = child->rect().topLeft();
+            QVERIFY2(at.y() > previous.y() || (at.y() == previous.y() && at.x() > previous.x()),
+                     qPrintable(child->text(QAccessible::Name)));
+            previous = at;
+            ++cells;
+        }
+        QVERIFY(cells > 30);
+        // The overblow row, drawn first, is read first.
+        QVERIFY(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name) ==
+                    grid->child(0)->text(QAccessible::Name) ||
+                grid->child(0)->rect().top() == first->mapToGlobal(QPoint(0, 0)).y());
+    }
+
     void initTestCase() { QVERIFY(loadPosterFonts()); }
 
     void visibility_data() {

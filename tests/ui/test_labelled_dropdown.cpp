@@ -190,11 +190,113 @@ private slots:
         dropdown->menu()->close();
         QTRY_VERIFY(!dropdown->menu());
 
-        // Without a menu width the menu is at least as wide as the field.
+        // Without a menu width the menu is as wide as the field.
         model.menuWidth.reset();
         dropdown->setModel(model);
         QVERIFY(shown.open());
-        QVERIFY(dropdown->menu()->width() >= 90);
+        QCOMPARE(dropdown->menu()->width(), 90);
+    }
+
+    // Near the window's right edge the menu moves left, and up near its bottom, so that it
+    // stays inside the window.
+    void menuStaysInsideTheWindow() {
+        DropdownModel model = threeItems(0);
+        model.menuWidth = 250;
+        Shown shown(model, 80);
+        shown.window.resize(360, 200);
+        shown.dropdown->move(270, 150);
+        QVERIFY(shown.exposed());
+        QVERIFY(shown.open());
+        const QRect window(shown.window.mapToGlobal(QPoint(0, 0)), shown.window.size());
+        QTRY_VERIFY2(window.contains(shown.dropdown->menu()->geometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(shown.dropdown->menu()->x())
+                                    .arg(shown.dropdown->menu()->y())
+                                    .arg(shown.dropdown->menu()->width())
+                                    .arg(shown.dropdown->menu()->height())));
+    }
+
+    void typeAheadFindsTheNextItem_data() {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<int>("found");
+        // C Db D Eb E F F# G Ab A Bb B
+        QTest::newRow("first A") << 0 << "a" << true << 8;
+        QTest::newRow("next A") << 8 << "a" << true << 9;
+        QTest::newRow("A again wraps") << 9 << "aa" << false << 8;
+        QTest::newRow("longer search stays") << 8 << "ab" << false << 8;
+        QTest::newRow("two letters") << 2 << "eb" << false << 3;
+        QTest::newRow("sharp") << 5 << "f#" << false << 6;
+        QTest::newRow("nothing") << 3 << "x" << true << -1;
+    }
+    void typeAheadFindsTheNextItem() {
+        QFETCH(int, current);
+        QFETCH(QString, search);
+        QFETCH(bool, fresh);
+        QFETCH(int, found);
+        const QStringList keys{"C", "Db", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B"};
+        QCOMPARE(typeAheadIndex(keys, current, search, fresh), found);
+    }
+
+    // As on a combo box: on the closed field the arrows, Home, End and typing choose, and F4 or
+    // Alt+Down open the menu, in which typing moves to an item and Enter chooses it.
+    void keysWorkTheFieldAsAComboBox() {
+        DropdownModel model;
+        model.items = LabelledDropdown::items(
+            {QStringLiteral("major"), QStringLiteral("dorian"), QStringLiteral("minor"),
+             QStringLiteral("mixolydian"), QStringLiteral("blues")});
+        model.value = 0;
+        Shown shown(model);
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
+        // The owner rebuilds the field with each choice.
+        dropdown->setOnChanged([&](int v) {
+            shown.chosen.append(v);
+            DropdownModel next = dropdown->model();
+            next.value = v;
+            dropdown->setModel(next);
+        });
+        dropdown->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dropdown, Qt::Key_Down);
+        QTest::keyClick(dropdown, Qt::Key_Down);
+        QTest::keyClick(dropdown, Qt::Key_Up);
+        QTest::keyClick(dropdown, Qt::Key_End);
+        QTest::keyClick(dropdown, Qt::Key_Down); // already the last: nothing
+        QTest::keyClick(dropdown, Qt::Key_Home);
+        QTest::keyClick(dropdown, Qt::Key_Up); // already the first: nothing
+        QCOMPARE(shown.chosen, (QList<int>{1, 2, 1, 4, 0}));
+        QCOMPARE(QApplication::focusWidget(), dropdown);
+        shown.chosen.clear();
+        QTest::keyClicks(dropdown, QStringLiteral("m"));
+        QCOMPARE(shown.chosen, (QList<int>{2}));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(dropdown, QStringLiteral("b"));
+        QCOMPARE(shown.chosen, (QList<int>{2, 4}));
+        QVERIFY(!dropdown->menu());
+
+        for (const auto& [key, modifiers] :
+             {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+            QTest::keyClick(dropdown, key, modifiers);
+            QTRY_VERIFY(dropdown->menu() && dropdown->menu()->isVisible());
+            QTest::keyClick(dropdown->menu(), Qt::Key_Escape);
+            QTRY_VERIFY(!dropdown->menu());
+        }
+        shown.chosen.clear();
+        QVERIFY(shown.open());
+        QMenu* menu = dropdown->menu();
+        QTest::keyClicks(menu, QStringLiteral("m"));
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("major"));
+        QTest::keyClicks(menu, QStringLiteral("m"));
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("minor"));
+        QTest::keyClicks(menu, QStringLiteral("i"));
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("minor"));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(menu, QStringLiteral("mix"));
+        QCOMPARE(menu->activeAction()->text(), QStringLiteral("mixolydian"));
+        QVERIFY(shown.chosen.isEmpty()); // moving is not choosing
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE(shown.chosen, (QList<int>{3}));
     }
 
     void longSingleLineItemsAreCutToTheMenu() {

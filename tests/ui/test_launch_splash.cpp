@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace reedwise;
 
 namespace {
@@ -53,6 +56,8 @@ class TestLaunchSplash : public QObject {
 
 private slots:
     void resourcesAreShipped();
+    void iconShowsAtDeviceSize_data();
+    void iconShowsAtDeviceSize();
     void staysAfterTheIconIsPainted();
     void laterFramesDoNotExtendIt();
     void missingIconEndsAtOnce_data();
@@ -73,6 +78,50 @@ void TestLaunchSplash::resourcesAreShipped() {
     roboto.setBold(true);
     QCOMPARE(QFontInfo(roboto).family(), QStringLiteral("Roboto"));
     QCOMPARE(theme.palette().color(QPalette::Highlight), QColor(0x19, 0x3F, 0x4B));
+}
+
+void TestLaunchSplash::iconShowsAtDeviceSize_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("default window: the rendition") << QSize(540, 720);
+    QTest::newRow("smaller: a rendition scaled down") << QSize(300, 200);
+    QTest::newRow("larger: the icon scaled") << QSize(1500, 1400);
+}
+
+// The icon fills the fitted square, centred, and looks like the shipped icon scaled there.
+void TestLaunchSplash::iconShowsAtDeviceSize() {
+    QFETCH(QSize, window);
+    auto* child = new QWidget;
+    LaunchSplash splash(child);
+    splash.resize(window);
+    QWidget* cover = splash.findChild<QWidget*>(QStringLiteral("launch-splash"));
+    QVERIFY(cover);
+    const QImage shown = cover->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int edge = std::min(window.width(), window.height());
+    const QImage expected = QImage(QLatin1String(LaunchSplash::defaultIconPath))
+                                .scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    const QPoint corner((window.width() - edge) / 2, (window.height() - edge) / 2);
+    // Sampled across the icon: a shifted, cropped or blank icon differs by far more than
+    // two renderings of one picture do.
+    double difference = 0;
+    int samples = 0;
+    for (int y = edge / 64; y < edge; y += edge / 32) {
+        for (int x = edge / 64; x < edge; x += edge / 32) {
+            const QColor a = shown.pixelColor(corner + QPoint(x, y));
+            const QColor b = expected.pixelColor(x, y);
+            difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                          std::abs(a.blue() - b.blue());
+            ++samples;
+        }
+    }
+    difference /= 3.0 * samples;
+    QVERIFY2(difference < 6, qPrintable(QString::number(difference)));
+    // Outside the fitted square, only the field.
+    if (window.width() > edge) {
+        QCOMPARE(shown.pixelColor(corner.x() / 2, window.height() / 2), QColor(0xF8, 0xD2, 0x92));
+    } else if (window.height() > edge) {
+        QCOMPARE(shown.pixelColor(window.width() / 2, corner.y() / 2), QColor(0xF8, 0xD2, 0x92));
+    }
 }
 
 void TestLaunchSplash::staysAfterTheIconIsPainted() {

@@ -153,6 +153,8 @@ private slots:
         QCOMPARE(p.played, QList<int>{62});
     }
 
+    // The strip is one Tab stop, entered at its first card; the arrows, Home and End walk the
+    // cards, and Space or Enter plays the focused one.
     void keyboardWalksAndPlaysTheCards() {
         Panel p(inputOf("major"));
         QVERIFY(QTest::qWaitForWindowExposed(&p.window));
@@ -160,7 +162,9 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), p.strip());
         QCOMPARE(p.strip()->focusedCard(), 0);
-        QTest::keyClick(p.strip(), Qt::Key_Tab);
+        QCOMPARE(QAccessible::queryAccessibleInterface(p.strip())->text(QAccessible::Name),
+                 QStringLiteral("Ноты лада"));
+        QTest::keyClick(p.strip(), Qt::Key_Right);
         QTest::keyClick(p.strip(), Qt::Key_Right);
         QCOMPARE(p.strip()->focusedCard(), 2);
         QTest::keyClick(p.strip(), Qt::Key_Space);
@@ -171,13 +175,20 @@ private slots:
         const QImage image = p.strip()->grab().toImage();
         const QRectF third = p.strip()->cardRect(2);
         QCOMPARE(image.pixel(int(third.center().x()), int(third.top()) + 1), palette::ink);
-        // Tab leaves the strip after the last card.
-        for (int i = 2; i < 7; ++i) {
-            QTest::keyClick(p.strip(), Qt::Key_Tab);
-        }
+        QTest::keyClick(p.strip(), Qt::Key_End);
         QCOMPARE(p.strip()->focusedCard(), 7);
+        QTest::keyClick(p.strip(), Qt::Key_Right); // the last card stays
+        QCOMPARE(p.strip()->focusedCard(), 7);
+        QTest::keyClick(p.strip(), Qt::Key_Home);
+        QCOMPARE(p.strip()->focusedCard(), 0);
+        QTest::keyClick(p.strip(), Qt::Key_Right);
+        // One Tab leaves the strip, wherever its focus is; coming back, it starts again at
+        // the first card.
         QTest::keyClick(p.strip(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), p.panel->button(ScalePlaybackDirection::ascending));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), p.strip());
+        QCOMPARE(p.strip()->focusedCard(), 0);
     }
 
     // Tonic cards light for their exact pitch only; the others for their pitch class.

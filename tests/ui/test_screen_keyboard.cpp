@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -116,14 +117,13 @@ private slots:
         }
         QVERIFY(cells > 20);
         // Tab walks exactly those stops and comes round; the body's scroll view is none. The
-        // scale cards are one stop whose cards Tab walks first.
+        // scale cards are one stop, entered at the first card; the arrows walk the cards.
         stops[0]->setFocus(Qt::TabFocusReason);
         for (qsizetype i = 1; i <= stops.size(); ++i) {
             if (auto* cards = qobject_cast<ScaleCardStrip*>(QApplication::focusWidget())) {
-                for (qsizetype card = 1; card < cards->cards().size(); ++card) {
-                    QTest::keyClick(cards, Qt::Key_Tab);
-                    QCOMPARE(cards->focusedCard(), card);
-                }
+                QCOMPARE(cards->focusedCard(), 0);
+                QTest::keyClick(cards, Qt::Key_Right);
+                QCOMPARE(cards->focusedCard(), 1);
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), stops[i % stops.size()]);
@@ -165,6 +165,7 @@ private slots:
         QTest::newRow("return") << QStringLiteral("return");
         QTest::newRow("keypad enter") << QStringLiteral("enter");
         QTest::newRow("screen reader toggle") << QStringLiteral("toggle");
+        QTest::newRow("shortcut") << QStringLiteral("shortcut");
     }
     void soundToggleWorksEveryWay() {
         QFETCH(QString, how);
@@ -182,6 +183,8 @@ private slots:
                 QTest::keyClick(sound, Qt::Key_Return);
             } else if (how == QLatin1String("enter")) {
                 QTest::keyClick(sound, Qt::Key_Enter, Qt::KeypadModifier);
+            } else if (how == QLatin1String("shortcut")) {
+                QTest::keySequence(&f.screen, AppBar::soundKeys());
             } else {
                 QAccessibleInterface* node = QAccessible::queryAccessibleInterface(sound);
                 QVERIFY(node && node->actionInterface());
@@ -199,6 +202,54 @@ private slots:
         QVERIFY(!f.screen.state().muted());
         QVERIFY(sound->isChecked());
         QCOMPARE(sound->accessibleName(), QStringLiteral("Выключить звук"));
+    }
+
+    // One key opens and closes the Bendometer from anywhere on the screen; it and the sound
+    // key show in the buttons' tooltips and accessible descriptions, and neither is one of
+    // Qt's standard keys.
+    void shortcutsOpenTheBendometerAndToggleTheSound() {
+        const QMetaEnum standard = QMetaEnum::fromType<QKeySequence::StandardKey>();
+        for (int i = 0; i < standard.keyCount(); ++i) {
+            const auto key = QKeySequence::StandardKey(standard.value(i));
+            const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+            QVERIFY2(!bindings.contains(AppBar::bendometerKeys()), standard.key(i));
+            QVERIFY2(!bindings.contains(AppBar::soundKeys()), standard.key(i));
+        }
+        ScreenHarness harness;
+        ScreenFixture f(harness);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
+        const QString bendometerKeys = AppBar::bendometerKeys().toString(QKeySequence::NativeText);
+        const QString soundKeys = AppBar::soundKeys().toString(QKeySequence::NativeText);
+        QToolButton* open = f.button("open-bendometer");
+        QCOMPARE(open->toolTip(), QStringLiteral("Бендометр (%1)").arg(bendometerKeys));
+        QCOMPARE(open->accessibleDescription(),
+                 QStringLiteral("Сочетание клавиш: %1").arg(bendometerKeys));
+        QCOMPARE(f.button("toggle-sound")->toolTip(),
+                 QStringLiteral("Выключить звук (%1)").arg(soundKeys));
+        QVERIFY(f.button("toggle-sound")->accessibleDescription().endsWith(soundKeys));
+
+        NoteButton* cell = firstCellStop(f.screen);
+        QVERIFY(cell);
+        cell->setFocus(Qt::TabFocusReason);
+        QTest::keySequence(QApplication::focusWidget(), AppBar::bendometerKeys());
+        QVERIFY(f.screen.state().bendometerOpen());
+        QToolButton* back = f.button("back-to-diagram");
+        QTRY_VERIFY(back->isVisible());
+        QCOMPARE(back->toolTip(), QStringLiteral("Назад (%1)").arg(bendometerKeys));
+        QTest::keySequence(&f.screen, AppBar::bendometerKeys());
+        QVERIFY(!f.screen.state().bendometerOpen());
+
+        // The open settings sheet covers the screen: the keys do nothing beneath it.
+        f.screen.showSettings();
+        QVERIFY(f.screen.settingsSheet());
+        QTest::keySequence(QApplication::focusWidget(), AppBar::bendometerKeys());
+        QTest::keySequence(QApplication::focusWidget(), AppBar::soundKeys());
+        QVERIFY(!f.screen.state().bendometerOpen());
+        QVERIFY(!f.screen.state().muted());
+        f.screen.settingsSheet()->close();
+        QTRY_VERIFY(!f.screen.settingsSheet());
+        QTest::keySequence(&f.screen, AppBar::soundKeys());
+        QVERIFY(f.screen.state().muted());
     }
 
     void settingsButtonIsNamed() {

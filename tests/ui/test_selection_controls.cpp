@@ -145,6 +145,30 @@ private slots:
         QTRY_COMPARE(tuning->model().menuWidth, std::optional<int>(std::min(menuWidth, 284)));
     }
 
+    // In a 360-px window every menu opens inside the window, and the harp-key, tonic and
+    // position menus are exactly as wide as their fields.
+    void menusFitTheWindowAndTheirFields() {
+        Panel p(inputWith(AppSettings()), 360);
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        const QRect window(p.window.mapToGlobal(QPoint(0, 0)), p.window.size());
+        for (const char* key :
+             {"harp-key", "harp-tuning", "harp-position", "melody-key", "melody-scale"}) {
+            LabelledDropdown* box = p.dropdown(key);
+            box->openMenu();
+            QTRY_VERIFY(box->menu() && box->menu()->isVisible());
+            QMenu* menu = box->menu();
+            const QRect at = menu->geometry();
+            QVERIFY2(
+                window.left() <= at.left() && at.right() <= window.right(),
+                qPrintable(QStringLiteral("%1: %2..%3").arg(key).arg(at.left()).arg(at.right())));
+            if (!box->model().menuWidth) {
+                QCOMPARE(menu->width(), box->width());
+            }
+            menu->close();
+            QTRY_VERIFY(!box->menu());
+        }
+    }
+
     void fixedWidthsFollowTheTextScale_data() {
         QTest::addColumn<double>("textScale");
         QTest::newRow("1") << 1.0;

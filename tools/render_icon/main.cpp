@@ -1,4 +1,7 @@
-// Renders an SVG file to a square PNG of the given edge length.
+// Renders an SVG file to a square PNG of the given edge length, or with an output name ending
+// in ".rgb32" to the raw rows of a QImage::Format_RGB32 image (for pictures that must show
+// without a decoder's work; they are read back on the machine that built them).
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -25,7 +28,19 @@ int main(int argc, char* argv[]) {
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter);
     painter.end();
-    if (!image.convertToFormat(QImage::Format_RGB32).save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+    const QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    if (out.endsWith(QLatin1String(".rgb32"))) {
+        QFile file(out);
+        const qint64 bytes = opaque.sizeInBytes();
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(reinterpret_cast<const char*>(opaque.constBits()), bytes) != bytes) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
+    if (!opaque.save(out, "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

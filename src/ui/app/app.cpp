@@ -32,6 +32,9 @@ ReedwiseApp::ReedwiseApp(PlatformServices services, InterfaceLanguage::Preferred
 }
 
 void ReedwiseApp::applyTheme() {
+    // The style sheet would otherwise freeze every font at its size when first polished, so
+    // that the text zoom (the application font) never reached the views under it.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles);
     loadPosterFonts();
     const PosterTheme theme = posterTheme();
     setPalette(theme.palette());

@@ -2,29 +2,71 @@
 
 #include "presentation/palette.h"
 #include "ui/kit/accessible_factory.h"
+#include "ui/kit/named_image_reader.h"
 #include "ui/kit/shielded_accessible.h"
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QImageReader>
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QResizeEvent>
+#include <QResource>
 #include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace reedwise {
 
-// The cover: the splash colour filling the window with the icon fitted and centred. Only the
-// icon scaled to the window is kept, not the decoded original.
+namespace {
+
+// Edges in device pixels of the renditions of the default icon made at build time: the icon
+// fitted to the default window at device pixel ratios 1, 1.25, 1.5 and 2.
+constexpr int renditionEdges[] = {540, 675, 810, 1080};
+
+// A rendition as made: raw RGB32 rows, unpacked from the resources. The image works on the
+// unpacked bytes in place (writable, so setting its pixel ratio copies nothing) and frees them
+// when it goes.
+QImage unpackedRendition(int edge) {
+    const QResource resource(QStringLiteral(":/splash/icon-%1.rgb32").arg(edge));
+    auto pixels = std::make_unique<QByteArray>(resource.uncompressedData());
+    if (pixels->size() != qsizetype(edge) * edge * 4) {
+        return {};
+    }
+    auto* bits = reinterpret_cast<uchar*>(pixels->data());
+    return QImage(
+        bits, edge, edge, edge * 4, QImage::Format_RGB32,
+        [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels.release());
+}
+
+// The default icon as a square of edge device pixels: the rendition of that size when there
+// is one, else the smallest larger one scaled down; null when none is large enough.
+QImage rendition(int edge) {
+    for (const int made : renditionEdges) {
+        if (made >= edge) {
+            const QImage image = unpackedRendition(made);
+            return made == edge || image.isNull()
+                       ? image
+                       : image.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// The cover: the splash colour filling the window with the icon fitted and centred. The icon
+// is read at its device size, and kept only as long as the cover is expected to repaint.
 class LaunchSplash::Cover : public QWidget {
 public:
     Cover(LaunchSplash* splash, const QString& iconPath)
         : QWidget(splash)
         , m_splash(splash)
         , m_iconPath(iconPath)
-        , m_iconSize(QImageReader(iconPath).size()) {
+        , m_iconSize(NamedImageReader(iconPath).size()) {
         setObjectName(QStringLiteral("launch-splash"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Pointer input must not reach the application beneath.
@@ -44,20 +86,40 @@ protected:
             m_splash->coverPainted(false);
             return;
         }
-        const QSize fitted = m_iconSize.scaled(size(), Qt::KeepAspectRatio);
-        if (m_scaled.size() != fitted && !fitted.isEmpty()) {
-            QImageReader reader(m_iconPath);
-            reader.setScaledSize(fitted);
-            const QImage image = reader.read();
-            if (image.isNull()) {
-                m_unreadable = true; // shows the field alone
-                m_splash->coverPainted(false);
-                return;
-            }
-            m_scaled = QPixmap::fromImage(image);
+        const qreal ratio = devicePixelRatioF();
+        const QSizeF fitted = QSizeF(m_iconSize).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QSize device = (fitted * ratio).toSize();
+        if (device.isEmpty()) {
+            m_splash->coverPainted(true);
+            return;
         }
-        painter.drawPixmap((width() - m_scaled.width()) / 2, (height() - m_scaled.height()) / 2,
-                           m_scaled);
+        if (m_icon.size() != device) {
+            m_icon = m_iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
+                             device.width() == device.height()
+                         ? rendition(device.width())
+                         : QImage();
+            if (m_icon.isNull()) {
+                NamedImageReader reader(m_iconPath);
+                reader.setScaledSize(device);
+                m_icon = reader.read();
+            }
+        }
+        if (m_icon.isNull()) {
+            m_unreadable = true; // shows the field alone
+            m_splash->coverPainted(false);
+            return;
+        }
+        m_icon.setDevicePixelRatio(ratio);
+        // On whole device pixels, so the image is copied as it is, not resampled.
+        const QPointF corner(std::floor((width() * ratio - m_icon.width()) / 2) / ratio,
+                             std::floor((height() * ratio - m_icon.height()) / 2) / ratio);
+        painter.drawImage(corner, m_icon);
+        // Kept until the application beneath has been shown, which repaints the cover once
+        // more; after that the window keeps the pixels while the application grows beneath,
+        // and only a change of the window's size paints the cover again.
+        if (m_splash->child() && m_splash->child()->isVisible()) {
+            m_icon = QImage();
+        }
         m_splash->coverPainted(true);
     }
 
@@ -80,7 +142,7 @@ private:
     LaunchSplash* m_splash;
     QString m_iconPath;
     QSize m_iconSize;
-    QPixmap m_scaled;
+    QImage m_icon;
     bool m_unreadable = false;
 };
 
@@ -152,6 +214,33 @@ void LaunchSplash::ensureChild() {
     }
     const ChildFactory makeChild = std::exchange(m_makeChild, {});
     adopt(makeChild());
+}
+
+void LaunchSplash::prepareChild() {
+    if (!m_cover || m_preparePending) {
+        return;
+    }
+    m_preparePending = true;
+    QTimer::singleShot(0, this, &LaunchSplash::paintChildOutOfSight);
+}
+
+void LaunchSplash::paintChildOutOfSight() {
+    m_preparePending = false;
+    if (!m_cover || !m_child || m_child->size().isEmpty()) {
+        return;
+    }
+    // Layouts asked for since the last change are settled first, as before a real frame.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // Band by band into one small image: the painting is what counts, not the pixels, and a
+    // whole-window image would only add to the peak memory.
+    const qreal ratio = devicePixelRatioF();
+    const int band = std::min(m_child->height(), 180);
+    QImage scratch((QSizeF(m_child->width(), band) * ratio).toSize(),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    for (int top = 0; top < m_child->height(); top += band) {
+        m_child->render(&scratch, QPoint(), QRegion(0, top, m_child->width(), band));
+    }
 }
 
 void LaunchSplash::resizeEvent(QResizeEvent* event) {

@@ -37,6 +37,11 @@ public:
     // The cover while it shows; null after.
     QWidget* cover() const;
 
+    // While the cover shows: paints the child once out of sight at the next turn of the event
+    // loop (calls in between are one), so that its layout, glyphs and cached pixmaps are ready
+    // and the frame that uncovers it has little left to do. Does nothing once uncovered.
+    void prepareChild();
+
 signals:
     void childCreated(QWidget* child);
     void dismissed();
@@ -54,7 +59,10 @@ private:
     // While the cover shows, the child takes no input and is hidden from accessibility.
     void shieldChild(bool shielded);
 
+    void paintChildOutOfSight();
+
     ChildFactory m_makeChild;
+    bool m_preparePending = false;
     bool m_childScheduled = false;
     QPointer<QWidget> m_child;
     Cover* m_cover = nullptr;

@@ -11,6 +11,15 @@ QWidget* createReedwiseMain(const PlatformServices& services, QWidget* parent) {
     // the settings load under it.
     auto* splash =
         new LaunchSplash([services]() -> QWidget* { return new ReedwiseApp(services); }, parent);
+    // Each state of the screen under the cover is painted out of sight, so that uncovering it
+    // leaves little to do.
+    QObject::connect(splash, &LaunchSplash::childCreated, splash, [splash](QWidget* child) {
+        if (auto* app = qobject_cast<ReedwiseApp*>(child); app && app->screen()) {
+            QObject::connect(&app->screen()->state(), &ReedwiseScreenState::changed, splash,
+                             &LaunchSplash::prepareChild);
+        }
+        splash->prepareChild();
+    });
     // The keyboard starts at the first control once the cover has gone.
     QObject::connect(splash, &LaunchSplash::dismissed, splash, [splash] {
         if (auto* app = qobject_cast<ReedwiseApp*>(splash->child()); app && app->screen()) {

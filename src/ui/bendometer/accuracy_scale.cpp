@@ -1,7 +1,10 @@
 #include "ui/bendometer/accuracy_scale.h"
 
 #include "presentation/palette.h"
+#include "ui/bendometer/accuracy_scale_accessible.h"
+#include "ui/kit/accessible_factory.h"
 
+#include <QAccessible>
 #include <QEasingCurve>
 #include <QPainter>
 
@@ -23,6 +26,7 @@ QEasingCurve easeOut() {
 
 AccuracyScale::AccuracyScale(QWidget* parent)
     : QWidget(parent) {
+    installAccessibleFactory<accuracyScaleAccessibleFactory>();
     setObjectName(QStringLiteral("pitch-accuracy-scale"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(scaleHeight);
@@ -56,7 +60,13 @@ void AccuracyScale::setReading(std::optional<double> cents, QColor color) {
     if (!cents && m_cents) {
         m_lastReading = Reading{*m_cents, m_color};
     }
+    const bool valueChanged = cents != m_cents;
     m_cents = cents;
+    if (valueChanged && QAccessible::isActive()) {
+        const std::optional<double> value = AccuracyScaleAccessible::valueOf(cents);
+        QAccessibleValueChangeEvent event(this, value ? QVariant(*value) : QVariant());
+        QAccessible::updateAccessibility(&event);
+    }
     m_color = color;
     const std::optional<double> value = cents ? cents
                                         : m_lastReading

@@ -7,24 +7,41 @@
 #include "ui/bendometer/dialog_end.h"
 #include "ui/bendometer/panel_button.h"
 #include "ui/theme/poster_theme.h"
+#include "ui/theme/text_scale.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace reedwise {
 
 namespace {
 
-QLabel* titleLabel(const QString& text, QWidget* parent) {
+QLabel* dialogTitle(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
     title->setObjectName(QStringLiteral("dialog-title"));
-    title->setFont(posterTheme().titleLarge());
+    title->setFont(posterTheme().titleLarge(systemTextScale()));
     title->setWordWrap(true);
     return title;
+}
+
+// The widest a dialog's text may make it: its screen's width, less a margin.
+int widestLine(const QWidget* dialog) {
+    const QWidget* anchor = dialog->parentWidget() ? dialog->parentWidget() : dialog;
+    const QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
+    return screen ? std::max(200, screen->availableGeometry().width() - 64) : 600;
+}
+
+// A wrapped label asks for only part of its line; this one asks for all of it up to the
+// widest line, so that a short title or message keeps to one line.
+void fitToOneLine(QLabel* label, int widest) {
+    const int line = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+    label->setMinimumWidth(std::min(line, widest));
 }
 
 QLabel* errorLabel(QWidget* parent) {
@@ -34,6 +51,15 @@ QLabel* errorLabel(QWidget* parent) {
     pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::brickRed));
     label->setPalette(pal);
     return label;
+}
+
+// After a change of the text size: the title in its scaled font, each line fitted again.
+void refitTexts(std::initializer_list<QLabel*> labels, QWidget* dialog) {
+    auto it = labels.begin();
+    (*it)->setFont(posterTheme().titleLarge(systemTextScale()));
+    for (QLabel* label : labels) {
+        fitToOneLine(label, widestLine(dialog));
+    }
 }
 
 QHBoxLayout* actionRow() {
@@ -61,13 +87,15 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     setWindowTitle(title);
     setModal(true);
 
-    // The content scrolls when the window is too low for it.
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->addWidget(titleLabel(title, content));
+    // Sized to its content at every text size, the refusal's message included: it never
+    // scrolls.
+    auto* column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    m_title = dialogTitle(title, this);
+    column->addWidget(m_title);
     const QString fieldLabel =
         reedwise::uiText(context, QT_TRANSLATE_NOOP("Reedwise", "Frequency, Hz"));
-    auto* label = new QLabel(fieldLabel, content);
+    auto* label = new QLabel(fieldLabel, this);
     QFont labelFont = label->font();
     labelFont.setWeight(QFont::DemiBold);
     label->setFont(labelFont);
@@ -80,20 +108,13 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     m_message->setObjectName(QStringLiteral("bendometer-a4-message"));
     m_message->hide();
     column->addWidget(m_message);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    scroll->setWidget(content);
 
     m_save->setProperty("filled", true);
     auto* actions = actionRow();
     actions->addWidget(m_cancel);
     actions->addWidget(m_save);
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(scroll, 1);
-    outer->addLayout(actions);
+    column->addLayout(actions);
+    fitToOneLine(m_title, widestLine(this));
 
     // The candidate starts as the current value itself, not its rounded text; from the first
     // edit on it follows the text (also text set through the accessibility bus).
@@ -106,10 +127,18 @@ A4EditorDialog::A4EditorDialog(QWidget* parent, const QLocale& context, double c
     m_field->selectAll();
 }
 
+void A4EditorDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_title) {
+        refitTexts({m_title, m_message}, this);
+    }
+}
+
 void A4EditorDialog::save() {
     if (!isValidA4Candidate(m_candidate)) {
         const QString message = reedwise::uiText(m_locale, rangeMessage);
         m_message->setText(message);
+        fitToOneLine(m_message, widestLine(this));
         m_message->show();
         m_field->setAccessibleDescription(message);
         return;
@@ -131,7 +160,10 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, const QLocale& context, Be
     setWindowTitle(title);
     setModal(true);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(titleLabel(title, this));
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    m_title = dialogTitle(title, this);
+    column->addWidget(m_title);
+    fitToOneLine(m_title, widestLine(this));
     m_text->setObjectName(QStringLiteral("calibration-text"));
     m_text->setWordWrap(true);
     column->addWidget(m_text);
@@ -162,6 +194,14 @@ void CalibrationDialog::refreshText() {
     const QString error = m_meter ? m_meter->error() : QString();
     m_text->setText(error.isEmpty() ? reedwise::uiText(m_locale, instruction)
                                     : reedwise::uiText(m_locale, error));
+    fitToOneLine(m_text, widestLine(this));
+}
+
+void CalibrationDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_title) {
+        refitTexts({m_title, m_text}, this);
+    }
 }
 
 void CalibrationDialog::measured() {

@@ -26,6 +26,7 @@ public:
     A4EditorDialog(QWidget* parent, const QLocale& context, double current);
 
     QLineEdit* field() const { return m_field; }
+    QLabel* titleLabel() const { return m_title; }
     QLabel* messageLabel() const { return m_message; }
     PanelButton* saveButton() const { return m_save; }
     PanelButton* cancelButton() const { return m_cancel; }
@@ -36,8 +37,13 @@ public:
     // Saves the candidate when it is valid, else shows the message and stays open.
     void save();
 
+protected:
+    // A text zoom while open: the title and the lines are sized again.
+    void changeEvent(QEvent* event) override;
+
 private:
     QLocale m_locale;
+    QLabel* m_title = nullptr;
     QLineEdit* m_field;
     QLabel* m_message;
     PanelButton* m_cancel;
@@ -66,6 +72,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refreshText();
     void measured();
@@ -73,6 +82,7 @@ private:
 
     QLocale m_locale;
     QPointer<Bendometer> m_meter;
+    QLabel* m_title = nullptr;
     QLabel* m_text;
     PanelButton* m_cancel;
     QFutureWatcher<std::optional<double>> m_watcher;

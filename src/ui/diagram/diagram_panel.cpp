@@ -6,6 +6,7 @@
 #include "ui/diagram/slider_indicator.h"
 #include "ui/kit/note_button.h"
 
+#include <QAccessible>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -169,6 +170,7 @@ void DiagramPanel::rebuild() {
         usedCells.insert(view);
     }
     m_holeBar->setVisible(barShown);
+    keepReadingOrder();
     for (NoteCell* cell : std::as_const(m_cells)) {
         if (!usedCells.contains(cell) && !cell->isHidden()) {
             cell->hide();
@@ -189,6 +191,32 @@ void DiagramPanel::rebuild() {
         setFixedHeight(panelHeight);
     }
     updateGeometry();
+}
+
+void DiagramPanel::keepReadingOrder() {
+    // A screen reader meets the grid's children in their order, and cells of a row shown
+    // later were made later: they are put back where they are drawn, line by line.
+    QList<QWidget*> shown;
+    for (QObject* child : m_grid->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && !widget->isHidden()) {
+            shown.append(widget);
+        }
+    }
+    QList<QWidget*> ordered = shown;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const QWidget* a, const QWidget* b) {
+        return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+    });
+    if (ordered == shown) {
+        return;
+    }
+    for (QWidget* widget : ordered) {
+        widget->raise();
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(m_grid, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace reedwise

@@ -56,6 +56,7 @@ protected:
 
 private:
     void rebuild();
+    void keepReadingOrder();
     // Renews the looks of the cells of the note lit before and of the one lit now.
     void relight(std::optional<int> litBefore);
 

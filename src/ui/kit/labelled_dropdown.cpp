@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -22,8 +23,6 @@ constexpr int arrowWidth = 10;
 constexpr int arrowGap = 4;
 constexpr int labelInset = 8;
 constexpr int labelGap = 4;
-// Space of a menu item around its text (the style's margins and check column).
-constexpr int menuItemChrome = 48;
 
 QColor colorOf(QRgb rgb) {
     return QColor::fromRgba(rgb);
@@ -267,14 +266,127 @@ void LabelledDropdown::paintEvent(QPaintEvent*) {
     }
 }
 
+int typeAheadIndex(const QStringList& texts, int current, const QString& search, bool fresh) {
+    if (texts.isEmpty() || search.isEmpty()) {
+        return -1;
+    }
+    // A new search, or one key pressed again and again ("mmm"), moves on past the current
+    // item; a longer search ("mi") may stay on it.
+    const bool sameKey = search.count(search.front()) == search.size();
+    const QString needle = sameKey ? search.left(1) : search;
+    const int count = int(texts.size());
+    const int start = fresh || sameKey ? current + 1 : std::max(0, current);
+    for (int step = 0; step < count; ++step) {
+        const int i = ((start + step) % count + count) % count;
+        if (texts[i].startsWith(needle, Qt::CaseInsensitive)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool LabelledDropdown::typeAhead(const QKeyEvent& event, int current, int& found) {
+    const QString typed = event.text();
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (typed.isEmpty() || !typed.front().isPrint() || typed.front().isSpace() ||
+        (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)) {
+        return false;
+    }
+    const bool fresh = !m_typed.isValid() ||
+                       m_typed.elapsed() > QApplication::keyboardInputInterval() ||
+                       m_search.isEmpty();
+    m_search = fresh ? typed : m_search + typed;
+    m_typed.start();
+    QStringList texts;
+    for (const DropdownItem& item : m_model.items) {
+        texts.append(item.text);
+    }
+    found = typeAheadIndex(texts, current, m_search, fresh);
+    return true;
+}
+
 void LabelledDropdown::keyPressEvent(QKeyEvent* event) {
-    // Alt+Down opens the menu as a combo box does; Space, Enter and Return click.
-    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    // Alt+Down, Alt+Up and F4 open the menu as a combo box does; Space, Enter and Return click.
+    if (event->key() == Qt::Key_F4 ||
+        ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) &&
+         modifiers == Qt::AltModifier)) {
         event->accept();
         openMenu();
         return;
     }
+    // On the closed field the arrows, Home and End step through the items, and typing picks
+    // the next item that starts with the typed text: each such step is a choice.
+    const int count = int(m_model.items.size());
+    const int current = selectedIndex();
+    int target = -2;
+    if (modifiers == Qt::NoModifier && count > 0) {
+        switch (event->key()) {
+        case Qt::Key_Down:
+            target = std::min(count - 1, current + 1);
+            break;
+        case Qt::Key_Up:
+            target = current < 0 ? 0 : std::max(0, current - 1);
+            break;
+        case Qt::Key_Home:
+            target = 0;
+            break;
+        case Qt::Key_End:
+            target = count - 1;
+            break;
+        default:
+            break;
+        }
+    }
+    int found = -1;
+    if (target == -2 && count > 0 && typeAhead(*event, current, found)) {
+        target = found;
+    }
+    if (target != -2) {
+        event->accept();
+        if (target >= 0 && target != current) {
+            choose(m_model.items[target].value);
+        }
+        return;
+    }
     FocusRingButton::keyPressEvent(event);
+}
+
+bool LabelledDropdown::eventFilter(QObject* watched, QEvent* event) {
+    // Typing in the open menu moves to the next item that starts with the typed text; Enter
+    // then chooses it.
+    // (The type first: a menu being destroyed is no QMenu any more.)
+    if (event->type() == QEvent::KeyPress && m_menu && watched == m_menu.data()) {
+        QMenu* menu = m_menu;
+        const QList<QAction*> items = m_menuItems;
+        const int current = int(items.indexOf(menu->activeAction()));
+        int found = -1;
+        if (typeAhead(*static_cast<QKeyEvent*>(event), current, found)) {
+            if (found >= 0 && found < items.size()) {
+                menu->setActiveAction(items[found]);
+            }
+            return true;
+        }
+    }
+    return FocusRingButton::eventFilter(watched, event);
+}
+
+QPoint LabelledDropdown::menuPosition(QSize menuSize) const {
+    // Below the field, moved left and if need be up so that the menu stays inside the window.
+    const QWidget* top = window();
+    const QRect inside(top->mapToGlobal(QPoint(0, 0)), top->size());
+    const QRect field(mapToGlobal(QPoint(0, 0)), size());
+    int x = field.left();
+    x = std::max(inside.left(), std::min(x, inside.right() + 1 - menuSize.width()));
+    int y = field.bottom() + 1;
+    if (y + menuSize.height() > inside.bottom() + 1) {
+        if (field.top() - menuSize.height() >= inside.top()) {
+            y = field.top() - menuSize.height();
+        } else {
+            y = std::max(inside.top(), inside.bottom() + 1 - menuSize.height());
+        }
+    }
+    return {x, y};
 }
 
 void LabelledDropdown::openMenu() {
@@ -284,47 +396,72 @@ void LabelledDropdown::openMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName(objectName() + QStringLiteral("-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Slim items, so that short texts fit a menu as narrow as its field.
     menu->setStyleSheet(
-        QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 0px; }")
-            .arg(colorOf(palette::dividerLine).name(QColor::HexRgb)));
-    const int width = m_model.menuWidth.value_or(this->width());
-    if (m_model.menuWidth) {
-        menu->setFixedWidth(std::max(1, width));
-    } else {
-        menu->setMinimumWidth(width);
-    }
-    const QFontMetrics metrics(menu->font());
-    const int textRoom = std::max(1, width - menuItemChrome);
+        QStringLiteral("QMenu::separator { height: 1px; background: %1; margin: 0px; }"
+                       "QMenu::item { padding: 4px 3px 4px 16px; }"
+                       "QMenu::item:selected { background: %2; color: %3; }"
+                       "QMenu::indicator { width: 10px; height: 10px; left: 3px; }")
+            .arg(colorOf(palette::dividerLine).name(QColor::HexRgb),
+                 colorOf(palette::ink).name(QColor::HexRgb),
+                 colorOf(palette::white).name(QColor::HexRgb)));
     const int selected = selectedIndex();
     QAction* selectedAction = nullptr;
+    QList<QAction*> actions;
     for (qsizetype i = 0; i < m_model.items.size(); ++i) {
         const DropdownItem& item = m_model.items[i];
-        const bool cut = item.singleLine && metrics.horizontalAdvance(item.text) > textRoom;
-        QAction* action = menu->addAction(
-            menuText(cut ? metrics.elidedText(item.text, Qt::ElideRight, textRoom) : item.text));
+        QAction* action = menu->addAction(menuText(item.text));
         // Only the selected item carries a check mark (and says so to a screen reader).
         action->setCheckable(i == selected);
         action->setChecked(i == selected);
-        if (cut) {
-            action->setToolTip(item.text);
-        }
         const int value = item.value;
         // triggered is the user's choice: it fires for the selected item as well.
         connect(action, &QAction::triggered, this, [this, value] { choose(value); });
         if (i == selected) {
             selectedAction = action;
         }
+        actions.append(action);
         if (item.dividerBelow && i + 1 < m_model.items.size()) {
             menu->addSeparator();
         }
     }
+    // The space of an item around its text, as the style lays it out.
+    const QFontMetrics metrics(menu->font());
+    int widestText = 0;
+    int widestWhole = 0;
+    for (const DropdownItem& item : m_model.items) {
+        const int advance = metrics.horizontalAdvance(item.text);
+        widestText = std::max(widestText, advance);
+        if (!item.singleLine) {
+            widestWhole = std::max(widestWhole, advance);
+        }
+    }
+    const int chrome = std::max(0, menu->sizeHint().width() - widestText);
+    // As wide as the field unless told otherwise; an item that must show whole widens it.
+    int width = m_model.menuWidth.value_or(this->width());
+    if (!m_model.menuWidth && widestWhole > 0) {
+        width = std::max(width, widestWhole + chrome);
+    }
+    width = std::max(1, width);
+    menu->setFixedWidth(width);
+    const int textRoom = std::max(1, width - chrome);
+    for (qsizetype i = 0; i < m_model.items.size(); ++i) {
+        const DropdownItem& item = m_model.items[i];
+        if (item.singleLine && metrics.horizontalAdvance(item.text) > textRoom) {
+            actions[i]->setText(menuText(metrics.elidedText(item.text, Qt::ElideRight, textRoom)));
+            actions[i]->setToolTip(item.text);
+        }
+    }
     connect(menu, &QMenu::aboutToHide, this, [this] { update(); });
     connect(menu, &QObject::destroyed, this, [this] { update(); });
+    menu->installEventFilter(this);
     m_menu = menu;
+    m_menuItems = actions;
+    m_search.clear();
     if (selectedAction) {
         menu->setActiveAction(selectedAction);
     }
-    menu->popup(mapToGlobal(QPoint(0, height())));
+    menu->popup(menuPosition(QSize(width, menu->sizeHint().height())));
     update();
 }
 

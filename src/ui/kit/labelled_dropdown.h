@@ -2,6 +2,7 @@
 
 #include "ui/kit/focus_ring_button.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -36,10 +37,17 @@ struct DropdownModel {
     std::optional<QStringList> selectedLabels;
 };
 
+// The item to move to when search has been typed: the next one from current on whose text
+// starts with it (case aside), wrapping around; -1 for none. A fresh search, or one key typed
+// repeatedly, starts after current.
+int typeAheadIndex(const QStringList& texts, int current, const QString& search, bool fresh);
+
 // A labelled field (outlined, the label floating on its top edge) holding a dense dropdown
-// button. Pressing it (pointer, Space, Enter, or the accessible press) opens a menu of the
-// items; a choice calls onChanged, even for the item already selected; dismissing the menu
-// calls nothing. It is announced by its label, with the selected text as its value.
+// button. Pressing it (pointer, Space, Enter, F4, Alt+Down, or the accessible press) opens a
+// menu of the items, inside the window; a choice calls onChanged, even for the item already
+// selected; dismissing the menu calls nothing. As on a combo box, the arrows, Home, End and
+// typing choose on the closed field, and typing moves through the open menu. It is announced
+// by its label, with the selected text as its value.
 class LabelledDropdown : public FocusRingButton {
     Q_OBJECT
 public:
@@ -75,15 +83,22 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QRectF fieldRect() const;
     int labelHeight() const;
     void choose(int value);
+    QPoint menuPosition(QSize menuSize) const;
+    // Adds a typed key to the search; false when the key types nothing. found: the item.
+    bool typeAhead(const QKeyEvent& event, int current, int& found);
 
     DropdownModel m_model;
     Callback m_onChanged;
     QPointer<QMenu> m_menu;
+    QList<QAction*> m_menuItems;
+    QString m_search;
+    QElapsedTimer m_typed;
 };
 
 } // namespace reedwise

@@ -426,7 +426,9 @@ void PianoKeyboard::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     m_focusRing.focusIn(*event);
     update();
-    announceFocus();
+    // Qt announces the keyboard itself once this returns; the key is announced after it, so
+    // that a screen reader ends on the key.
+    QMetaObject::invokeMethod(this, &PianoKeyboard::announceFocus, Qt::QueuedConnection);
 }
 
 void PianoKeyboard::focusOutEvent(QFocusEvent* event) {

@@ -341,12 +341,7 @@ void ScaleCardStrip::setFocusedCard(int index) {
     }
     m_focused = index;
     update();
-    if (hasFocus() && QAccessible::isActive()) {
-        if (QAccessibleInterface* node = cardAccessible(index)) {
-            QAccessibleEvent event(node, QAccessible::Focus);
-            QAccessible::updateAccessibility(&event);
-        }
-    }
+    announceFocusedCard();
 }
 
 void ScaleCardStrip::keyPressEvent(QKeyEvent* event) {
@@ -358,6 +353,7 @@ void ScaleCardStrip::keyPressEvent(QKeyEvent* event) {
         activateCard(m_focused);
         return;
     }
+    const int last = int(m_cards.size()) - 1;
     switch (event->key()) {
     case Qt::Key_Left:
         event->accept();
@@ -367,6 +363,14 @@ void ScaleCardStrip::keyPressEvent(QKeyEvent* event) {
         event->accept();
         setFocusedCard(m_focused + 1);
         return;
+    case Qt::Key_Home:
+        event->accept();
+        setFocusedCard(0);
+        return;
+    case Qt::Key_End:
+        event->accept();
+        setFocusedCard(last);
+        return;
     default:
         break;
     }
@@ -375,30 +379,30 @@ void ScaleCardStrip::keyPressEvent(QKeyEvent* event) {
 
 void ScaleCardStrip::focusInEvent(QFocusEvent* event) {
     m_focusRing.focusIn(*event);
-    if (event->reason() == Qt::TabFocusReason) {
+    // The strip is one stop: entered by Tab from either side, it starts at the first card.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
         m_focused = 0;
-    } else if (event->reason() == Qt::BacktabFocusReason) {
-        m_focused = int(std::max<qsizetype>(0, m_cards.size() - 1));
     }
     QWidget::focusInEvent(event);
     update();
+    // Qt announces the strip itself once this returns; the card is announced after it, so
+    // that a screen reader ends on the card.
+    QMetaObject::invokeMethod(this, &ScaleCardStrip::announceFocusedCard, Qt::QueuedConnection);
+}
+
+void ScaleCardStrip::announceFocusedCard() {
+    if (hasFocus() && QAccessible::isActive()) {
+        if (QAccessibleInterface* node = cardAccessible(m_focused)) {
+            QAccessibleEvent event(node, QAccessible::Focus);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 void ScaleCardStrip::focusOutEvent(QFocusEvent* event) {
     m_focusRing.focusOut(*event);
     QWidget::focusOutEvent(event);
     update();
-}
-
-bool ScaleCardStrip::focusNextPrevChild(bool next) {
-    // Tab walks the cards first, then leaves the strip.
-    const int target = m_focused + (next ? 1 : -1);
-    if (hasFocus() && target >= 0 && target < m_cards.size()) {
-        m_focusRing.keyUsed();
-        setFocusedCard(target);
-        return true;
-    }
-    return QWidget::focusNextPrevChild(next);
 }
 
 } // namespace reedwise

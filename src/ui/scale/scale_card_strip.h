@@ -17,8 +17,8 @@ namespace reedwise {
 
 // The cards of the scale panel, painted by one widget. Each card is announced as its own
 // button (with the note, its degree and role) that plays the note when pressed. A card
-// plays when a tap is released on it, or with Space or Enter while it has the keyboard focus;
-// Tab and the arrow keys move the focus from card to card.
+// plays when a tap is released on it, or with Space or Enter while it has the keyboard focus.
+// The strip is one Tab stop; the arrow keys, Home and End move the focus from card to card.
 class ScaleCardStrip : public QWidget {
     Q_OBJECT
 public:
@@ -63,10 +63,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     void setFocusedCard(int index);
+    void announceFocusedCard();
     void dropAccessibleFrom(int count);
 
     std::function<void(Pitch)> m_play;

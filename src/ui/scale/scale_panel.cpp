@@ -1,5 +1,6 @@
 #include "ui/scale/scale_panel.h"
 
+#include "l10n/app_strings.h"
 #include "presentation/diagram_input.h"
 #include "ui/kit/note_label.h"
 #include "ui/scale/scale_card_strip.h"
@@ -59,6 +60,11 @@ void ScalePanel::setInput(ScalePanelInput input) {
 }
 
 void ScalePanel::showInput() {
+    // Named, so that a screen reader entering the strip says more than "panel".
+    const QString stripName = uiText(m_input.locale, QT_TRANSLATE_NOOP("Reedwise", "Scale notes"));
+    if (m_cards->accessibleName() != stripName) {
+        m_cards->setAccessibleName(stripName);
+    }
     for (ScalePlayButton* button : {m_descending, m_ascending}) {
         const bool running = m_input.scaleDirection == button->direction();
         button->setRunning(running,

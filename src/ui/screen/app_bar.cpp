@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -17,6 +18,15 @@ namespace reedwise {
 namespace {
 
 const QColor barInk = QColor::fromRgba(palette::ink);
+
+// The button's name, with its keys in the tooltip and as its accessible description.
+void showKeys(QToolButton* button, const QLocale& locale, const QKeySequence& keys) {
+    const QString shown = keys.toString(QKeySequence::NativeText);
+    button->setToolTip(button->accessibleName() + QStringLiteral(" (") + shown +
+                       QStringLiteral(")"));
+    button->setAccessibleDescription(
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Shortcut: %1")).arg(shown));
+}
 
 } // namespace
 
@@ -51,6 +61,24 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
 
     m_tab = iconButton("open-tab", m_actions.openTab);
     m_tab->setIcon(appBarIcon(AppBarIcon::harmonicaTab, barInk));
+
+    m_bendometerShortcut = new QShortcut(bendometerKeys(), this);
+    m_bendometerShortcut->setContext(Qt::WindowShortcut);
+    connect(m_bendometerShortcut, &QShortcut::activated, this, [this] {
+        if (m_actions.switchSection) {
+            m_actions.switchSection();
+        }
+    });
+    m_soundShortcut = new QShortcut(soundKeys(), this);
+    m_soundShortcut->setContext(Qt::WindowShortcut);
+    connect(m_soundShortcut, &QShortcut::activated, m_sound, &QToolButton::toggle);
+    m_tabShortcut = new QShortcut(tabKeys(), this);
+    m_tabShortcut->setContext(Qt::WindowShortcut);
+    connect(m_tabShortcut, &QShortcut::activated, this, [this] {
+        if (m_actions.openTab) {
+            m_actions.openTab();
+        }
+    });
 
     layout->addWidget(m_back);
     layout->addSpacing(12);
@@ -97,11 +125,12 @@ void AppBar::setInput(const AppBarInput& input) {
 
     m_back->setVisible(open);
     m_back->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Back")));
+    showKeys(m_back, locale, bendometerKeys());
 
     m_bendometer->setVisible(!open);
     m_bendometer->setEnabled(!input.loading);
     m_bendometer->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Bendometer")));
-    m_bendometer->setToolTip(m_bendometer->accessibleName());
+    showKeys(m_bendometer, locale, bendometerKeys());
 
     const bool muted = input.muted;
     m_sound->setEnabled(!input.loading);
@@ -110,17 +139,31 @@ void AppBar::setInput(const AppBarInput& input) {
     m_sound->setProperty("iconName", muted ? "speaker-off" : "speaker-on");
     m_sound->setAccessibleName(muted ? uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Unmute"))
                                      : uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Mute")));
-    m_sound->setToolTip(m_sound->accessibleName());
+    showKeys(m_sound, locale, soundKeys());
+    updateShortcuts();
 
     m_tab->setVisible(!open);
     m_tab->setEnabled(!input.loading);
     m_tab->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tab")));
-    m_tab->setToolTip(m_tab->accessibleName() + QStringLiteral(" (Ctrl+T)"));
+    showKeys(m_tab, locale, tabKeys());
 
     m_settings->setEnabled(!input.loading);
     // Named, so that a screen reader says more than "button".
     m_settings->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Settings")));
     m_settings->setToolTip(m_settings->accessibleName());
+}
+
+void AppBar::setShortcutsEnabled(bool enabled) {
+    m_shortcutsEnabled = enabled;
+    updateShortcuts();
+}
+
+void AppBar::updateShortcuts() {
+    const bool on = m_shortcutsEnabled && m_shown && !m_shown->loading;
+    m_bendometerShortcut->setEnabled(on);
+    m_soundShortcut->setEnabled(on);
+    // As its button, the tab sheet's keys rest in the Bendometer section.
+    m_tabShortcut->setEnabled(on && !m_shown->bendometerOpen);
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

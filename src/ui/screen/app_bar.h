@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLocale>
 #include <QWidget>
 
@@ -8,6 +9,8 @@
 
 class QLabel;
 class QToolButton;
+
+class QShortcut;
 
 namespace reedwise {
 
@@ -44,6 +47,12 @@ class AppBar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ruleWidth = 4;
+    // Open or close the Bendometer, and switch the sound off or on, from anywhere in the
+    // window; neither is one of Qt's standard keys.
+    static QKeySequence bendometerKeys() { return QKeySequence(Qt::CTRL | Qt::Key_L); }
+    static QKeySequence soundKeys() { return QKeySequence(Qt::CTRL | Qt::Key_M); }
+    // Open the tab sheet.
+    static QKeySequence tabKeys() { return QKeySequence(Qt::CTRL | Qt::Key_T); }
 
     // Follows the controller: new input on every changed(), buttons call its operations;
     // the settings button runs openSettings, the tab button openTab.
@@ -62,6 +71,8 @@ public:
     QToolButton* settingsButton() const { return m_settings; }
     QToolButton* tabButton() const { return m_tab; }
     QLabel* title() const { return m_title; }
+    // Off while something covers the screen (the settings sheet): its keys act on what shows.
+    void setShortcutsEnabled(bool enabled);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +81,7 @@ private:
     QToolButton* iconButton(const char* key, const std::function<void()>& action);
     // The one path of every way of working the sound toggle (mouse, keys, accessibility).
     void soundToggled(bool soundOn);
+    void updateShortcuts();
 
     AppBarActions m_actions;
     std::optional<AppBarInput> m_shown;
@@ -79,6 +91,10 @@ private:
     QToolButton* m_sound;
     QToolButton* m_settings;
     QToolButton* m_tab;
+    QShortcut* m_bendometerShortcut;
+    QShortcut* m_soundShortcut;
+    QShortcut* m_tabShortcut;
+    bool m_shortcutsEnabled = true;
 };
 
 } // namespace reedwise

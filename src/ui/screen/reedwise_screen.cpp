@@ -36,6 +36,18 @@ namespace {
 
 const QMargins bandMargins(8, 16, 8, 16);
 
+// Awaits a dialog, then gives the keyboard focus back to the control that had it when the
+// dialog opened (its opener), with the look it had.
+QCoro::Task<std::optional<double>> returningFocus(QCoro::Task<std::optional<double>> dialog,
+                                                  QPointer<QWidget> opener) {
+    const std::optional<double> value = co_await dialog;
+    if (opener && opener->isVisible() && opener->isEnabled()) {
+        opener->activateWindow();
+        opener->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    co_return value;
+}
+
 } // namespace
 
 ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguage& language,
@@ -86,15 +98,17 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
         if (!self) {
             return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
         }
-        return showBendometerA4Editor(self->m_view.get(), self->m_state->language().locale(),
-                                      current);
+        return returningFocus(
+            showBendometerA4Editor(self->m_view.get(), self->m_state->language().locale(), current),
+            QApplication::focusWidget());
     };
     dialogs.calibrate = [self](Bendometer& meter) -> QCoro::Task<std::optional<double>> {
         if (!self) {
             return []() -> QCoro::Task<std::optional<double>> { co_return std::nullopt; }();
         }
-        return showBendometerCalibration(self->m_view.get(), self->m_state->language().locale(),
-                                         meter);
+        return returningFocus(showBendometerCalibration(self->m_view.get(),
+                                                        self->m_state->language().locale(), meter),
+                              QApplication::focusWidget());
     };
     m_state->setBendometerDialogs(std::move(dialogs));
 
@@ -108,10 +122,6 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
         },
         [this](const QString& message) { m_state->notify(message); });
     addActions(m_chartActions->actions());
-    auto* openTab = new QAction(this);
-    openTab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    connect(openTab, &QAction::triggered, this, &ReedwiseScreen::showTabSheet);
-    addAction(openTab);
 
     watchWindow();
     updateViewMetrics();
@@ -249,6 +259,9 @@ void ReedwiseScreen::showSettings() {
     });
     // Under the view, so that it goes before the controller it reads.
     m_sheet = new BottomSheet(content, m_appBar->settingsButton(), m_view.get());
+    m_appBar->setShortcutsEnabled(false);
+    connect(m_sheet, &BottomSheet::closed, m_appBar,
+            [this] { m_appBar->setShortcutsEnabled(true); });
     m_sheet->open();
     m_view->setShield(m_sheet);
     // Messages show over the dimmed screen.

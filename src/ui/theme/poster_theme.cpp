@@ -2,6 +2,7 @@
 #include "presentation/palette.h"
 
 #include <QFontDatabase>
+#include <QResource>
 
 #include <algorithm>
 #include <optional>
@@ -24,6 +25,21 @@ QFont oswald(double pixelSize, QFont::Weight weight, std::optional<double> spaci
         font.setLetterSpacing(QFont::AbsoluteSpacing, *spacing);
     }
     return font;
+}
+
+// Registers a font stored uncompressed in the resources straight from the program's image: no
+// copy on the heap, and only the pages the font engine reads are brought in.
+bool addResourceFont(const char* path) {
+    const QResource resource{QString::fromLatin1(path)};
+    if (!resource.isValid()) {
+        return false;
+    }
+    const QByteArray data =
+        resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                      qsizetype(resource.size()))
+            : resource.uncompressedData();
+    return QFontDatabase::addApplicationFontFromData(data) >= 0;
 }
 
 QString colorName(QRgb rgb) {
@@ -145,20 +161,16 @@ bool loadPosterFonts() {
         bool ok = true;
         for (const char* file :
              {":/fonts/Oswald_500Medium.ttf", ":/fonts/Oswald_600SemiBold.ttf"}) {
-            ok = QFontDatabase::addApplicationFont(QLatin1String(file)) >= 0 && ok;
+            ok = addResourceFont(file) && ok;
         }
         // Roboto only where the system lacks its bold face: the shipped copy is the fallback.
         if (!QFontDatabase::styles(QStringLiteral("Roboto")).contains(QStringLiteral("Bold"))) {
-            ok =
-                QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/Roboto-Bold.ttf")) >= 0 &&
-                ok;
+            ok = addResourceFont(":/fonts/Roboto-Bold.ttf") && ok;
         }
         // The bold ♭ and ♯ beside Roboto's digits, which has neither sign.
         if (!QFontDatabase::styles(QStringLiteral("DejaVu Sans"))
                  .contains(QStringLiteral("Bold"))) {
-            ok = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/DejaVuSans-Bold.ttf")) >=
-                     0 &&
-                 ok;
+            ok = addResourceFont(":/fonts/DejaVuSans-Bold.ttf") && ok;
         }
         return ok;
     }();
