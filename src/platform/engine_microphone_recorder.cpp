@@ -26,7 +26,8 @@ EngineMicrophoneRecorder::~EngineMicrophoneRecorder() {
 }
 
 QCoro::Task<bool> EngineMicrophoneRecorder::hasPermission() {
-    // Desktop Linux has no microphone permission model, so access is granted. On macOS the
+    // The sound server lets every program of the user record, so there is no refusal to
+    // report; a missing microphone fails the stream's start, with its own message. On macOS the
     // sandbox's check plugs in here: ask AVCaptureDevice for the audio authorization status
     // (requestAccessForMediaType: when not determined) and answer with its result.
     co_return true;

@@ -9,7 +9,11 @@ namespace reedwise {
 class AudioEngine;
 
 // The microphone as a record stream on the audio engine's connection: the server delivers
-// mono signed 16-bit at the rate asked for, so a chunk only crosses to the UI thread.
+// mono signed 16-bit at the rate asked for, so a chunk only crosses to the UI thread. Of the
+// configuration it honours the encoding, the rate and the channel count; the sound server has
+// no gain, echo or noise processing on a plain record stream and no bit rate for raw samples,
+// and the engine itself follows a new input device, so the other fields of the request have
+// nothing to change here.
 class EngineMicrophoneRecorder final : public MicrophoneRecorder {
     Q_OBJECT
 public:

@@ -104,6 +104,46 @@ private slots:
         QVERIFY2(bottom >= 16 && bottom <= 17, qPrintable(QString::number(bottom)));
     }
 
+    void keptGlyphsDrawWhatTheTextDraws_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QRectF>("space");
+        QTest::newRow("plain, scale 1") << QStringLiteral("E") << QRectF(0, 0, 40, 20);
+        QTest::newRow("accidental, shrunk") << QStringLiteral("F#4") << QRectF(0.5, 1.25, 23, 13);
+        QTest::newRow("flat, grown") << QStringLiteral("B\u266d") << QRectF(2, 0, 90, 47.5);
+        QTest::newRow("bend label") << QStringLiteral("-1\u00bd") << QRectF(0, 0, 61, 29);
+        // Boxes at fractional places: the glyphs land between pixels.
+        for (int i = 1; i <= 6; ++i) {
+            QTest::addRow("offset %d", i)
+                << QStringLiteral("C#5")
+                << QRectF(i * 0.37, i * 0.61, 30 + i * 0.53, 18 + i * 0.29);
+        }
+    }
+
+    // A label shaped once and kept draws the same pixels as the text drawn afresh.
+    void keptGlyphsDrawWhatTheTextDraws() {
+        QFETCH(QString, text);
+        QFETCH(QRectF, space);
+        const QSizeF box = noteLabelSize({text});
+        const QSize imageSize(100, 50);
+        drawn(imageSize, space, text, box); // shapes it once
+        const QImage kept = drawn(imageSize, space, text, box);
+        QImage fresh(imageSize, QImage::Format_ARGB32);
+        fresh.fill(Qt::transparent);
+        QPainter painter(&fresh);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal scale = std::min(space.width() / box.width(), space.height() / box.height());
+        painter.translate(space.center().x() - box.width() * scale / 2,
+                          space.center().y() - box.height() * scale / 2);
+        painter.scale(scale, scale);
+        painter.setFont(noteLabelStyle());
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF((box.width() - noteLabelWidth(text)) / 2,
+                                 (noteLabelCapHeight + box.height()) / 2),
+                         text);
+        painter.end();
+        QCOMPARE(kept, fresh);
+    }
+
     void boxScalesUniformlyToFitAndCentres() {
         const QSizeF box = noteLabelSize({QStringLiteral("E")});
         // Twice as tall and far wider: the height limits the scale to 2, centred horizontally.

@@ -14,8 +14,12 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QStyleHints>
 #include <QTest>
+
+#include <utility>
 
 using namespace reedwise;
 using namespace reedwise::test;
@@ -115,6 +119,57 @@ int inkColumns(const QImage& image, const QRect& key, QRgb fill) {
     }
     return columns;
 }
+
+// The largest difference of one colour channel between two images of one size.
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest =
+                std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return largest;
+}
+
+// The keyboard's own paint events as they reach the window, replayed onto one image: each
+// region is cleared, as the window's background would be, and painted again.
+struct ScreenReplay : QObject {
+    PianoKeyboard* keyboard;
+    QImage screen;
+    QList<QRegion> regions;
+
+    explicit ScreenReplay(PianoKeyboard* k)
+        : keyboard(k)
+        , screen(k->size(), QImage::Format_ARGB32) {
+        screen.fill(Qt::transparent);
+        keyboard->render(&screen);
+        keyboard->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions << static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    const QImage& replayed() {
+        keyboard->removeEventFilter(this);
+        for (const QRegion& region : std::exchange(regions, {})) {
+            QPainter painter(&screen);
+            painter.setClipRegion(region);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.fillRect(screen.rect(), Qt::transparent);
+            painter.end();
+            // render() puts the region's corner at the offset given.
+            keyboard->render(&screen, region.boundingRect().topLeft(), region);
+        }
+        keyboard->installEventFilter(this);
+        return screen;
+    }
+};
 
 // The keyboard bound to a loaded controller with fakes behind it.
 struct ControllerFixture {
@@ -276,6 +331,52 @@ private slots:
         input.highlightedMidi = 61;
         f.keyboard->setInput(input);
         QTRY_COMPARE_WITH_TIMEOUT(f.render().pixel(30, 20), lit, wait);
+    }
+
+    void litKeyRepaintsLeaveTheFreshPaint_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("white to white") << 660 << 64 << 67;
+        // Keys of a fractional width: edges and outlines fall between pixels.
+        QTest::newRow("uneven keys, white to black") << 653 << 64 << 66;
+        QTest::newRow("uneven keys, black to white") << 653 << 70 << 72;
+        QTest::newRow("uneven keys, lit to none") << 653 << 76 << -1;
+    }
+
+    // What the window shows after the lit key moves and its colour settles is what a keyboard
+    // painted fresh with the new input shows.
+    void litKeyRepaintsLeaveTheFreshPaint() {
+        QFETCH(int, width);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        PianoInput input = inputOf(60, 96);
+        input.highlightedMidi = from;
+        Fixture f(input);
+        f.keyboard->setGeometry(0, 0, width, 80);
+        f.window.resize(width, 80);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QCoreApplication::processEvents();
+        ScreenReplay replay(f.keyboard);
+        input.highlightedMidi = to >= 0 ? std::optional<int>(to) : std::nullopt;
+        f.keyboard->setInput(input);
+
+        Fixture fresh(input);
+        fresh.keyboard->setGeometry(0, 0, width, 80);
+        const QImage expected = fresh.render();
+        QTRY_VERIFY_WITH_TIMEOUT(replay.replayed() == expected, wait);
+        // The keys the screen copies from what it painted before stay within rounding of
+        // keys painted directly, as the printed chart paints them.
+        QImage direct(expected.size(), QImage::Format_ARGB32);
+        direct.fill(fresh.keyboard->palette().window().color());
+        QPainter painter(&direct);
+        QList<PianoKeyLook> keys;
+        for (int i = 0; i < fresh.keyboard->keyCount(); ++i) {
+            keys << fresh.keyboard->key(i);
+        }
+        PianoKeyboard::paintKeys(painter, QRectF(fresh.keyboard->rect()), keys, {}, 1.0);
+        painter.end();
+        QVERIFY(largestChannelDifference(direct, expected) <= 2);
     }
 
     void pointerPlaysAtPressSustainsOnHoldAndReleases() {

@@ -79,6 +79,50 @@ int snap(double value) {
     return int(std::lround(value));
 }
 
+// The indicator row: the note at the left, the deviation column at the right in 2 : 5 with a
+// 12-pixel gap, that column centred in the row's height.
+struct IndicatorRow {
+    double height = 0;
+    double leftWidth = 0;
+    double rightLeft = 0;
+    double rightWidth = 0;
+    double columnTop = 0;
+};
+
+IndicatorRow indicatorRow(double w, double s) {
+    IndicatorRow row;
+    row.height = indicatorHeight * s;
+    row.leftWidth = std::max(0.0, (w - BendometerPanel::rowGap) * 2.0 / 7.0);
+    row.rightLeft = row.leftWidth + BendometerPanel::rowGap;
+    row.rightWidth = std::max(0.0, w - row.rightLeft);
+    const double columnHeight =
+        deviationHeight * s + AccuracyScale::scaleHeight + scaleLabelHeight * s + detailHeight * s;
+    row.columnTop = std::max(0.0, (row.height - columnHeight) / 2);
+    return row;
+}
+
+// The deviation line's two parts share one shrink factor.
+void placeDeviationLine(FittedLabel* percent, FittedLabel* status, const IndicatorRow& row,
+                        double s, double w) {
+    const double rightLeft = row.rightLeft;
+    const double rightWidth = row.rightWidth;
+    const double y = row.columnTop;
+    const double lineHeight = deviationHeight * s;
+    const double percentWidth = percent->naturalWidth();
+    const double statusWidth = status->text().isEmpty() ? 0 : status->naturalWidth();
+    const double lineWidth =
+        percentWidth + (statusWidth > 0 ? BendometerPanel::deviationGap + statusWidth : 0);
+    const double shrink = lineWidth > rightWidth && lineWidth > 0 ? rightWidth / lineWidth : 1.0;
+    percent->setGeometry(snap(rightLeft), snap(y), int(std::ceil(percentWidth * shrink)),
+                         snap(lineHeight));
+    const int statusLeft =
+        snap(rightLeft + (percentWidth + BendometerPanel::deviationGap) * shrink);
+    status->setGeometry(
+        statusLeft, snap(y),
+        std::clamp(int(std::ceil(statusWidth * shrink)), 0, std::max(0, int(w) - statusLeft)),
+        snap(lineHeight));
+}
+
 } // namespace
 
 BendometerPanel::BendometerPanel(BendometerPanelInput input, BendometerPanelActions actions,
@@ -148,10 +192,16 @@ void BendometerPanel::setInput(BendometerPanelInput input) {
         input.error != m_input.error || input.textScale != m_input.textScale ||
         input.locale != m_input.locale || input.a4Frequency != m_input.a4Frequency;
     m_input = std::move(input);
-    refresh();
-    if (heightMayChange) {
-        updateGeometry();
+    if (!heightMayChange) {
+        // A reading: only the indicator row's texts, colours and needle change.
+        showReading();
+        const double s = m_input.clampedTextScale();
+        placeDeviationLine(m_percent, m_status, indicatorRow(std::max(width(), 0), s), s,
+                           std::max(width(), 0));
+        return;
     }
+    refresh();
+    updateGeometry();
 }
 
 void BendometerPanel::applyFonts() {
@@ -173,30 +223,34 @@ void BendometerPanel::applyFonts() {
     m_error->setFont(panelFont(13 * s, QFont::Normal));
 }
 
-void BendometerPanel::refresh() {
-    applyFonts();
+void BendometerPanel::showReading() {
     const QLocale& locale = m_input.locale;
     const std::optional<double> cents = m_input.cents();
     const QColor color = pitchAccuracyColor(cents);
-
     m_note->setText(m_input.reading && !m_input.noteName.isEmpty() ? m_input.noteName
                                                                    : QStringLiteral("—"));
     m_note->setTextColor(color);
-    setDescription(m_note, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Note")));
     m_percent->setText(formatPercent(m_input.percent()));
     m_percent->setTextColor(color);
-    setDescription(m_percent, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Deviation")));
     m_status->setText(
         pitchStatusWord(locale, cents, m_input.referencePlaying, m_input.noteOnDiagram));
     m_status->setTextColor(color);
-    setDescription(m_status, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy")));
     m_scale->setReading(cents, color);
-    setName(m_scale, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy scale")));
-    m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+50 ct")));
     m_detail->setText(formatDetail(
         locale,
         m_input.reading ? std::optional<double>(m_input.reading->frequency()) : std::nullopt,
         cents));
+}
+
+void BendometerPanel::refresh() {
+    applyFonts();
+    const QLocale& locale = m_input.locale;
+    showReading();
+    setDescription(m_note, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Note")));
+    setDescription(m_percent, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Deviation")));
+    setDescription(m_status, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy")));
+    setName(m_scale, reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Accuracy scale")));
+    m_scalePlus->setText(reedwise::uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "+50 ct")));
 
     m_a4Button->setText(a4ButtonLabel(locale, m_input.a4Frequency));
     m_calibrateButton->setText(
@@ -205,7 +259,6 @@ void BendometerPanel::refresh() {
         m_input.error.isEmpty() ? QString() : reedwise::uiText(locale, m_input.error);
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
-    // The deviation line shares one shrink factor between its two parts.
     arrange(width(), true);
 }
 
@@ -213,14 +266,11 @@ int BendometerPanel::arrange(int width, bool apply) const {
     const double s = m_input.clampedTextScale();
     const double w = std::max(width, 0);
 
-    // Indicator row: 2 : 5 with a 12-pixel gap.
-    const double rowHeight = indicatorHeight * s;
-    const double leftWidth = std::max(0.0, (w - rowGap) * 2.0 / 7.0);
-    const double rightLeft = leftWidth + rowGap;
-    const double rightWidth = std::max(0.0, w - rightLeft);
-    const double columnHeight =
-        deviationHeight * s + AccuracyScale::scaleHeight + scaleLabelHeight * s + detailHeight * s;
-    double y = std::max(0.0, (rowHeight - columnHeight) / 2);
+    const IndicatorRow row = indicatorRow(w, s);
+    const double rowHeight = row.height;
+    const double rightLeft = row.rightLeft;
+    const double rightWidth = row.rightWidth;
+    double y = row.columnTop;
 
     // Buttons: spread to both ends, stacked when they do not fit side by side.
     const QSize a4Size = m_a4Button->sizeHint();
@@ -239,20 +289,10 @@ int BendometerPanel::arrange(int width, bool apply) const {
         return snap(height);
     }
 
-    m_note->setGeometry(0, 0, snap(leftWidth), snap(rowHeight));
+    m_note->setGeometry(0, 0, snap(row.leftWidth), snap(rowHeight));
 
     const double lineHeight = deviationHeight * s;
-    const double percentWidth = m_percent->naturalWidth();
-    const double statusWidth = m_status->text().isEmpty() ? 0 : m_status->naturalWidth();
-    const double lineWidth = percentWidth + (statusWidth > 0 ? deviationGap + statusWidth : 0);
-    const double shrink = lineWidth > rightWidth && lineWidth > 0 ? rightWidth / lineWidth : 1.0;
-    m_percent->setGeometry(snap(rightLeft), snap(y), int(std::ceil(percentWidth * shrink)),
-                           snap(lineHeight));
-    const int statusLeft = snap(rightLeft + (percentWidth + deviationGap) * shrink);
-    m_status->setGeometry(
-        statusLeft, snap(y),
-        std::clamp(int(std::ceil(statusWidth * shrink)), 0, std::max(0, int(w) - statusLeft)),
-        snap(lineHeight));
+    placeDeviationLine(m_percent, m_status, row, s, w);
     y += lineHeight;
     m_scale->setGeometry(snap(rightLeft), snap(y), snap(rightWidth), AccuracyScale::scaleHeight);
     y += AccuracyScale::scaleHeight;

@@ -55,6 +55,8 @@ private:
     // Places every child for the width and answers the panel's height.
     int arrange(int width, bool apply) const;
     void refresh();
+    // The parts a reading changes: the indicator row's texts and colours, and the needle.
+    void showReading();
     void applyFonts();
 
     BendometerPanelInput m_input;

@@ -16,6 +16,8 @@ FittedLabel::FittedLabel(const QString& key, QWidget* parent)
 
 void FittedLabel::setTextFont(const QFont& font) {
     m_font = font;
+    m_textHeight = QFontMetricsF(m_font).height();
+    m_measuredText.reset();
     update();
 }
 
@@ -32,13 +34,17 @@ void FittedLabel::setTextAlignment(Qt::Alignment alignment) {
 }
 
 double FittedLabel::naturalWidth() const {
-    return QFontMetricsF(m_font).horizontalAdvance(text());
+    // Measured once per text: the panel asks on every reading, and so does each paint.
+    if (m_measuredText != text()) {
+        m_measuredText = text();
+        m_naturalWidth = QFontMetricsF(m_font).horizontalAdvance(text());
+    }
+    return m_naturalWidth;
 }
 
 double FittedLabel::fitScale() const {
-    const QFontMetricsF metrics(m_font);
-    const double textWidth = metrics.horizontalAdvance(text());
-    const double textHeight = metrics.height();
+    const double textWidth = naturalWidth();
+    const double textHeight = m_textHeight;
     double scale = 1.0;
     if (textWidth > width() && textWidth > 0) {
         scale = std::min(scale, width() / textWidth);

@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
+
+#include <optional>
 
 namespace reedwise {
 
@@ -27,6 +30,9 @@ protected:
 
 private:
     QFont m_font;
+    double m_textHeight = QFontMetricsF(m_font).height();
+    mutable std::optional<QString> m_measuredText;
+    mutable double m_naturalWidth = 0;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -275,4 +275,27 @@ void followModel(ReedwiseScreenState& state, QObject* receiver, Show show) {
     QObject::connect(&state, &ReedwiseScreenState::meterUpdated, receiver, shown);
 }
 
+// The controller's note operations for a panel's buttons, which may outlive it: each does
+// nothing once the controller has gone. play sounds a note, short or held; release stops it.
+struct NoteSounds {
+    std::function<void(Pitch, bool sustain)> play;
+    std::function<void()> release;
+};
+
+inline NoteSounds noteSounds(ReedwiseScreenState& state) {
+    QPointer<ReedwiseScreenState> target(&state);
+    return {.play =
+                [target](Pitch pitch, bool sustain) {
+                    if (target) {
+                        target->playNote(pitch, sustain);
+                    }
+                },
+            .release =
+                [target] {
+                    if (target) {
+                        target->stop();
+                    }
+                }};
+}
+
 } // namespace reedwise

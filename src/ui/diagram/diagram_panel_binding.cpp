@@ -11,24 +11,10 @@ namespace reedwise {
 namespace {
 
 NoteCell::Actions actionsFor(ReedwiseScreenState& state) {
-    QPointer<ReedwiseScreenState> target(&state);
-    NoteCell::Actions actions;
-    actions.play = [target](Pitch pitch) {
-        if (target) {
-            target->playNote(pitch);
-        }
-    };
-    actions.sustain = [target](Pitch pitch) {
-        if (target) {
-            target->playNote(pitch, true);
-        }
-    };
-    actions.release = [target] {
-        if (target) {
-            target->stop();
-        }
-    };
-    return actions;
+    const NoteSounds sounds = noteSounds(state);
+    return {.play = [play = sounds.play](Pitch pitch) { play(pitch, false); },
+            .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
+            .release = sounds.release};
 }
 
 } // namespace

@@ -41,8 +41,12 @@ NoteCell::NoteCell(const HarpCell& cell, Actions actions, QWidget* parent)
 
     m_fillAnimation.setDuration(fillAnimationMs);
     connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        m_shownFill = v.value<QColor>();
-        update(surfaceRect());
+        const QColor shown = v.value<QColor>();
+        // The first step shows the colour already on screen.
+        if (shown != m_shownFill) {
+            m_shownFill = shown;
+            update(surfaceRect());
+        }
     });
 }
 
@@ -89,7 +93,10 @@ void NoteCell::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    paintSurface(painter, QRectF(surface), m_shownFill);
+    // The face over it repaints on every change of the lit note; the fill mostly stays.
+    m_surfaceCopy.draw(painter, surface, m_shownFill, [this, &surface](QPainter& p) {
+        paintSurface(p, QRectF(QPointF(0, 0), QSizeF(surface.size())), m_shownFill);
+    });
 }
 
 QRectF NoteCell::surfaceOf(const QRectF& box) {

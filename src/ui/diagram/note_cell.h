@@ -2,6 +2,7 @@
 
 #include "music/theory.h"
 #include "ui/diagram/note_cell_look.h"
+#include "ui/kit/painted_copy.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -57,6 +58,7 @@ private:
     Actions m_actions;
     NoteCellLook m_look;
     QColor m_shownFill;
+    PaintedCopy m_surfaceCopy;
     QVariantAnimation m_fillAnimation;
     NoteCellFace* m_face;
     NoteButton* m_button;

@@ -26,17 +26,20 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
     }
     const bool borderChanged =
         border.has_value() != m_border.has_value() || (border && border->shouldRepaint(*m_border));
-    if (look == m_look && !borderChanged) {
-        return;
-    }
+    // The fill is the cell's: the face paints only the outline, the label and the ring.
+    const bool repaint = borderChanged || look.outlineColor() != m_look.outlineColor() ||
+                         look.label != m_look.label || look.labelSize != m_look.labelSize ||
+                         look.labelColor() != m_look.labelColor();
     m_look = look;
     m_border = border;
-    update();
+    if (repaint) {
+        update();
+    }
 }
 
 void NoteCellFace::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr);
+    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr, &m_outlineCopy);
     // Over everything else: the face covers its button.
     const auto* button = qobject_cast<const NoteButton*>(parentWidget());
     if (button && button->showsFocusRing()) {
@@ -45,17 +48,30 @@ void NoteCellFace::paintEvent(QPaintEvent*) {
 }
 
 void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
-                             const DashedNoteBorder* border) {
+                             const DashedNoteBorder* border, PaintedCopy* outlineCopy) {
     painter.save();
     const QColor outline = look.outlineColor();
     if (outline.alpha() > 0) {
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(outline, outlineWidth);
+        const QPen pen(outline, outlineWidth);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
-        const qreal half = outlineWidth / 2;
-        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), cornerRadius - half,
-                                cornerRadius - half);
+        const auto paintOutline = [](QPainter& p, const QRectF& r) {
+            const qreal half = outlineWidth / 2;
+            p.drawRoundedRect(r.adjusted(half, half, -half, -half), cornerRadius - half,
+                              cornerRadius - half);
+        };
+        if (outlineCopy) {
+            const QRect area = box.toRect();
+            outlineCopy->draw(painter, area, outline, [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                paintOutline(p, QRectF(QPointF(0, 0), QSizeF(area.size())));
+            });
+        } else {
+            paintOutline(painter, box);
+        }
     }
     // The outline is part of the box even where it is transparent, so labels keep one size.
     const qreal inset = outlineWidth + innerSpace;

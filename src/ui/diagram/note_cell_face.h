@@ -2,6 +2,7 @@
 
 #include "ui/diagram/note_cell_look.h"
 #include "ui/kit/note_border.h"
+#include "ui/kit/painted_copy.h"
 
 #include <QWidget>
 
@@ -23,9 +24,10 @@ public:
     // The dashed painter of a bend cell; none on other cells.
     const std::optional<DashedNoteBorder>& border() const { return m_border; }
 
-    // Paints a face into box: the screen's cells and the printed chart share it.
+    // Paints a face into box: the screen's cells and the printed chart share it. With an
+    // outline copy, the outline comes from it (box then lies on whole pixels).
     static void paintFace(QPainter& painter, const QRectF& box, const NoteCellLook& look,
-                          const DashedNoteBorder* border);
+                          const DashedNoteBorder* border, PaintedCopy* outlineCopy = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +35,7 @@ protected:
 private:
     NoteCellLook m_look;
     std::optional<DashedNoteBorder> m_border;
+    PaintedCopy m_outlineCopy;
 };
 
 } // namespace reedwise

@@ -1,5 +1,7 @@
 #include "ui/kit/note_label.h"
 
+#include "ui/kit/shaped_text.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -25,6 +27,24 @@ QHash<QString, qreal>& widthCache() {
     }();
     Q_UNUSED(connected);
     return cache;
+}
+
+// The diagram repaints the same few dozen labels whenever the lit note moves.
+const ShapedText& shapedLabel(const QString& text) {
+    static QHash<QString, ShapedText> cache;
+    static const bool connected = [] {
+        if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app,
+                             [] { cache.clear(); });
+        }
+        return true;
+    }();
+    Q_UNUSED(connected);
+    const auto it = cache.constFind(text);
+    if (it != cache.cend()) {
+        return *it;
+    }
+    return *cache.insert(text, shapeText(text, noteLabelStyle()));
 }
 
 qreal layoutWidth(const QString& text, Qt::LayoutDirection direction) {
@@ -92,10 +112,9 @@ void fittedNoteLabel(QPainter& painter, const QRectF& space, const QString& text
     painter.save();
     painter.translate(origin);
     painter.scale(scale, scale);
-    painter.setFont(noteLabelStyle());
     painter.setPen(color);
     const qreal x = (size.width() - noteLabelWidth(text)) / 2;
-    painter.drawText(QPointF(x, (noteLabelCapHeight + size.height()) / 2), text);
+    shapedLabel(text).draw(painter, QPointF(x, (noteLabelCapHeight + size.height()) / 2));
     painter.restore();
 }
 

@@ -5,6 +5,7 @@
 
 #include "presentation/palette.h"
 #include "ui/kit/note_button.h"
+#include "ui/kit/painted_copy.h"
 #include "ui/piano/piano_key_accessible.h"
 #include "ui/piano/piano_keyboard_accessible.h"
 
@@ -42,6 +43,38 @@ const QFontMetricsF& labelMetrics() {
     return metrics;
 }
 
+// Where a key's label stands: shrunk (never enlarged) to the key's width, its baseline above
+// the rounded corners; a factor of 0 shows nothing.
+struct LabelPlace {
+    double factor = 0;
+    QPointF baseline; // the centre of the baseline
+    // The pixels the glyphs may touch: a glyph may reach a little beyond its advance and line.
+    QRect area;
+};
+
+LabelPlace labelPlace(const QRectF& r, double advance, double scale) {
+    const QFontMetricsF& metrics = labelMetrics();
+    const double room = std::max(0.0, r.width() - 2 * labelSide);
+    LabelPlace place;
+    place.factor = scale;
+    if (advance * place.factor > room) {
+        place.factor = advance > 0 ? room / advance : 0;
+    }
+    if (place.factor <= 0) {
+        place.factor = 0;
+        return place;
+    }
+    const double factor = place.factor;
+    place.baseline = QPointF(r.center().x(), r.bottom() - labelBelow - metrics.descent() * factor);
+    constexpr double reach = 2;
+    place.area = QRectF(place.baseline.x() - advance * factor / 2,
+                        place.baseline.y() - metrics.ascent() * factor, advance * factor,
+                        metrics.height() * factor)
+                     .adjusted(-reach, -reach, reach, reach)
+                     .toAlignedRect();
+    return place;
+}
+
 // Square at the top, rounded at the bottom.
 QPainterPath keyShape(const QRectF& r) {
     const double radius = std::min({bottomRadius, r.width() / 2, r.height() / 2});
@@ -55,6 +88,17 @@ QPainterPath keyShape(const QRectF& r) {
     path.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), 270, -90);
     path.closeSubpath();
     return path;
+}
+
+// Fill, press shade and outline: the part of a key that costs the most to paint.
+void paintKeyBody(QPainter& painter, const QRectF& r, const QColor& fill, bool pressed,
+                  const QPen& outline) {
+    const QPainterPath shape = keyShape(r);
+    painter.fillPath(shape, fill);
+    if (pressed) {
+        painter.fillPath(shape, QColor::fromRgba(palette::pressOverlay));
+    }
+    painter.strokePath(shape, outline);
 }
 
 QColor mixed(const QColor& from, const QColor& to, double t) {
@@ -112,8 +156,12 @@ PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
         const double t = v.toDouble();
         for (int i = 0; i < m_keys.size(); ++i) {
             if (m_fromFills[i] != m_keys[i].fill) {
-                m_shownFills[i] = mixed(m_fromFills[i], m_keys[i].fill, t);
-                update(keyRect(i).toAlignedRect());
+                const QColor shown = mixed(m_fromFills[i], m_keys[i].fill, t);
+                // The first step shows the colour already on screen.
+                if (shown != m_shownFills[i]) {
+                    m_shownFills[i] = shown;
+                    update(keyRect(i).toAlignedRect());
+                }
             }
         }
     });
@@ -180,7 +228,11 @@ void PianoKeyboard::setInput(PianoInput input) {
         if (was.fill != now.fill) {
             fillChanged = true;
         }
-        update(keyRect(i).toAlignedRect());
+        // A new fill is shown by the animation's steps; the label changes at once, and alone.
+        if (was.label != now.label || was.text != now.text) {
+            update(labelArea(i, was.label));
+            update(labelArea(i, now.label));
+        }
         if (was.accessibleLabel != now.accessibleLabel && i < m_keyIds.size() &&
             QAccessible::isActive()) {
             QAccessibleEvent event(keyInterface(i), QAccessible::NameChanged);
@@ -197,6 +249,25 @@ void PianoKeyboard::setInput(PianoInput input) {
     if (scaleChanged) {
         update();
     }
+}
+
+void PianoKeyboard::measureLabel(KeyBody& body, const QString& label) {
+    if (body.label != label) {
+        body.label = label;
+        body.advance = labelMetrics().horizontalAdvance(label);
+    }
+}
+
+QRect PianoKeyboard::labelArea(int index, const QString& label) {
+    if (label.isEmpty()) {
+        return {};
+    }
+    if (m_bodies.size() != m_keys.size()) {
+        m_bodies.resize(m_keys.size());
+    }
+    KeyBody& body = m_bodies[index];
+    measureLabel(body, label);
+    return labelPlace(keyRect(index), body.advance, scaleOf(m_input.textScale)).area;
 }
 
 void PianoKeyboard::rebuildGeometry() {
@@ -254,8 +325,14 @@ QSize PianoKeyboard::minimumSizeHint() const {
 
 void PianoKeyboard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintKeys(painter, QRectF(rect()), m_keys, m_shownFills, m_input.textScale,
-              m_pressShown ? m_pressedKey : -1, event->region());
+    // One rectangle at a time: the painter copies a key's pixels fastest under a plain
+    // rectangular clip.
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        paintKeys(painter, QRectF(rect()), m_keys, m_shownFills, m_input.textScale,
+                  m_pressShown ? m_pressedKey : -1, QRegion(part), &m_bodies);
+    }
+    painter.setClipping(false);
     if (hasFocus() && m_focusRing.visible()) {
         paintFocusRing(painter, keyRect(m_focusedKey));
     }
@@ -264,12 +341,22 @@ void PianoKeyboard::paintEvent(QPaintEvent* event) {
 void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                               const QList<QColor>& fills, double textScale, int pressedKey,
                               const QRegion& dirty) {
+    paintKeys(painter, box, keys, fills, textScale, pressedKey, dirty, nullptr);
+}
+
+void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
+                              const QList<QColor>& fills, double textScale, int pressedKey,
+                              const QRegion& dirty, QList<KeyBody>* bodies) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());
     const QFontMetricsF& metrics = labelMetrics();
     const double scale = scaleOf(textScale);
     const QPen outline(QColor::fromRgba(palette::hairline), outlineWidth);
+    const int ratio = bodies ? wholePixelRatio(painter) : 0;
+    if (bodies) {
+        bodies->resize(keys.size());
+    }
     QList<int> keySlots;
     int whiteCount = 0;
     for (const PianoKeyLook& key : keys) {
@@ -289,35 +376,58 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
                                                           .toAlignedRect())) {
                 continue;
             }
-            const QPainterPath shape = keyShape(r);
-            painter.fillPath(shape, i < fills.size() ? fills[i] : key.fill);
-            if (i == pressedKey) {
-                painter.fillPath(shape, QColor::fromRgba(palette::pressOverlay));
+            const QColor fill = i < fills.size() ? fills[i] : key.fill;
+            if (ratio > 0) {
+                KeyBody& body = (*bodies)[i];
+                if (body.image.isNull() || body.geometry != r || body.fill != fill ||
+                    body.pressed != (i == pressedKey) || body.ratio != ratio) {
+                    paintBody(body, r, fill, i == pressedKey, outline, ratio);
+                }
+                painter.drawImage(body.at, body.image);
+            } else {
+                paintKeyBody(painter, r, fill, i == pressedKey, outline);
             }
-            painter.strokePath(shape, outline);
             if (key.label.isEmpty()) {
                 continue;
             }
-            // One piece of text, shrunk (never enlarged) to the key's width.
-            const double advance = metrics.horizontalAdvance(key.label);
-            const double room = std::max(0.0, r.width() - 2 * labelSide);
-            double factor = scale;
-            if (advance * factor > room) {
-                factor = advance > 0 ? room / advance : 0;
+            KeyBody* body = bodies ? &(*bodies)[i] : nullptr;
+            if (body) {
+                measureLabel(*body, key.label);
             }
-            if (factor <= 0) {
+            const double advance = body ? body->advance : metrics.horizontalAdvance(key.label);
+            const LabelPlace place = labelPlace(r, advance, scale);
+            // A label wholly outside the dirty region would change no pixel.
+            if (place.factor <= 0 || (!dirty.isEmpty() && !dirty.intersects(place.area))) {
                 continue;
             }
             // Fitted into the key's width and above its rounded corners: no clip needed.
             painter.save();
-            painter.translate(r.center().x(), r.bottom() - labelBelow - metrics.descent() * factor);
-            painter.scale(factor, factor);
+            painter.translate(place.baseline);
+            painter.scale(place.factor, place.factor);
             painter.setPen(key.text);
             painter.drawText(QPointF(-advance / 2, 0), key.label);
             painter.restore();
         }
     }
     painter.restore();
+}
+
+void PianoKeyboard::paintBody(KeyBody& body, const QRectF& geometry, const QColor& fill,
+                              bool pressed, const QPen& outline, int ratio) {
+    body.geometry = geometry;
+    body.fill = fill;
+    body.pressed = pressed;
+    body.ratio = ratio;
+    // Wide enough for the outline and its antialiased edge.
+    const QRect area = geometry.adjusted(-1, -1, 1, 1).toAlignedRect();
+    body.at = area.topLeft();
+    body.image = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    body.image.setDevicePixelRatio(ratio);
+    body.image.fill(Qt::transparent);
+    QPainter painter(&body.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-QPointF(body.at));
+    paintKeyBody(painter, geometry, fill, pressed, outline);
 }
 
 std::optional<Pitch> PianoKeyboard::pressedPitch() const {

@@ -5,6 +5,7 @@
 #include "ui/kit/note_press.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QList>
 #include <QRegion>
 #include <QVariantAnimation>
@@ -84,6 +85,30 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // A key's fill, press shade and outline as painted once, copied on later repaints until
+    // one of them changes; the label is drawn over it each time, as on a fresh paint, with
+    // its measured width kept.
+    struct KeyBody {
+        QImage image;
+        QPoint at;
+        QRectF geometry;
+        QColor fill;
+        bool pressed = false;
+        int ratio = 0;
+        QString label;
+        double advance = 0;
+    };
+
+    // As the public one; with bodies, the keys' bodies come from and go to that cache
+    // wherever the painter allows an exact copy.
+    static void paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
+                          const QList<QColor>& fills, double textScale, int pressedKey,
+                          const QRegion& dirty, QList<KeyBody>* bodies);
+    static void paintBody(KeyBody& body, const QRectF& geometry, const QColor& fill, bool pressed,
+                          const QPen& outline, int ratio);
+    static void measureLabel(KeyBody& body, const QString& label);
+    // The pixels a key's label may touch, for a label it shows or showed.
+    QRect labelArea(int index, const QString& label);
     void rebuildGeometry();
     void releaseKeyInterfaces();
     void moveFocus(int index);
@@ -100,6 +125,7 @@ private:
     QList<int> m_slots;
     QList<QColor> m_shownFills;
     QList<QColor> m_fromFills;
+    QList<KeyBody> m_bodies;
     QVariantAnimation m_fillAnimation;
     QList<QAccessible::Id> m_keyIds;
     NotePress m_press;

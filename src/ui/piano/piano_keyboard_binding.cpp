@@ -4,31 +4,15 @@
 
 #include "ui/controller/reedwise_screen_state.h"
 
-#include <QPointer>
-
 namespace reedwise {
 
 namespace {
 
 PianoKeyboard::Actions actionsFor(ReedwiseScreenState& state) {
-    QPointer<ReedwiseScreenState> target(&state);
-    PianoKeyboard::Actions actions;
-    actions.play = [target](Pitch pitch, bool sustain) {
-        if (target) {
-            target->playNote(pitch, sustain);
-        }
-    };
-    actions.sustain = [target](Pitch pitch) {
-        if (target) {
-            target->playNote(pitch, true);
-        }
-    };
-    actions.release = [target] {
-        if (target) {
-            target->stop();
-        }
-    };
-    return actions;
+    const NoteSounds sounds = noteSounds(state);
+    return {.play = sounds.play,
+            .sustain = [play = sounds.play](Pitch pitch) { play(pitch, true); },
+            .release = sounds.release};
 }
 
 } // namespace
