@@ -264,7 +264,9 @@ AppSettings::AppSettings(const Fields& fields)
     , m_onlyScale(fields.onlyScale)
     , m_volume(fields.volume)
     , m_bendometerA4Frequency(fields.bendometerA4Frequency)
-    , m_tempo(fields.tempo) {
+    , m_tempo(fields.tempo)
+    , m_tabLabels(fields.tabLabels)
+    , m_lastTab(fields.lastTab) {
     checkRange(m_keys.harpKey(), 0, 11, "harpKey");
     checkRange(m_keys.position(), 1, 12, "position");
     checkRange(m_tuningIndex, 0, harpTunings().size() - 1, "tuningIndex");
@@ -293,6 +295,8 @@ AppSettings AppSettings::copyWith(const Changes& changes) const {
         .volume = m_volume,
         .bendometerA4Frequency = changes.bendometerA4Frequency.value_or(m_bendometerA4Frequency),
         .tempo = m_tempo,
+        .tabLabels = changes.tabLabels.value_or(m_tabLabels),
+        .lastTab = changes.lastTab.value_or(m_lastTab),
     });
 }
 
@@ -314,6 +318,12 @@ nlohmann::ordered_json AppSettings::toJson() const {
     object["volume"] = m_volume;
     object["bendometerA4Frequency"] = m_bendometerA4Frequency;
     object["tempo"] = m_tempo;
+    if (m_tabLabels) {
+        object["tabLabels"] = true;
+    }
+    if (!m_lastTab.isEmpty()) {
+        object["tab"] = m_lastTab.toStdString();
+    }
     return object;
 }
 
@@ -355,6 +365,8 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object) {
         .volume = volume,
         .bendometerA4Frequency = a4,
         .tempo = readInteger(object, "tempo", minTempo, maxTempo).value_or(defaultTempo),
+        .tabLabels = readBool(object, "tabLabels").value_or(false),
+        .lastTab = readString(object, "tab").value_or(QString()),
     });
 }
 

@@ -30,6 +30,8 @@ public:
         std::optional<bool> numbers = std::nullopt;
         std::optional<bool> onlyScale = std::nullopt;
         std::optional<double> bendometerA4Frequency = std::nullopt;
+        std::optional<bool> tabLabels = std::nullopt;
+        std::optional<QString> lastTab = std::nullopt;
     };
 
     static constexpr double defaultVolume = 0.4;
@@ -54,6 +56,10 @@ public:
         double volume = defaultVolume;
         double bendometerA4Frequency = defaultBendometerA4Frequency;
         int tempo = defaultTempo;
+        // Cells, cards and charts labelled with harmonica tab, over numbers.
+        bool tabLabels = false;
+        // The text of the tab sheet, kept across restarts.
+        QString lastTab = QString();
     };
 
     // The defaults of a fresh start.
@@ -76,11 +82,14 @@ public:
     double volume() const { return m_volume; }
     double bendometerA4Frequency() const { return m_bendometerA4Frequency; }
     int tempo() const { return m_tempo; }
+    bool tabLabels() const { return m_tabLabels; }
+    const QString& lastTab() const { return m_lastTab; }
 
     // Same validation as the constructor. volume and tempo are always carried over.
     AppSettings copyWith(const Changes& changes) const;
 
-    // The stored form: version 1, members in their fixed order.
+    // The stored form: version 1, members in their fixed order; then "tabLabels" only when on
+    // and "tab" only when not empty, so that a record without them is stored as before.
     nlohmann::ordered_json toJson() const;
     // Lenient: each missing, mistyped or out-of-range member falls back to its own default;
     // a foreign "version" gives the defaults. Never throws.
@@ -108,6 +117,8 @@ private:
     double m_volume = defaultVolume;
     double m_bendometerA4Frequency = defaultBendometerA4Frequency;
     int m_tempo = defaultTempo;
+    bool m_tabLabels = false;
+    QString m_lastTab;
 };
 
 } // namespace reedwise

@@ -1,6 +1,8 @@
 #include "ui/chart/chart_command.h"
 
 #include "l10n/app_strings.h"
+#include "presentation/tab_sheet_input.h"
+#include "presentation/tab_texts.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -15,28 +17,8 @@ namespace reedwise {
 namespace {
 
 // Sharp spellings beside the key names, so "C#" and "Db" both name pitch class 1.
-constexpr std::array<const char*, 12> sharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                    "F#", "G",  "G#", "A",  "A#", "B"};
-
-std::optional<int> keyFromName(const QString& text) {
-    const QString name = text.trimmed();
-    for (int key = 0; key < 12; ++key) {
-        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String(sharpNames[key]), Qt::CaseInsensitive) == 0) {
-            return key;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<int> positionFromText(const QString& text) {
-    bool ok = false;
-    const int position = text.trimmed().toInt(&ok);
-    if (!ok || position < 1 || position > 12) {
-        return std::nullopt;
-    }
-    return position;
-}
+constexpr std::array<const char*, 12> sharpKeyNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                       "F#", "G",  "G#", "A",  "A#", "B"};
 
 // One position, or an ascending range of them: "3", "3-5", "3..5", "3…5".
 std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
@@ -60,18 +42,40 @@ std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
     return std::pair(*position, *position);
 }
 
-QStringList tuningIds() {
-    QStringList ids;
-    for (const HarpTuning& tuning : harpTunings()) {
-        ids.append(tuning.id());
-    }
-    return ids;
-}
-
 QStringList scaleIds() {
     QStringList ids;
     for (const ScaleDefinition& scale : scaleDefinitions()) {
         ids.append(scale.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+std::optional<int> keyFromName(const QString& text) {
+    const QString name = text.trimmed();
+    for (int key = 0; key < 12; ++key) {
+        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(sharpKeyNames[key]), Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> positionFromText(const QString& text) {
+    bool ok = false;
+    const int position = text.trimmed().toInt(&ok);
+    if (!ok || position < 1 || position > 12) {
+        return std::nullopt;
+    }
+    return position;
+}
+
+QStringList tuningIds() {
+    QStringList ids;
+    for (const HarpTuning& tuning : harpTunings()) {
+        ids.append(tuning.id());
     }
     return ids;
 }
@@ -84,14 +88,12 @@ QStringList keyList() {
     return keys;
 }
 
-QString invalid(const QLocale& locale, const QString& option, const QString& value,
-                const QStringList& valid) {
+QString invalidOptionValue(const QLocale& locale, const QString& option, const QString& value,
+                           const QStringList& valid) {
     return reedwise::uiText(
                locale, QT_TRANSLATE_NOOP("Reedwise", "Invalid value for --%1: \"%2\". Valid: %3."))
         .arg(option, value, valid.join(QStringLiteral(", ")));
 }
-
-} // namespace
 
 void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     const auto add = [&](QCommandLineOption& option, const char* source) {
@@ -111,6 +113,7 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(scale, QT_TRANSLATE_NOOP("Reedwise", "Scale (its id)."));
     add(slider, QT_TRANSLATE_NOOP("Reedwise", "Show the slider."));
     add(degrees, QT_TRANSLATE_NOOP("Reedwise", "Scale degrees instead of note names."));
+    add(tabLabels, QT_TRANSLATE_NOOP("Reedwise", "Harmonica tab instead of note names."));
     add(noBends, QT_TRANSLATE_NOOP("Reedwise", "Without bends."));
     add(overbends, QT_TRANSLATE_NOOP("Reedwise", "With overbends."));
     add(onlyScale, QT_TRANSLATE_NOOP("Reedwise", "Scale notes only."));
@@ -121,7 +124,7 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
 QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
          {&harpKey, &tuning, &harpRegister, &position, &positions, &tonic, &scale, &slider,
-          &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+          &degrees, &tabLabels, &noBends, &overbends, &onlyScale, &piano, &language}) {
         if (parser.isSet(*option)) {
             return option->names().constFirst();
         }
@@ -144,8 +147,8 @@ bool asksForCharts(const QStringList& arguments) {
 
 std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                                              const ChartOptions& options, const AppSettings& stored,
-                                             const QStringList& preferredLanguages,
-                                             QString* error) {
+                                             const QStringList& preferredLanguages, QString* error,
+                                             const std::optional<ChartTab>& tab) {
     AppLanguage language = stored.language();
     if (parser.isSet(options.language)) {
         const QString name = parser.value(options.language).trimmed().toLower();
@@ -156,8 +159,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                 for (AppLanguage shipped : shippedLanguages()) {
                     codes.append(appLanguageName(shipped));
                 }
-                *error = invalid(resolveLocale(language, preferredLanguages),
-                                 QStringLiteral("language"), parser.value(options.language), codes);
+                *error = invalidOptionValue(resolveLocale(language, preferredLanguages),
+                                            QStringLiteral("language"),
+                                            parser.value(options.language), codes);
             }
             return std::nullopt;
         }
@@ -199,16 +203,16 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.harpKey)) {
         const std::optional<int> key = keyFromName(parser.value(options.harpKey));
         if (!key) {
-            return fail(invalid(locale, QStringLiteral("harp-key"), parser.value(options.harpKey),
-                                keyList()));
+            return fail(invalidOptionValue(locale, QStringLiteral("harp-key"),
+                                           parser.value(options.harpKey), keyList()));
         }
         keys = keys.withHarpKey(*key);
     }
     if (parser.isSet(options.tuning)) {
         const qsizetype index = tuningIds().indexOf(parser.value(options.tuning).trimmed());
         if (index < 0) {
-            return fail(invalid(locale, QStringLiteral("tuning"), parser.value(options.tuning),
-                                tuningIds()));
+            return fail(invalidOptionValue(locale, QStringLiteral("tuning"),
+                                           parser.value(options.tuning), tuningIds()));
         }
         changes.tuningIndex = int(index);
     }
@@ -216,7 +220,7 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         const std::optional<HarpRegister> reg =
             registerFromName(parser.value(options.harpRegister).trimmed().toLower());
         if (!reg) {
-            return fail(invalid(
+            return fail(invalidOptionValue(
                 locale, QStringLiteral("register"), parser.value(options.harpRegister),
                 {QStringLiteral("low"), QStringLiteral("standard"), QStringLiteral("high")}));
         }
@@ -225,8 +229,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.scale)) {
         const qsizetype index = scaleIds().indexOf(parser.value(options.scale).trimmed());
         if (index < 0) {
-            return fail(
-                invalid(locale, QStringLiteral("scale"), parser.value(options.scale), scaleIds()));
+            return fail(invalidOptionValue(locale, QStringLiteral("scale"),
+                                           parser.value(options.scale), scaleIds()));
         }
         changes.scaleIndex = int(index);
     }
@@ -241,8 +245,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.position)) {
         const std::optional<int> position = positionFromText(parser.value(options.position));
         if (!position) {
-            return fail(invalid(locale, QStringLiteral("position"), parser.value(options.position),
-                                {QStringLiteral("1…12")}));
+            return fail(invalidOptionValue(locale, QStringLiteral("position"),
+                                           parser.value(options.position),
+                                           {QStringLiteral("1…12")}));
         }
         positions.append(*position);
     } else if (parser.isSet(options.positions)) {
@@ -250,8 +255,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         for (const QString& part : parser.value(options.positions).split(QLatin1Char(','))) {
             const std::optional<std::pair<int, int>> range = positionRangeFromText(part);
             if (!range) {
-                return fail(invalid(locale, QStringLiteral("positions"), part.trimmed(),
-                                    {QStringLiteral("1…12")}));
+                return fail(invalidOptionValue(locale, QStringLiteral("positions"), part.trimmed(),
+                                               {QStringLiteral("1…12")}));
             }
             for (int position = range->first; position <= range->second; ++position) {
                 if (!positions.contains(position)) {
@@ -262,8 +267,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     } else if (parser.isSet(options.tonic)) {
         const std::optional<int> tonic = keyFromName(parser.value(options.tonic));
         if (!tonic) {
-            return fail(
-                invalid(locale, QStringLiteral("tonic"), parser.value(options.tonic), keyList()));
+            return fail(invalidOptionValue(locale, QStringLiteral("tonic"),
+                                           parser.value(options.tonic), keyList()));
         }
         positions.append(keys.withMelodyKey(*tonic).position());
     } else {
@@ -272,8 +277,18 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.slider)) {
         changes.slider = true;
     }
+    if (parser.isSet(options.degrees) && parser.isSet(options.tabLabels)) {
+        return fail(reedwise::uiText(
+            locale,
+            QT_TRANSLATE_NOOP("Reedwise", "--degrees and --tab-labels exclude each other.")));
+    }
     if (parser.isSet(options.degrees)) {
         changes.numbers = true;
+        changes.tabLabels = false;
+    }
+    if (parser.isSet(options.tabLabels)) {
+        changes.tabLabels = true;
+        changes.numbers = false;
     }
     if (parser.isSet(options.noBends)) {
         changes.bends = false;
@@ -285,10 +300,29 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         changes.onlyScale = true;
     }
     const bool piano = parser.isSet(options.piano);
+    std::optional<ParsedTab> parsed;
+    TabSetting from;
     for (int position : positions) {
         changes.keys = keys.withPosition(position);
-        request.pages.append(
-            {chartInputFor(stored.copyWith(changes), locale, piano), QString::number(position)});
+        const AppSettings page = stored.copyWith(changes);
+        ChartInput chart = chartInputFor(page, locale, piano);
+        if (tab) {
+            const TabSetting here = tabSettingOf(page);
+            if (!parsed) {
+                from = here;
+                parsed = parseTab(tab->text, from.harp());
+                if (!parsed->errors.isEmpty()) {
+                    return fail(tabErrorLines(*parsed, tab->source, locale).join(u'\n'));
+                }
+            }
+            const QString text = here == from
+                                     ? tab->text
+                                     : transposeTab(*parsed, from, here,
+                                                    TabTransposeMode::keepDegrees, TabStyle::plain)
+                                           .text;
+            chart.tabLines = chartTabLines(page, text, locale);
+        }
+        request.pages.append({chart, QString::number(position)});
     }
     return request;
 }
