@@ -1011,6 +1011,217 @@
         <translation>Сохранено как %1.</translation>
     </message>
     <message>
+        <source>--%1 does not go with --export.</source>
+        <translation>--%1 не сочетается с --export.</translation>
+    </message>
+    <message>
+        <source>--%1 works only with --tab.</source>
+        <translation>--%1 действует только вместе с --tab.</translation>
+    </message>
+    <message>
+        <source>Could not read &quot;%1&quot;: %2</source>
+        <extracomment>a file that cannot be read, and why</extracomment>
+        <translation>Не удалось прочитать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Check and print a tab; - reads standard input.</source>
+        <translation>Проверить и вывести табулатуру; «-» — со стандартного ввода.</translation>
+    </message>
+    <message>
+        <source>A tab from a file; - is standard input.</source>
+        <translation>Табулатура из файла; «-» — стандартный ввод.</translation>
+    </message>
+    <message>
+        <source>Re-tab in position N (by degrees).</source>
+        <translation>Переложить табулатуру в позицию N (по ступеням).</translation>
+    </message>
+    <message>
+        <source>Re-tab for a harp in key K.</source>
+        <translation>Переложить на гармонику в тональности K.</translation>
+    </message>
+    <message>
+        <source>Re-tab for another tuning.</source>
+        <translation>Переложить на другой строй.</translation>
+    </message>
+    <message>
+        <source>Re-tab for another register.</source>
+        <translation>Переложить на другой регистр.</translation>
+    </message>
+    <message>
+        <source>When re-tabbing, keep the notes or the degrees.</source>
+        <translation>При переложении сохранить ноты (notes) или ступени (degrees).</translation>
+    </message>
+    <message>
+        <source>Print the notes instead of the tab.</source>
+        <translation>Вывести ноты вместо табулатуры.</translation>
+    </message>
+    <message>
+        <source>Write blows with a plus sign: +4.</source>
+        <translation>Писать выдох со знаком «+»: +4.</translation>
+    </message>
+    <message>
+        <source>--tab and --tab-file exclude each other.</source>
+        <translation>--tab и --tab-file исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>--to-position does not go with --keep notes: the position then follows from the harp key.</source>
+        <translation>--to-position не сочетается с --keep notes: позиция тогда следует из тональности гармоники.</translation>
+    </message>
+    <message>
+        <source>Notes this harp lacks: %1; they are written in brackets, [Bb3].</source>
+        <extracomment>how many notes a re-tab marked as missing from the target harp</extracomment>
+        <translation>Нот, которых нет на этой гармонике: %1; они записаны в скобках, [Bb3].</translation>
+    </message>
+    <message>
+        <source>%1, %2, degree %3, %4</source>
+        <extracomment>the cell&apos;s tab in words, note with octave, scale degree, tonal role</extracomment>
+        <translation>%1, %2, ступень %3, %4</translation>
+    </message>
+    <message>
+        <source>%1, %2, outside scale</source>
+        <extracomment>the cell&apos;s tab in words, note with octave</extracomment>
+        <translation>%1, %2, вне лада</translation>
+    </message>
+    <message>
+        <source>%1, degree %2, %3, not on this harp</source>
+        <extracomment>note with octave, scale degree, tonal role</extracomment>
+        <translation>%1, ступень %2, %3, нет на гармонике</translation>
+    </message>
+    <message>
+        <source>%1, degree %2, %3, %4</source>
+        <extracomment>note with octave, scale degree, tonal role, the note&apos;s tab in words</extracomment>
+        <translation>%1, ступень %2, %3, %4</translation>
+    </message>
+    <message>
+        <source>No errors</source>
+        <extracomment>how many errors a tab has, and the first of them</extracomment>
+        <translation>Ошибок нет</translation>
+    </message>
+    <message>
+        <source>Errors: %1. %2</source>
+        <translation>Ошибок: %1. %2</translation>
+    </message>
+    <message>
+        <source>%1 blow</source>
+        <translation>%1, выдох</translation>
+    </message>
+    <message>
+        <source>%1 draw</source>
+        <translation>%1, вдох</translation>
+    </message>
+    <message>
+        <source>%1 blow, half-step bend</source>
+        <translation>%1, выдох, бенд на полтона</translation>
+    </message>
+    <message>
+        <source>%1 blow, whole-step bend</source>
+        <translation>%1, выдох, бенд на тон</translation>
+    </message>
+    <message>
+        <source>%1 blow, step-and-a-half bend</source>
+        <translation>%1, выдох, бенд на полтора тона</translation>
+    </message>
+    <message>
+        <source>%1 draw, half-step bend</source>
+        <translation>%1, вдох, бенд на полтона</translation>
+    </message>
+    <message>
+        <source>%1 draw, whole-step bend</source>
+        <translation>%1, вдох, бенд на тон</translation>
+    </message>
+    <message>
+        <source>%1 draw, step-and-a-half bend</source>
+        <translation>%1, вдох, бенд на полтора тона</translation>
+    </message>
+    <message>
+        <source>%1 overblow</source>
+        <translation>%1, оверблоу</translation>
+    </message>
+    <message>
+        <source>%1 overdraw</source>
+        <translation>%1, овердроу</translation>
+    </message>
+    <message>
+        <source>%1 blow, slider pressed</source>
+        <translation>%1, выдох, слайдер нажат</translation>
+    </message>
+    <message>
+        <source>%1 draw, slider pressed</source>
+        <translation>%1, вдох, слайдер нажат</translation>
+    </message>
+    <message>
+        <source>no such hole</source>
+        <translation>нет такого отверстия</translation>
+    </message>
+    <message>
+        <source>no such bend on this hole and tuning</source>
+        <translation>на этом отверстии и строе нет такого бенда</translation>
+    </message>
+    <message>
+        <source>no such overbend here, or overbends are off</source>
+        <translation>здесь нет такого овербенда, или овербенды выключены</translation>
+    </message>
+    <message>
+        <source>a slide sign, but the slider is off</source>
+        <translation>знак слайдера, а слайдер выключен</translation>
+    </message>
+    <message>
+        <source>not a tab symbol</source>
+        <translation>такого знака табулатуры нет</translation>
+    </message>
+    <message>
+        <source>the chord has no closing parenthesis</source>
+        <translation>аккорд не закрыт скобкой</translation>
+    </message>
+    <message>
+        <source>Harmonica tab instead of note names.</source>
+        <translation>Табулатура вместо названий нот.</translation>
+    </message>
+    <message>
+        <source>--degrees and --tab-labels exclude each other.</source>
+        <translation>--degrees и --tab-labels исключают друг друга.</translation>
+    </message>
+    <message>
+        <source>Tab</source>
+        <translation>Табулатура</translation>
+    </message>
+    <message>
+        <source>Notes</source>
+        <translation>Ноты</translation>
+    </message>
+    <message>
+        <source>Errors</source>
+        <translation>Ошибки</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Стоп</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Играть</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Re-tab</source>
+        <translation>Переложить</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Сохранить</translation>
+    </message>
+    <message>
+        <source>degrees</source>
+        <translation>ступени</translation>
+    </message>
+    <message>
+        <source>notes</source>
+        <translation>ноты</translation>
+    </message>
+    <message>
         <source>Could not save the tuning: %1.</source>
         <translation>Не удалось сохранить строй: %1.</translation>
     </message>

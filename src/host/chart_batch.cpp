@@ -2,6 +2,7 @@
 
 #include "host/command_line.h"
 #include "host/register_generated_plugins.h"
+#include "host/tab_command.h"
 #include "l10n/app_strings.h"
 #include "music/tuning_file.h"
 #include "services/platform_services.h"
@@ -11,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QCoroTask>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -56,14 +58,28 @@ int runChartBatch(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     ChartOptions charts;
-    addCommandLineOptions(parser, charts, resolveLocale(stored.language(), preferred));
+    TabOptions tabs;
+    addCommandLineOptions(parser, charts, tabs, resolveLocale(stored.language(), preferred));
     if (!parser.parse(QCoreApplication::arguments())) {
         printError(program, parser.errorText());
         return 1;
     }
     QString error;
+    std::optional<ChartTab> tab;
+    if (tabs.asked(parser)) {
+        QFile input;
+        if (!input.open(stdin, QIODevice::ReadOnly)) {
+            printError(program, input.errorString());
+            return 1;
+        }
+        tab = readTabText(parser, tabs, resolveLocale(stored.language(), preferred), input, &error);
+        if (!tab) {
+            printError(program, error);
+            return 1;
+        }
+    }
     const std::optional<ChartRequest> request =
-        chartRequestFrom(parser, charts, stored, preferred, &error);
+        chartRequestFrom(parser, charts, stored, preferred, &error, tab);
     if (!request) {
         printError(program, error);
         return 1;

@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include "host/tab_command.h"
 #include "l10n/app_strings.h"
 #include "ui/chart/chart_command.h"
 
@@ -28,7 +29,7 @@ QString programName(const QStringList& arguments) {
 
 } // namespace
 
-void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
+void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts, TabOptions& tabs,
                            const QLocale& locale) {
     // "-platform xcb" is one option, as QApplication reads it, not -p -l -a ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -50,12 +51,14 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts,
         parser.addOption(option);
     }
     charts.addTo(parser, locale);
+    tabs.addTo(parser, locale);
 }
 
 CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale& locale) {
     QCommandLineParser parser;
     ChartOptions charts;
-    addCommandLineOptions(parser, charts, locale);
+    TabOptions tabs;
+    addCommandLineOptions(parser, charts, tabs, locale);
     const QString help = QStringLiteral("help");
     const QString version = QStringLiteral("version");
 
@@ -82,17 +85,35 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
                          QCoreApplication::applicationVersion() + u'\n';
         return options;
     }
-    if (parser.isSet(charts.exportFile)) {
-        options.action = CommandLineOptions::Action::exportCharts;
-    } else if (const QString given = charts.firstSet(parser); !given.isEmpty()) {
+    const auto refuse = [&](const QString& message) {
         options.action = CommandLineOptions::Action::exit;
         options.exitCode = 1;
-        options.error =
-            program + QStringLiteral(": ") +
-            uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 works only together with --export."))
-                .arg(given) +
-            u'\n' + hint + u'\n';
+        options.error = program + QStringLiteral(": ") + message + u'\n' + hint + u'\n';
         return options;
+    };
+    const QString onlyWithExport =
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 works only together with --export."));
+    if (parser.isSet(charts.exportFile)) {
+        if (const QString given = tabs.firstSet(parser); !given.isEmpty()) {
+            return refuse(
+                uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 does not go with --export."))
+                    .arg(given));
+        }
+        options.action = CommandLineOptions::Action::exportCharts;
+    } else if (tabs.asked(parser)) {
+        if (const QString given = TabOptions::firstChartOnly(parser, charts); !given.isEmpty()) {
+            return refuse(onlyWithExport.arg(given));
+        }
+        options.action = CommandLineOptions::Action::convertTab;
+    } else if (const QString given = charts.firstSet(parser); !given.isEmpty()) {
+        return refuse(onlyWithExport.arg(given));
+    }
+    if (!tabs.asked(parser)) {
+        if (const QString given = tabs.firstSet(parser); !given.isEmpty()) {
+            return refuse(
+                uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "--%1 works only with --tab."))
+                    .arg(given));
+        }
     }
     if (!parser.positionalArguments().isEmpty()) {
         options.action = CommandLineOptions::Action::exit;

@@ -15,6 +15,7 @@ struct CommandLineOptions {
         openWindow,   // the normal start: one window, guarded against a second instance
         exit,         // print output / error and end with exitCode
         exportCharts, // write position charts without a window (runChartBatch)
+        convertTab,   // check or re-tab a tab without a window (runTabBatch)
     };
 
     Action action = Action::openWindow;
@@ -26,10 +27,12 @@ struct CommandLineOptions {
 };
 
 struct ChartOptions;
+struct TabOptions;
 
-// Declares every option of the program on parser: help, version, Qt's own GUI options and the
-// chart options.
-void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts, const QLocale& locale);
+// Declares every option of the program on parser: help, version, Qt's own GUI options, the
+// chart options and the tab options.
+void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts, TabOptions& tabs,
+                           const QLocale& locale);
 
 // Parses the program's arguments (the first is the program itself). Qt's own GUI options
 // (-platform, -display, -style, ...) are accepted and left for QApplication. Texts written by

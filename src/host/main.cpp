@@ -3,6 +3,7 @@
 #include "host/command_line.h"
 #include "host/main_window.h"
 #include "host/single_instance.h"
+#include "host/tab_command.h"
 #include "host/termination_signals.h"
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
@@ -50,6 +51,9 @@ int main(int argc, char* argv[]) {
         reedwise::parseCommandLine(reedwise::commandLineArguments(argc, argv), QLocale::c());
     if (parsed.action == reedwise::CommandLineOptions::Action::exportCharts) {
         return reedwise::runChartBatch(argc, argv);
+    }
+    if (parsed.action == reedwise::CommandLineOptions::Action::convertTab) {
+        return reedwise::runTabBatch(argc, argv);
     }
     if (!parsed.needsWindow()) {
         return runWithoutWindow(argc, argv);

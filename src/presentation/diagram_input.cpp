@@ -3,6 +3,7 @@
 #include "l10n/app_strings.h"
 #include "l10n/music_texts.h"
 #include "presentation/palette.h"
+#include "presentation/tab_texts.h"
 
 #include <QSet>
 
@@ -60,9 +61,13 @@ void DiagramInput::takeSettings(const AppSettings& settings) {
     slider = settings.slider();
     numbers = settings.numbers();
     onlyScale = settings.onlyScale();
+    tabLabels = settings.tabLabels();
 }
 
 QString DiagramInput::harpNoteLabel(const HarpCell& cell) const {
+    if (tabLabels) {
+        return tabSymbol(cell, TabStyle::plain);
+    }
     if (numbers) {
         return degreeLabel(cell.pitch);
     }
@@ -98,6 +103,19 @@ QString DiagramInput::cellLabel(const HarpCell& cell) const {
     const QString noteName = cell.scaleTone ? cell.scaleTone->name() : name(cell.pitch);
     const QString hole = QString::number(cell.hole + 1);
     const QString note = cell.pitch.nameWithOctave(noteName);
+    if (tabLabels) {
+        // The tab in words replaces the hole and the row, whose label reads "−1.0" aloud.
+        const QString tab = spokenTab(locale, cell);
+        if (cell.scaleTone) {
+            //: the cell's tab in words, note with octave, scale degree, tonal role
+            return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, degree %3, %4"))
+                .arg(tab, note, cell.scaleTone->degree.label(),
+                     tonalRoleText(locale, cell.scaleTone->role()));
+        }
+        //: the cell's tab in words, note with octave
+        return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, outside scale"))
+            .arg(tab, note);
+    }
     if (cell.scaleTone) {
         //: hole, row, note with octave, scale degree, tonal role
         return uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "%1, %2, %3, degree %4, %5"))
@@ -118,6 +136,21 @@ QString DiagramInput::sliderIndicatorLabel(const HarpRow& row) const {
 
 std::optional<int> DiagramInput::highlightMidi() const {
     return bendometerOpen ? meterMidi : soundingMidi;
+}
+
+bool DiagramInput::highlighted(const HarpCell& cell) const {
+    const std::optional<int> midi = highlightMidi();
+    if (!midi || *midi != cell.pitch.midi()) {
+        return false;
+    }
+    return bendometerOpen || !soundingCell || *soundingCell == cell.id();
+}
+
+std::optional<TabHarp> DiagramInput::tabHarp() const {
+    if (!diagram) {
+        return std::nullopt;
+    }
+    return TabHarp(*diagram, overbends);
 }
 
 QColor DiagramInput::bendColor() const {
@@ -147,6 +180,7 @@ QStringList DiagramInput::visibleLabels() const {
 bool DiagramInput::sameLayout(const DiagramInput& other) const {
     DiagramInput lit = other;
     lit.soundingMidi = soundingMidi;
+    lit.soundingCell = soundingCell;
     lit.meterMidi = meterMidi;
     lit.meterCents = meterCents;
     return lit == *this;

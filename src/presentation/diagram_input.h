@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/key_selection.h"
+#include "music/tab_harp.h"
 #include "music/theory.h"
 #include "settings/app_settings.h"
 
@@ -24,8 +25,12 @@ struct DiagramInput {
     bool slider = false;
     bool numbers = false;
     bool onlyScale = false;
+    // Cells labelled with their tab; over numbers.
+    bool tabLabels = false;
     bool bendometerOpen = false;
     std::optional<int> soundingMidi;
+    // While a tab plays, the id of the cell that sounds: only it is lit of its note's cells.
+    std::optional<QString> soundingCell;
     // The meter's nearest note and deviation; read only while the Bendometer is open.
     std::optional<int> meterMidi;
     std::optional<double> meterCents;
@@ -49,12 +54,18 @@ struct DiagramInput {
     QString rowLabel(const HarpRow& row) const;
     // The row's label, or for a valved bend "Blow, valved bend −0.5 tones".
     QString cellRowLabel(const HarpCell& cell) const;
-    // "4, Draw, D5, degree 2, Scale tone" in the interface language.
+    // "4, Draw, D5, degree 2, Scale tone" in the interface language; with tab labels the tab
+    // in words comes first: "3 draw, whole-step bend, A4, degree 6, Scale tone".
     QString accessibilityLabel(const HarpCell& cell) const;
     // The same without the target's mention.
     QString cellLabel(const HarpCell& cell) const;
     QString sliderIndicatorLabel(const HarpRow& row) const;
     std::optional<int> highlightMidi() const;
+    // Whether the cell shows the sounding or heard note.
+    bool highlighted(const HarpCell& cell) const;
+    // The harp of the diagram as tab reads it, overbends as the switch shows them; none before
+    // the diagram exists.
+    std::optional<TabHarp> tabHarp() const;
     QColor bendColor() const;
     // Visible labels of the whole diagram, for the common label box.
     QStringList visibleLabels() const;

@@ -14,7 +14,8 @@ bool PianoInput::operator==(const PianoInput& other) const {
 
 bool PianoInput::sameKeys(const PianoInput& other) const {
     if (!(range == other.range) || locale != other.locale || textScale != other.textScale ||
-        bool(nameOf) != bool(other.nameOf) || bool(degreeOf) != bool(other.degreeOf)) {
+        bool(nameOf) != bool(other.nameOf) || bool(degreeOf) != bool(other.degreeOf) ||
+        bool(tabOf) != bool(other.tabOf)) {
         return false;
     }
     if (textSource && textSource == other.textSource) {
@@ -24,7 +25,8 @@ bool PianoInput::sameKeys(const PianoInput& other) const {
     for (int midi = std::max(0, range.low()); midi <= std::min(127, range.high()); ++midi) {
         const Pitch pitch(midi);
         if ((nameOf && nameOf(pitch) != other.nameOf(pitch)) ||
-            (degreeOf && degreeOf(pitch) != other.degreeOf(pitch))) {
+            (degreeOf && degreeOf(pitch) != other.degreeOf(pitch)) ||
+            (tabOf && tabOf(pitch) != other.tabOf(pitch))) {
             return false;
         }
     }
@@ -64,6 +66,9 @@ PianoKeyLook pianoKeyLook(const PianoInput& input, int midi) {
     } else {
         key.label = floorMod(midi, 12) == 0 ? full : name;
         key.accessibleLabel = full;
+    }
+    if (const QString tab = input.tabOf ? input.tabOf(pitch) : QString(); !tab.isEmpty()) {
+        key.accessibleLabel += QStringLiteral(", ") + tab;
     }
     const bool lit = input.highlightedMidi == midi;
     if (lit) {

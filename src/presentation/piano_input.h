@@ -23,7 +23,10 @@ struct PianoInput {
     std::function<QString(Pitch)> nameOf;
     // The degree label of a key; empty while degree labels are off.
     std::function<QString(Pitch)> degreeOf;
-    // What nameOf and degreeOf read: inputs that share one give the same texts.
+    // The preferred tab of a key in words, added to its accessible label; empty for a key the
+    // harp lacks, or none while tab labels are off.
+    std::function<QString(Pitch)> tabOf;
+    // What nameOf, degreeOf and tabOf read: inputs that share one give the same texts.
     std::shared_ptr<const void> textSource;
     // The interface language's locale, the context of the accessible labels.
     QLocale locale = QLocale(QLocale::Russian, QLocale::Russia);

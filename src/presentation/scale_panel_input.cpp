@@ -26,13 +26,31 @@ QList<ScaleCard> scaleCards(const ScalePanelInput& input) {
         ScaleCard card;
         card.tone = tone;
         card.pitch = scaleNotePitch(input.root, tone);
-        card.label = labels[i];
+        const bool tabbed = i < input.tabs.size();
+        // A note the harp lacks has no tab: a dash, and the words say why.
+        card.label = !tabbed                        ? labels[i]
+                     : input.tabs[i].text.isEmpty() ? QStringLiteral("–")
+                                                    : input.tabs[i].text;
         card.key = QStringLiteral("scale-tone-") + tone.degree.label();
         const QString name = card.pitch ? card.pitch->nameWithOctave(tone.name()) : tone.name();
-        //: note with octave, scale degree, tonal role
-        card.accessibleLabel =
-            uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3"))
-                .arg(name, tone.degree.label(), tonalRoleText(input.locale, tone.role()));
+        const QString role = tonalRoleText(input.locale, tone.role());
+        if (!tabbed) {
+            //: note with octave, scale degree, tonal role
+            card.accessibleLabel =
+                uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3"))
+                    .arg(name, tone.degree.label(), role);
+        } else if (input.tabs[i].spoken.isEmpty()) {
+            //: note with octave, scale degree, tonal role
+            card.accessibleLabel =
+                uiText(input.locale,
+                       QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3, not on this harp"))
+                    .arg(name, tone.degree.label(), role);
+        } else {
+            //: note with octave, scale degree, tonal role, the note's tab in words
+            card.accessibleLabel =
+                uiText(input.locale, QT_TRANSLATE_NOOP("Reedwise", "%1, degree %2, %3, %4"))
+                    .arg(name, tone.degree.label(), role, input.tabs[i].spoken);
+        }
         // The two tonic cards light only for their own octave; the others for any octave.
         if (input.highlightMidi) {
             card.highlighted = tone.role() == TonalRole::tonic

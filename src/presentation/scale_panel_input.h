@@ -2,6 +2,7 @@
 
 #include "music/theory.h"
 #include "presentation/scale_playback.h"
+#include "presentation/tab_texts.h"
 
 #include <QColor>
 #include <QList>
@@ -20,6 +21,8 @@ struct ScalePanelInput {
     QList<ScaleTone> scaleNotes;
     Pitch root{60};
     bool numbers = false;
+    // One per note while tab labels are on, else empty: the cards show the tab.
+    QList<TabLabel> tabs;
     std::optional<int> highlightMidi;
     std::optional<ScalePlaybackDirection> scaleDirection;
     double textScale = 1.0;
@@ -41,7 +44,7 @@ struct ScaleCard {
     QString label;
     // "scale-tone-" + the degree's label.
     QString key;
-    // "C4, degree 1, Tonic · T" in the interface language.
+    // "C4, degree 1, Tonic · T" in the interface language, with tab labels "…, 1 blow".
     QString accessibleLabel;
     bool highlighted = false;
     QColor fill;

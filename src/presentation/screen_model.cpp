@@ -1,6 +1,7 @@
 #include "presentation/screen_model.h"
 
 #include "presentation/palette.h"
+#include "presentation/tab_texts.h"
 
 #include <algorithm>
 #include <memory>
@@ -69,6 +70,7 @@ ScreenModel screenModel(const ScreenSources& sources) {
     diagram.takeSettings(sources.settings);
     diagram.bendometerOpen = sources.bendometerOpen;
     diagram.soundingMidi = sources.soundingMidi;
+    diagram.soundingCell = sources.soundingCell;
     takeMeter(diagram, sources);
     if (sources.bendometerOpen && sources.target) {
         diagram.targetCell = sources.target->id();
@@ -81,6 +83,15 @@ ScreenModel screenModel(const ScreenSources& sources) {
     scale.scaleNotes = sources.scaleNotes;
     scale.root = scalePlaybackRoot(diagram);
     scale.numbers = sources.settings.numbers();
+    const std::optional<TabHarp> harp =
+        sources.settings.tabLabels() ? diagram.tabHarp() : std::nullopt;
+    if (harp) {
+        QList<std::optional<Pitch>> notes;
+        for (const ScaleTone& tone : scale.scaleNotes) {
+            notes.append(scaleNotePitch(scale.root, tone));
+        }
+        scale.tabs = tabLabelsFor(sources.locale, *harp, notes);
+    }
     scale.scaleDirection = sources.scaleDirection;
     scale.textScale = sources.textScale;
     scale.locale = sources.locale;
@@ -88,7 +99,12 @@ ScreenModel screenModel(const ScreenSources& sources) {
     // The piano's names and degrees are the diagram's own; its range covers every cell,
     // whatever the display settings hide.
     PianoInput& piano = model.piano;
-    const auto names = std::make_shared<const DiagramInput>(diagram);
+    struct PianoTexts {
+        DiagramInput diagram;
+        std::optional<TabHarp> harp;
+    };
+    const auto texts = std::make_shared<const PianoTexts>(PianoTexts{diagram, harp});
+    const std::shared_ptr<const DiagramInput> names(texts, &texts->diagram);
     if (sources.diagram) {
         QList<Pitch> pitches;
         for (const HarpCell& cell : sources.diagram->cells()) {
@@ -102,7 +118,14 @@ ScreenModel screenModel(const ScreenSources& sources) {
     if (sources.settings.numbers()) {
         piano.degreeOf = [names](Pitch pitch) { return names->degreeLabel(pitch); };
     }
-    piano.textSource = names;
+    if (harp) {
+        piano.tabOf = [texts](Pitch pitch) {
+            const QList<HarpCell> cells = texts->harp->cellsFor(pitch);
+            return cells.isEmpty() ? QString()
+                                   : spokenTab(texts->diagram.locale, cells.constFirst());
+        };
+    }
+    piano.textSource = texts;
     piano.locale = sources.locale;
     piano.textScale = sources.textScale;
 

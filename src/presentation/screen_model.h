@@ -44,6 +44,8 @@ struct ScreenSources {
     const std::optional<HarpDiagram>& diagram;
     bool bendometerOpen = false;
     std::optional<int> soundingMidi;
+    // The one cell that sounds it, while a tab plays; none lights every cell of the note.
+    std::optional<QString> soundingCell;
     std::optional<ScalePlaybackDirection> scaleDirection;
     // None before the meter exists.
     std::optional<MeterState> meter;

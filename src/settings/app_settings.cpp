@@ -270,7 +270,9 @@ AppSettings::AppSettings(const Fields& fields)
     , m_volume(fields.volume)
     , m_bendometerA4Frequency(fields.bendometerA4Frequency)
     , m_tempo(fields.tempo)
-    , m_customTunings(fields.customTunings) {
+    , m_customTunings(fields.customTunings)
+    , m_tabLabels(fields.tabLabels)
+    , m_lastTab(fields.lastTab) {
     checkRange(m_keys.harpKey(), 0, 11, "harpKey");
     checkRange(m_keys.position(), 1, 12, "position");
     checkRange(m_tuningIndex, 0, harpTunings().size() + m_customTunings.size() - 1, "tuningIndex");
@@ -300,6 +302,8 @@ AppSettings AppSettings::copyWith(const Changes& changes) const {
         .bendometerA4Frequency = changes.bendometerA4Frequency.value_or(m_bendometerA4Frequency),
         .tempo = m_tempo,
         .customTunings = changes.customTunings.value_or(m_customTunings),
+        .tabLabels = changes.tabLabels.value_or(m_tabLabels),
+        .lastTab = changes.lastTab.value_or(m_lastTab),
     });
 }
 
@@ -327,6 +331,12 @@ nlohmann::ordered_json AppSettings::toJson() const {
     object["volume"] = m_volume;
     object["bendometerA4Frequency"] = m_bendometerA4Frequency;
     object["tempo"] = m_tempo;
+    if (m_tabLabels) {
+        object["tabLabels"] = true;
+    }
+    if (!m_lastTab.isEmpty()) {
+        object["tab"] = m_lastTab.toStdString();
+    }
     return object;
 }
 
@@ -370,6 +380,8 @@ AppSettings AppSettings::fromJson(const nlohmann::ordered_json& object,
         .bendometerA4Frequency = a4,
         .tempo = readInteger(object, "tempo", minTempo, maxTempo).value_or(defaultTempo),
         .customTunings = customTunings,
+        .tabLabels = readBool(object, "tabLabels").value_or(false),
+        .lastTab = readString(object, "tab").value_or(QString()),
     });
 }
 

@@ -31,6 +31,8 @@ public:
         std::optional<bool> onlyScale = std::nullopt;
         std::optional<double> bendometerA4Frequency = std::nullopt;
         std::optional<QList<HarpTuning>> customTunings = std::nullopt;
+        std::optional<bool> tabLabels = std::nullopt;
+        std::optional<QString> lastTab = std::nullopt;
     };
 
     static constexpr double defaultVolume = 0.4;
@@ -57,6 +59,10 @@ public:
         int tempo = defaultTempo;
         // The user's own tunings; tuningIndex counts them after the built-in ones.
         QList<HarpTuning> customTunings = {};
+        // Cells, cards and charts labelled with harmonica tab, over numbers.
+        bool tabLabels = false;
+        // The text of the tab sheet, kept across restarts.
+        QString lastTab = QString();
     };
 
     // The defaults of a fresh start.
@@ -82,11 +88,14 @@ public:
     const QList<HarpTuning>& customTunings() const { return m_customTunings; }
     // harpTunings()[tuningIndex], or the custom tuning that the index counts to.
     const HarpTuning& tuning() const;
+    bool tabLabels() const { return m_tabLabels; }
+    const QString& lastTab() const { return m_lastTab; }
 
     // Same validation as the constructor. volume and tempo are always carried over.
     AppSettings copyWith(const Changes& changes) const;
 
-    // The stored form: version 1, members in their fixed order.
+    // The stored form: version 1, members in their fixed order; then "tabLabels" only when on
+    // and "tab" only when not empty, so that a record without them is stored as before.
     nlohmann::ordered_json toJson() const;
     // Lenient: each missing, mistyped or out-of-range member falls back to its own default;
     // a foreign "version" gives the defaults. Never throws.
@@ -119,6 +128,8 @@ private:
     double m_bendometerA4Frequency = defaultBendometerA4Frequency;
     int m_tempo = defaultTempo;
     QList<HarpTuning> m_customTunings;
+    bool m_tabLabels = false;
+    QString m_lastTab;
 };
 
 } // namespace reedwise

@@ -4,7 +4,7 @@ choose a harp key and a position by their labels, then play the scale and listen
 import numpy as np
 
 from atspi_driver import (Program, SinkKeepAwake, SinkRecorder, cents, check, find, frequency_of,
-                          names, press, rms_envelope, run, wait_for)
+                          names, note_onsets, press, run, wait_for)
 
 PLAY_UP = "Проиграть лад снизу вверх"
 STOP = "Остановить лад"
@@ -21,31 +21,6 @@ def choose(app, label, item):
     """Opens the dropdown named label and chooses the menu item named item."""
     press(find(app, name=label, role="combo box", timeout=15))
     press(find(app, name=item, role="menu item", timeout=5))
-
-
-def note_onsets(samples, rate, count):
-    """Onsets of count notes: the steepest rises of the 10 ms RMS envelope, at least 300 ms apart,
-    each placed where the envelope first reaches half of the rise's top."""
-    window = rate // 100
-    envelope = rms_envelope(samples, window)
-    rise = np.diff(envelope, prepend=envelope[0])
-    smoothed = np.convolve(rise, np.ones(3), mode="same")
-    order = np.argsort(smoothed)[::-1]
-    picked = []
-    for index in order:
-        if all(abs(index - other) >= 30 for other in picked):
-            picked.append(index)
-        if len(picked) == count:
-            break
-    onsets = []
-    for index in sorted(picked):
-        start = max(0, index - 5)
-        top = np.max(envelope[index:index + 5])
-        base = np.min(envelope[start:index + 1])
-        half = base + 0.5 * (top - base)
-        first = start + int(np.argmax(envelope[start:index + 5] >= half))
-        onsets.append(first * window / rate)
-    return onsets
 
 
 def test_an_a_harp_in_second_position_plays_e_major_one_beat_apart():

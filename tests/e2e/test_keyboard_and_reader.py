@@ -112,6 +112,7 @@ def test_keyboard_alone_mutes_and_plays():
     with Program() as program:
         app = program.app()
         bendometer = find(app, name="Бендометр", role="push button", timeout=20)
+        tab_sheet = find(app, name="Табулатура", role="push button", timeout=20)
         sound = find(app, name="Выключить звук", timeout=20)
         settings = find(app, name="Настройки", role="push button")
         first = reading_order_first_cell(app)
@@ -122,6 +123,7 @@ def test_keyboard_alone_mutes_and_plays():
         wait_for(lambda: focused(bendometer), 5, "focus on the first control")
         check(not shows_ring(bendometer), "a ring showed before any key was used")
 
+        tab_to(tab_sheet)
         tab_to(sound)
         icon_before = grab(*extents(sound))
         keys("Return")

@@ -69,8 +69,14 @@ private slots:
                                     .onlyScale = true,
                                     .volume = 0.1 + 0.2,
                                     .bendometerA4Frequency = 442.125,
-                                    .tempo = 200});
+                                    .tempo = 200,
+                                    .tabLabels = true,
+                                    .lastTab = QStringLiteral("4 -4 \"|\"\n(4 5) «la»")});
         const std::string text = settings.toJsonText();
+        // The newer members come last, so an older reader meets the known ones as before.
+        const std::string tail = "\"tempo\":200,\"tabLabels\":true,"
+                                 "\"tab\":\"4 -4 \\\"|\\\"\\n(4 5) «la»\"}";
+        QVERIFY2(text.ends_with(tail), text.c_str());
         QVERIFY2(text.find(R"("volume":0.30000000000000004)") != std::string::npos, text.c_str());
         QVERIFY2(text.find(R"("tuning":"solo")") != std::string::npos, text.c_str());
         QCOMPARE(AppSettings::fromJsonText(text), settings);
@@ -160,6 +166,14 @@ private slots:
         QTest::newRow("all switches on")
             << R"({"overbends":true,"slider":true,"numbers":true,"onlyScale":true})"
             << d.copyWith({.overbends = true, .slider = true, .numbers = true, .onlyScale = true});
+
+        QTest::newRow("tab labels") << R"({"tabLabels":true})" << d.copyWith({.tabLabels = true});
+        QTest::newRow("tab labels as text") << R"({"tabLabels":"true"})" << d;
+        QTest::newRow("tab") << R"({"tab":"-4 5"})"
+                             << d.copyWith({.lastTab = QStringLiteral("-4 5")});
+        QTest::newRow("tab as number") << R"({"tab":4})" << d;
+        QTest::newRow("tab labels of an older record")
+            << R"({"numbers":true,"tabLabels":false})" << d.copyWith({.numbers = true});
 
         QTest::newRow("tuning solo")
             << R"({"tuning":"solo"})" << d.copyWith({.tuningIndex = tuningIndex("solo")});

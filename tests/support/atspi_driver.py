@@ -316,6 +316,31 @@ def rms_envelope(samples, window=480):
     return np.sqrt(np.mean(blocks * blocks, axis=1))
 
 
+def note_onsets(samples, rate, count):
+    """Onsets of count notes: the steepest rises of the 10 ms RMS envelope, at least 300 ms apart,
+    each placed where the envelope first reaches half of the rise's top."""
+    window = rate // 100
+    envelope = rms_envelope(samples, window)
+    rise = np.diff(envelope, prepend=envelope[0])
+    smoothed = np.convolve(rise, np.ones(3), mode="same")
+    order = np.argsort(smoothed)[::-1]
+    picked = []
+    for index in order:
+        if all(abs(index - other) >= 30 for other in picked):
+            picked.append(index)
+        if len(picked) == count:
+            break
+    onsets = []
+    for index in sorted(picked):
+        start = max(0, index - 5)
+        top = np.max(envelope[index:index + 5])
+        base = np.min(envelope[start:index + 1])
+        half = base + 0.5 * (top - base)
+        first = start + int(np.argmax(envelope[start:index + 5] >= half))
+        onsets.append(first * window / rate)
+    return onsets
+
+
 def xdotool(*args):
     """Runs xdotool (XTest input, window search) and returns its output."""
     return subprocess.run(["xdotool", *[str(a) for a in args]], check=True,

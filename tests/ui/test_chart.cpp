@@ -181,6 +181,20 @@ private slots:
                                        "Клапанный бенд"}));
     }
 
+    // With tab labels the printed cells and the scale strip carry the tab.
+    void tabLabelsArePrinted() {
+        const ChartInput chart = chartInputFor(settingsWith({.tabLabels = true}), english, false);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chart.pdf"));
+        QString error;
+        QVERIFY2(writeCharts({{chart, {}}}, path, ChartFormat::pdf, english, &error),
+                 qPrintable(error));
+        const QList<QStringList> lines = pdfLines(path);
+        const QStringList strip = QString("1 -1 2 -2'' -2 -3'' -3 4").split(u' ');
+        QVERIFY2(lines.contains(strip), qPrintable(QDebug::toString(lines)));
+        QVERIFY(lines.contains(QString("-1' -2' -3' -4' -6'").split(u' ')));
+    }
+
     void pdfEmbedsFontsAndDrawsVectors() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("chart.pdf"));

@@ -18,7 +18,8 @@ struct Parsed {
     QString error;
 };
 
-Parsed parse(QStringList arguments, const AppSettings& stored = AppSettings()) {
+Parsed parse(QStringList arguments, const AppSettings& stored = AppSettings(),
+             const std::optional<ChartTab>& tab = std::nullopt) {
     QCommandLineParser parser;
     ChartOptions options;
     options.addTo(parser, russian);
@@ -29,7 +30,7 @@ Parsed parse(QStringList arguments, const AppSettings& stored = AppSettings()) {
         return parsed;
     }
     parsed.request =
-        chartRequestFrom(parser, options, stored, {QStringLiteral("ru-RU")}, &parsed.error);
+        chartRequestFrom(parser, options, stored, {QStringLiteral("ru-RU")}, &parsed.error, tab);
     return parsed;
 }
 
@@ -86,6 +87,38 @@ private slots:
                  QStringLiteral("Гармоника A · Richter · 2 позиция · E · Минорный блюз"));
         QVERIFY(!second.diagram.bends);
         QVERIFY(second.diagram.numbers);
+
+        // Tab labels replace stored degrees; asked together with degrees they are refused.
+        const AppSettings degrees = stored.copyWith({.numbers = true});
+        const Parsed tab = parse(
+            {QStringLiteral("--export"), path("a.pdf"), QStringLiteral("--tab-labels")}, degrees);
+        QVERIFY2(tab.request, qPrintable(tab.error));
+        QVERIFY(tab.request->pages.first().input.diagram.tabLabels);
+        QVERIFY(!tab.request->pages.first().input.diagram.numbers);
+        const Parsed both = parse({QStringLiteral("--export"), path("a.pdf"),
+                                   QStringLiteral("--tab-labels"), QStringLiteral("--degrees")},
+                                  degrees);
+        QVERIFY(!both.request);
+        QCOMPARE(both.error, QStringLiteral("--degrees and --tab-labels exclude each other."));
+    }
+
+    // A tab is read on the first page and printed under every page, moved to its position.
+    void aTabGoesUnderEachPage() {
+        const ChartTab mary{QStringLiteral("tab"), QStringLiteral("Mary | 5 -4 4")};
+        const Parsed parsed = parse({QStringLiteral("--export"), path("set.pdf"),
+                                     QStringLiteral("--positions"), QStringLiteral("1,2")},
+                                    AppSettings(), mary);
+        QVERIFY2(parsed.request, qPrintable(parsed.error));
+        QCOMPARE(parsed.request->pages.size(), 2);
+        QCOMPARE(parsed.request->pages[0].input.tabLines,
+                 QStringList({"Mary | 5  -4 4", "     | E5 D5 C5"}));
+        QCOMPARE(parsed.request->pages[1].input.tabLines,
+                 QStringList({"Mary | -7 -6 6", "     | B5 A5 G5"}));
+        const Parsed bad = parse({QStringLiteral("--export"), path("a.pdf")}, AppSettings(),
+                                 ChartTab{QStringLiteral("stdin"), QStringLiteral("4\n-5'")});
+        QVERIFY(!bad.request);
+        QCOMPARE(bad.error, QStringLiteral("stdin:2:1: на этом отверстии и строе нет такого "
+                                           "бенда: -5'"));
     }
 
     void positionsMakeOnePageEach_data() {

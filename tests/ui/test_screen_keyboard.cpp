@@ -87,17 +87,18 @@ private slots:
         const QList<QWidget*> stops = f.screen.focusStops();
         QVERIFY(stops.size() > 3);
         QCOMPARE(stops[0]->objectName(), QStringLiteral("open-bendometer"));
-        QCOMPARE(stops[1]->objectName(), QStringLiteral("toggle-sound"));
-        QCOMPARE(stops[2]->objectName(), QStringLiteral("open-settings"));
+        QCOMPARE(stops[1]->objectName(), QStringLiteral("open-tab"));
+        QCOMPARE(stops[2]->objectName(), QStringLiteral("toggle-sound"));
+        QCOMPARE(stops[3]->objectName(), QStringLiteral("open-settings"));
         // Then the selection band in reading order, then the rest of the body: the cells, the
         // piano and the footer link, top line first, left to right within a line; every stop
         // is named for a screen reader.
         const QStringList band{"harp-key",           "harp-tuning",  "harp-position",
                                "melody-key",         "melody-scale", "show-slider",
                                "play-scale-reverse", "scale-cards",  "play-scale"};
-        QVERIFY(stops.size() > 3 + band.size());
+        QVERIFY(stops.size() > 4 + band.size());
         for (qsizetype i = 0; i < band.size(); ++i) {
-            QCOMPARE(stops[3 + i]->objectName(), band[i]);
+            QCOMPARE(stops[4 + i]->objectName(), band[i]);
         }
         const qsizetype firstCell = 3 + band.size();
         QPoint previous(-1, -1);

@@ -72,7 +72,7 @@ void TestScreenLayout::buttonsDisabledWhileLoading() {
     QVERIFY(f.screen.state().loading());
     QVERIFY(f.screen.spinner()->isVisible());
     QVERIFY(!f.screen.scrollView());
-    for (const char* key : {"open-bendometer", "toggle-sound", "open-settings"}) {
+    for (const char* key : {"open-bendometer", "open-tab", "toggle-sound", "open-settings"}) {
         QVERIFY2(!f.button(key)->isEnabled(), key);
     }
     QTest::mouseClick(f.button("open-bendometer"), Qt::LeftButton);
@@ -84,7 +84,7 @@ void TestScreenLayout::buttonsDisabledWhileLoading() {
     QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
     QVERIFY(!f.screen.spinner()->isVisible());
     QCOMPARE(f.screen.scrollView()->objectName(), QStringLiteral("main-scroll"));
-    for (const char* key : {"open-bendometer", "toggle-sound", "open-settings"}) {
+    for (const char* key : {"open-bendometer", "open-tab", "toggle-sound", "open-settings"}) {
         QVERIFY2(f.button(key)->isEnabled(), key);
     }
 }

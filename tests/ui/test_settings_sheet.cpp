@@ -1,4 +1,5 @@
 // The settings sheet and the links on the real screen and root, with fakes behind them.
+#include "dropdown_choice.h"
 #include "screen_harness.h"
 
 #include "l10n/deployment_settings.h"
@@ -111,21 +112,8 @@ struct Fixture {
     SettingsContent* content() const {
         return sheet() ? static_cast<SettingsContent*>(sheet()->content()) : nullptr;
     }
-    // Opens the dropdown and picks an item, as a screen reader does.
     void choose(LabelledDropdown* dropdown, const QString& item) {
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(dropdown);
-        field->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY_WITH_TIMEOUT(dropdown->menu() && dropdown->menu()->isVisible(), wait);
-        QAccessibleInterface* menu = field->child(0);
-        QVERIFY(menu);
-        for (int i = 0; i < menu->childCount(); ++i) {
-            if (menu->child(i)->text(QAccessible::Name) == item) {
-                menu->child(i)->actionInterface()->doAction(
-                    QAccessibleActionInterface::pressAction());
-                break;
-            }
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(!dropdown->menu(), wait);
+        chooseInDropdown(dropdown, item, wait);
     }
     QString message() const {
         TransientMessage* m = screen()->transientMessage();
@@ -207,6 +195,34 @@ private slots:
         f.content()->chip(DisplaySwitch::numbers)->click();
         QVERIFY(f.state().settings().numbers());
         QVERIFY(f.sheet() && !f.sheet()->closing());
+    }
+
+    // Tab is a third way of labelling: it and degrees exclude each other, and it is stored.
+    void tabLabelsTheCellsAndExcludesDegrees() {
+        ScreenHarness harness;
+        Fixture f(harness);
+        ToggleChip* tab = f.content()->chip(DisplaySwitch::tabLabels);
+        QCOMPARE(tab->text(), QStringLiteral("Табулатура"));
+        QCOMPARE(tab->objectName(), QStringLiteral("show-tab"));
+        f.content()->chip(DisplaySwitch::numbers)->click();
+        QVERIFY(f.state().settings().numbers());
+        tab->click();
+        QVERIFY(f.state().settings().tabLabels());
+        QVERIFY(!f.state().settings().numbers());
+        QVERIFY(!f.content()->chip(DisplaySwitch::numbers)->selected());
+        QVERIFY(f.content()->chip(DisplaySwitch::tabLabels)->selected());
+        QVERIFY2(f.diagramLabels().contains(
+                     QStringLiteral("3, вдох, бенд на тон, A4, ступень 6, Нота лада")),
+                 qPrintable(f.diagramLabels().join(u'|')));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !harness.store->landed.isEmpty() &&
+                harness.store->landed.last().contains(QStringLiteral(",\"tabLabels\":true}")),
+            wait);
+        f.content()->chip(DisplaySwitch::numbers)->click();
+        QVERIFY(!f.state().settings().tabLabels());
+        QVERIFY(f.state().settings().numbers());
+        f.choose(f.content()->languageDropdown(), QStringLiteral("English"));
+        QCOMPARE(f.content()->chip(DisplaySwitch::tabLabels)->text(), QStringLiteral("Tab"));
     }
 
     void aChangeStopsTheSoundButTheLanguageDoesNot() {
@@ -399,8 +415,9 @@ private slots:
         Fixture f(harness);
         auto lines = [&] {
             QSet<int> tops;
-            for (auto which : {DisplaySwitch::bends, DisplaySwitch::overbends,
-                               DisplaySwitch::numbers, DisplaySwitch::onlyScale}) {
+            for (auto which :
+                 {DisplaySwitch::bends, DisplaySwitch::overbends, DisplaySwitch::numbers,
+                  DisplaySwitch::tabLabels, DisplaySwitch::onlyScale}) {
                 tops.insert(f.content()->chip(which)->y());
             }
             return tops.size();

@@ -3,6 +3,8 @@
 #include "l10n/app_strings.h"
 #include "l10n/music_texts.h"
 #include "music/tuning_file.h"
+#include "presentation/tab_sheet_input.h"
+#include "presentation/tab_texts.h"
 #include "settings/setup_file.h"
 
 #include <QCommandLineParser>
@@ -18,28 +20,8 @@ namespace reedwise {
 namespace {
 
 // Sharp spellings beside the key names, so "C#" and "Db" both name pitch class 1.
-constexpr std::array<const char*, 12> sharpNames = {"C",  "C#", "D",  "D#", "E",  "F",
-                                                    "F#", "G",  "G#", "A",  "A#", "B"};
-
-std::optional<int> keyFromName(const QString& text) {
-    const QString name = text.trimmed();
-    for (int key = 0; key < 12; ++key) {
-        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
-            name.compare(QLatin1String(sharpNames[key]), Qt::CaseInsensitive) == 0) {
-            return key;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<int> positionFromText(const QString& text) {
-    bool ok = false;
-    const int position = text.trimmed().toInt(&ok);
-    if (!ok || position < 1 || position > 12) {
-        return std::nullopt;
-    }
-    return position;
-}
+constexpr std::array<const char*, 12> sharpKeyNames = {"C",  "C#", "D",  "D#", "E",  "F",
+                                                       "F#", "G",  "G#", "A",  "A#", "B"};
 
 // One position, or an ascending range of them: "3", "3-5", "3..5", "3…5".
 std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
@@ -64,7 +46,7 @@ std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
 }
 
 // The built-in ids, then the custom ones, as AppSettings counts them.
-QStringList tuningIds(const QList<HarpTuning>& customTunings) {
+QStringList allTuningIds(const QList<HarpTuning>& customTunings) {
     QStringList ids;
     for (const HarpTuning& tuning : harpTunings() + customTunings) {
         ids.append(tuning.id());
@@ -80,6 +62,36 @@ QStringList scaleIds() {
     return ids;
 }
 
+} // namespace
+
+std::optional<int> keyFromName(const QString& text) {
+    const QString name = text.trimmed();
+    for (int key = 0; key < 12; ++key) {
+        if (name.compare(keyNames()[key], Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String(sharpKeyNames[key]), Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> positionFromText(const QString& text) {
+    bool ok = false;
+    const int position = text.trimmed().toInt(&ok);
+    if (!ok || position < 1 || position > 12) {
+        return std::nullopt;
+    }
+    return position;
+}
+
+QStringList tuningIds() {
+    QStringList ids;
+    for (const HarpTuning& tuning : harpTunings()) {
+        ids.append(tuning.id());
+    }
+    return ids;
+}
+
 QStringList keyList() {
     QStringList keys;
     for (const QString& key : keyNames()) {
@@ -88,14 +100,12 @@ QStringList keyList() {
     return keys;
 }
 
-QString invalid(const QLocale& locale, const QString& option, const QString& value,
-                const QStringList& valid) {
+QString invalidOptionValue(const QLocale& locale, const QString& option, const QString& value,
+                           const QStringList& valid) {
     return reedwise::uiText(
                locale, QT_TRANSLATE_NOOP("Reedwise", "Invalid value for --%1: \"%2\". Valid: %3."))
         .arg(option, value, valid.join(QStringLiteral(", ")));
 }
-
-} // namespace
 
 void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     const auto add = [&](QCommandLineOption& option, const char* source) {
@@ -119,6 +129,7 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(scale, QT_TRANSLATE_NOOP("Reedwise", "Scale (its id)."));
     add(slider, QT_TRANSLATE_NOOP("Reedwise", "Show the slider."));
     add(degrees, QT_TRANSLATE_NOOP("Reedwise", "Scale degrees instead of note names."));
+    add(tabLabels, QT_TRANSLATE_NOOP("Reedwise", "Harmonica tab instead of note names."));
     add(noBends, QT_TRANSLATE_NOOP("Reedwise", "Without bends."));
     add(overbends, QT_TRANSLATE_NOOP("Reedwise", "With overbends."));
     add(onlyScale, QT_TRANSLATE_NOOP("Reedwise", "Scale notes only."));
@@ -129,7 +140,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
 QString ChartOptions::firstSet(const QCommandLineParser& parser) const {
     for (const QCommandLineOption* option :
          {&setup, &harpKey, &tuning, &tuningFile, &harpRegister, &position, &positions, &tonic,
-          &scale, &slider, &degrees, &noBends, &overbends, &onlyScale, &piano, &language}) {
+          &scale, &slider, &degrees, &tabLabels, &noBends, &overbends, &onlyScale, &piano,
+          &language}) {
         if (parser.isSet(*option)) {
             return option->names().constFirst();
         }
@@ -152,8 +164,8 @@ bool asksForCharts(const QStringList& arguments) {
 
 std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                                              const ChartOptions& options, const AppSettings& stored,
-                                             const QStringList& preferredLanguages,
-                                             QString* error) {
+                                             const QStringList& preferredLanguages, QString* error,
+                                             const std::optional<ChartTab>& tab) {
     AppLanguage language = stored.language();
     if (parser.isSet(options.language)) {
         const QString name = parser.value(options.language).trimmed().toLower();
@@ -164,8 +176,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
                 for (AppLanguage shipped : shippedLanguages()) {
                     codes.append(appLanguageName(shipped));
                 }
-                *error = invalid(resolveLocale(language, preferredLanguages),
-                                 QStringLiteral("language"), parser.value(options.language), codes);
+                *error = invalidOptionValue(resolveLocale(language, preferredLanguages),
+                                            QStringLiteral("language"),
+                                            parser.value(options.language), codes);
             }
             return std::nullopt;
         }
@@ -216,8 +229,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.harpKey)) {
         const std::optional<int> key = keyFromName(parser.value(options.harpKey));
         if (!key) {
-            return fail(invalid(locale, QStringLiteral("harp-key"), parser.value(options.harpKey),
-                                keyList()));
+            return fail(invalidOptionValue(locale, QStringLiteral("harp-key"),
+                                           parser.value(options.harpKey), keyList()));
         }
         keys = keys.withHarpKey(*key);
     }
@@ -228,7 +241,7 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
             return fail(tuningFileErrorText(*read.error, locale));
         }
         const QString& id = read.tuning->id();
-        if (tuningIds({}).contains(id)) {
+        if (tuningIds().contains(id)) {
             return fail(tuningFileErrorText(
                 TuningFileError{QFileInfo(parser.value(options.tuningFile)).fileName(),
                                 QStringLiteral("id"),
@@ -240,14 +253,14 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         customTunings.removeIf([&id](const HarpTuning& t) { return t.id() == id; });
         customTunings.append(*read.tuning);
         changes.customTunings = customTunings;
-        changes.tuningIndex = int(tuningIds(customTunings).size()) - 1;
+        changes.tuningIndex = int(allTuningIds(customTunings).size()) - 1;
     }
     if (parser.isSet(options.tuning)) {
-        const QStringList ids = tuningIds(customTunings);
+        const QStringList ids = allTuningIds(customTunings);
         const qsizetype index = ids.indexOf(parser.value(options.tuning).trimmed());
         if (index < 0) {
-            return fail(
-                invalid(locale, QStringLiteral("tuning"), parser.value(options.tuning), ids));
+            return fail(invalidOptionValue(locale, QStringLiteral("tuning"),
+                                           parser.value(options.tuning), ids));
         }
         changes.tuningIndex = int(index);
     }
@@ -255,7 +268,7 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         const std::optional<HarpRegister> reg =
             registerFromName(parser.value(options.harpRegister).trimmed().toLower());
         if (!reg) {
-            return fail(invalid(
+            return fail(invalidOptionValue(
                 locale, QStringLiteral("register"), parser.value(options.harpRegister),
                 {QStringLiteral("low"), QStringLiteral("standard"), QStringLiteral("high")}));
         }
@@ -264,8 +277,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.scale)) {
         const qsizetype index = scaleIds().indexOf(parser.value(options.scale).trimmed());
         if (index < 0) {
-            return fail(
-                invalid(locale, QStringLiteral("scale"), parser.value(options.scale), scaleIds()));
+            return fail(invalidOptionValue(locale, QStringLiteral("scale"),
+                                           parser.value(options.scale), scaleIds()));
         }
         changes.scaleIndex = int(index);
     }
@@ -280,8 +293,9 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.position)) {
         const std::optional<int> position = positionFromText(parser.value(options.position));
         if (!position) {
-            return fail(invalid(locale, QStringLiteral("position"), parser.value(options.position),
-                                {QStringLiteral("1…12")}));
+            return fail(invalidOptionValue(locale, QStringLiteral("position"),
+                                           parser.value(options.position),
+                                           {QStringLiteral("1…12")}));
         }
         positions.append(*position);
     } else if (parser.isSet(options.positions)) {
@@ -289,8 +303,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         for (const QString& part : parser.value(options.positions).split(QLatin1Char(','))) {
             const std::optional<std::pair<int, int>> range = positionRangeFromText(part);
             if (!range) {
-                return fail(invalid(locale, QStringLiteral("positions"), part.trimmed(),
-                                    {QStringLiteral("1…12")}));
+                return fail(invalidOptionValue(locale, QStringLiteral("positions"), part.trimmed(),
+                                               {QStringLiteral("1…12")}));
             }
             for (int position = range->first; position <= range->second; ++position) {
                 if (!positions.contains(position)) {
@@ -301,8 +315,8 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     } else if (parser.isSet(options.tonic)) {
         const std::optional<int> tonic = keyFromName(parser.value(options.tonic));
         if (!tonic) {
-            return fail(
-                invalid(locale, QStringLiteral("tonic"), parser.value(options.tonic), keyList()));
+            return fail(invalidOptionValue(locale, QStringLiteral("tonic"),
+                                           parser.value(options.tonic), keyList()));
         }
         positions.append(keys.withMelodyKey(*tonic).position());
     } else {
@@ -311,8 +325,18 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     if (parser.isSet(options.slider)) {
         changes.slider = true;
     }
+    if (parser.isSet(options.degrees) && parser.isSet(options.tabLabels)) {
+        return fail(reedwise::uiText(
+            locale,
+            QT_TRANSLATE_NOOP("Reedwise", "--degrees and --tab-labels exclude each other.")));
+    }
     if (parser.isSet(options.degrees)) {
         changes.numbers = true;
+        changes.tabLabels = false;
+    }
+    if (parser.isSet(options.tabLabels)) {
+        changes.tabLabels = true;
+        changes.numbers = false;
     }
     if (parser.isSet(options.noBends)) {
         changes.bends = false;
@@ -324,10 +348,29 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
         changes.onlyScale = true;
     }
     const bool piano = parser.isSet(options.piano);
+    std::optional<ParsedTab> parsed;
+    TabSetting from;
     for (int position : positions) {
         changes.keys = keys.withPosition(position);
-        request.pages.append(
-            {chartInputFor(base.copyWith(changes), locale, piano), QString::number(position)});
+        const AppSettings page = base.copyWith(changes);
+        ChartInput chart = chartInputFor(page, locale, piano);
+        if (tab) {
+            const TabSetting here = tabSettingOf(page);
+            if (!parsed) {
+                from = here;
+                parsed = parseTab(tab->text, from.harp());
+                if (!parsed->errors.isEmpty()) {
+                    return fail(tabErrorLines(*parsed, tab->source, locale).join(u'\n'));
+                }
+            }
+            const QString text = here == from
+                                     ? tab->text
+                                     : transposeTab(*parsed, from, here,
+                                                    TabTransposeMode::keepDegrees, TabStyle::plain)
+                                           .text;
+            chart.tabLines = chartTabLines(page, text, locale);
+        }
+        request.pages.append({chart, QString::number(position)});
     }
     return request;
 }

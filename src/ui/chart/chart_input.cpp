@@ -2,6 +2,7 @@
 
 #include "l10n/app_strings.h"
 #include "l10n/music_texts.h"
+#include "presentation/tab_sheet_input.h"
 #include "settings/selection_music.h"
 
 namespace reedwise {
@@ -36,7 +37,16 @@ QString chartHeader(const AppSettings& settings, const QLocale& locale) {
     return parts.join(separator);
 }
 
-ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, bool piano) {
+QStringList chartTabLines(const AppSettings& settings, const QString& tab, const QLocale& locale) {
+    TabSheetInput input;
+    input.settings = settings;
+    input.locale = locale;
+    const TabSheetView view = tabSheetView(tab, input);
+    return view.notes.isEmpty() ? QStringList() : view.notes.split(u'\n');
+}
+
+ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, bool piano,
+                         bool withTab) {
     SelectionMusic music = selectionMusic(settings);
     ChartInput chart;
     DiagramInput& input = chart.diagram;
@@ -58,6 +68,14 @@ ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, boo
     input.diagram = std::move(music.diagram);
     chart.scaleNotes = std::move(music.scaleNotes);
     chart.header = chartHeader(settings, locale);
+    if (withTab && !settings.lastTab().isEmpty()) {
+        TabSheetInput tab;
+        tab.settings = settings;
+        tab.locale = locale;
+        if (tabSheetView(settings.lastTab(), tab).errors.isEmpty()) {
+            chart.tabLines = chartTabLines(settings, settings.lastTab(), locale);
+        }
+    }
     return chart;
 }
 

@@ -20,10 +20,17 @@ struct ChartInput {
     // "A harp · Richter · Position 2 · E · Minor blues" in the interface language
     QString header;
     std::optional<PianoRange> piano;
+    // A tab printed under the legend, each line of it followed by its notes; empty for none.
+    QStringList tabLines;
 };
 
-// The chart of a selection, its texts in the locale's language.
-ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, bool piano);
+// The chart of a selection, its texts in the locale's language; with withTab, the selection's
+// kept tab under it when it reads without errors.
+ChartInput chartInputFor(const AppSettings& settings, const QLocale& locale, bool piano,
+                         bool withTab = false);
+
+// The lines a chart prints for a tab read on the selection: each tab line, its notes under it.
+QStringList chartTabLines(const AppSettings& settings, const QString& tab, const QLocale& locale);
 
 // The header line of a selection; the register is named only when it is not the standard one.
 QString chartHeader(const AppSettings& settings, const QLocale& locale);

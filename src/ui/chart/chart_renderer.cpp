@@ -2,6 +2,8 @@
 
 #include "l10n/app_strings.h"
 #include "presentation/palette.h"
+#include "presentation/scale_playback.h"
+#include "presentation/tab_texts.h"
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/note_cell.h"
 #include "ui/diagram/slider_indicator.h"
@@ -10,6 +12,7 @@
 #include "ui/piano/piano_keyboard.h"
 #include "ui/scale/scale_card_strip.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -34,12 +37,22 @@ constexpr qreal swatchSize = 14;
 constexpr qreal swatchTextGap = 6;
 constexpr qreal legendItemGap = 20;
 constexpr qreal pianoGap = 18;
+constexpr qreal tabGap = 18;
+constexpr qreal tabPixelSize = 13;
 
 QFont chartFont(qreal pixelSize, QFont::Weight weight) {
     QFont font(QStringLiteral("Roboto"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(int(pixelSize));
     font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// The tab in a fixed-width face, so that its notes stand under its tokens.
+QFont tabFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(int(tabPixelSize));
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
@@ -92,8 +105,22 @@ qreal legendWidth(const QList<LegendItem>& items) {
 ChartRenderer::ChartRenderer(ChartInput input)
     : m_input(std::move(input))
     , m_layout(layoutDiagram(m_input.diagram, offeredDiagramWidth)) {
-    for (const ScaleTone& tone : m_input.scaleNotes) {
-        m_stripLabels.append(m_input.diagram.numbers ? tone.degree.label() : tone.name());
+    const std::optional<TabHarp> harp =
+        m_input.diagram.tabLabels ? m_input.diagram.tabHarp() : std::nullopt;
+    if (harp) {
+        // Each note's preferred tab from the lowest tonic, as the screen's cards show it.
+        const Pitch root = scalePlaybackRoot(m_input.diagram);
+        QList<std::optional<Pitch>> notes;
+        for (const ScaleTone& tone : m_input.scaleNotes) {
+            notes.append(scaleNotePitch(root, tone));
+        }
+        for (const TabLabel& label : tabLabelsFor(m_input.diagram.locale, *harp, notes)) {
+            m_stripLabels.append(label.text.isEmpty() ? QStringLiteral("–") : label.text);
+        }
+    } else {
+        for (const ScaleTone& tone : m_input.scaleNotes) {
+            m_stripLabels.append(m_input.diagram.numbers ? tone.degree.label() : tone.name());
+        }
     }
     m_stripLabelSize = noteLabelSize(m_stripLabels);
 
@@ -104,8 +131,14 @@ ChartRenderer::ChartRenderer(ChartInput input)
                              std::max<qsizetype>(0, m_stripLabels.size() - 1) * cardSpacing;
     const qreal legendHeight =
         std::max(swatchSize, QFontMetricsF(chartFont(legendPixelSize, QFont::Normal)).height());
-    const qreal contentWidth = std::max({m_layout.size.width(), stripWidth,
-                                         legendWidth(legendItems(m_input.diagram)), headerWidth});
+    const QFontMetricsF tabMetrics(tabFont());
+    qreal tabWidth = 0;
+    for (const QString& line : m_input.tabLines) {
+        tabWidth = std::max(tabWidth, tabMetrics.horizontalAdvance(line));
+    }
+    const qreal contentWidth =
+        std::max({m_layout.size.width(), stripWidth, legendWidth(legendItems(m_input.diagram)),
+                  headerWidth, tabWidth});
     const qreal width = contentWidth + 2 * margin;
     const auto centred = [width](qreal w) { return (width - w) / 2; };
 
@@ -119,6 +152,12 @@ ChartRenderer::ChartRenderer(ChartInput input)
     const qreal legendW = legendWidth(legendItems(m_input.diagram));
     m_legendRect = QRectF(centred(legendW), y, legendW, legendHeight);
     y += legendHeight;
+    if (!m_input.tabLines.isEmpty()) {
+        y += tabGap;
+        m_tabRect = QRectF(centred(tabWidth), y, tabWidth + 1,
+                           tabMetrics.lineSpacing() * m_input.tabLines.size());
+        y += m_tabRect.height();
+    }
     if (m_input.piano) {
         // The keyboard as the screen shows it at rest: nothing lit, names or degrees as the
         // diagram labels its cells.
@@ -164,6 +203,7 @@ void ChartRenderer::paint(QPainter& painter, const QRectF& target) const {
     paintDiagram(painter);
     paintScaleStrip(painter);
     paintLegend(painter);
+    paintTab(painter);
     paintPiano(painter);
     painter.restore();
 }
@@ -200,6 +240,23 @@ void ChartRenderer::paintScaleStrip(QPainter& painter) const {
         ScaleCardStrip::paintCard(painter, card, roleFill(m_input.scaleNotes[i].role()),
                                   m_stripLabels[i], m_stripLabelSize);
     }
+}
+
+void ChartRenderer::paintTab(QPainter& painter) const {
+    if (m_input.tabLines.isEmpty()) {
+        return;
+    }
+    painter.save();
+    const QFont font = tabFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(palette::text));
+    for (int i = 0; i < m_input.tabLines.size(); ++i) {
+        painter.drawText(QPointF(m_tabRect.left(),
+                                 m_tabRect.top() + i * metrics.lineSpacing() + metrics.ascent()),
+                         m_input.tabLines[i]);
+    }
+    painter.restore();
 }
 
 void ChartRenderer::paintPiano(QPainter& painter) const {

@@ -33,6 +33,7 @@ private:
     void paintScaleStrip(QPainter& painter) const;
     void paintLegend(QPainter& painter) const;
     void paintPiano(QPainter& painter) const;
+    void paintTab(QPainter& painter) const;
 
     ChartInput m_input;
     DiagramLayout m_layout;
@@ -43,6 +44,7 @@ private:
     QPointF m_diagramOrigin;
     QRectF m_stripRect;
     QRectF m_legendRect;
+    QRectF m_tabRect;
     QList<PianoKeyLook> m_pianoKeys;
     QRectF m_pianoRect;
 };

@@ -64,6 +64,9 @@ ScreenSources ReedwiseScreenState::sources() const {
     ScreenSources sources{m_settings, m_tones, m_scaleNotes, m_diagram};
     sources.bendometerOpen = m_bendometerOpen;
     sources.soundingMidi = m_soundingMidi;
+    if (m_tabPlaying) {
+        sources.soundingCell = m_tabCell;
+    }
     sources.scaleDirection = m_scaleDirection;
     if (m_meter) {
         sources.meter = MeterState{m_meter->reading(), m_meter->referencePlaying(),

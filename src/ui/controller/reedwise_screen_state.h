@@ -126,6 +126,13 @@ public:
                                      std::chrono::milliseconds beat, ScaleGrid grid);
     // The pitch from which the scale cards and the playback are counted.
     Pitch playbackRoot() const;
+    // Plays the notes of a tab one per beat of the tempo, as the scale is played; stops when a
+    // tab is already playing. The note sounding is soundingMidi; cellIds, one per note (empty
+    // for a note the harp lacks), light only the tab's own cell of it.
+    void toggleTabPlayback(const QList<Pitch>& pitches, const QStringList& cellIds = {});
+    bool tabPlaying() const { return m_tabPlaying; }
+    // Stores the tab sheet's text, without a redraw or a stop; nothing for the same text.
+    void keepTab(const QString& text);
 
     // What the panels show, as of the last changed() or meterUpdated().
     const ScreenModel& model() const { return m_model; }
@@ -259,6 +266,9 @@ private:
     bool m_bendometerOpen = false;
     bool m_muted = false;
     std::optional<ScalePlaybackDirection> m_scaleDirection;
+    bool m_tabPlaying = false;
+    QStringList m_tabCells;
+    std::optional<QString> m_tabCell;
     int m_playGeneration = 0;
     std::optional<int> m_soundingMidi;
     std::unique_ptr<TimerSource::Handle> m_highlightTimer;

@@ -11,6 +11,33 @@ namespace reedwise {
 void ReedwiseScreenState::endScalePlayback() {
     m_scaleTimer.reset();
     m_scaleDirection.reset();
+    m_tabPlaying = false;
+    m_tabCells.clear();
+    m_tabCell.reset();
+}
+
+void ReedwiseScreenState::toggleTabPlayback(const QList<Pitch>& pitches,
+                                            const QStringList& cellIds) {
+    const bool running = m_tabPlaying;
+    stop();
+    if (running || !shown() || pitches.isEmpty()) {
+        emit changed();
+        return;
+    }
+    m_tabPlaying = true;
+    m_tabCells = cellIds;
+    emit changed();
+    playScaleNotes(pitches, 0, scaleBeat(m_settings.tempo()), ScaleGrid{});
+}
+
+void ReedwiseScreenState::keepTab(const QString& text) {
+    if (text == m_settings.lastTab() || !shown()) {
+        return;
+    }
+    AppSettings::Changes changes;
+    changes.lastTab = text;
+    m_settings = m_settings.copyWith(changes);
+    saveSettings(m_settings);
 }
 
 Pitch ReedwiseScreenState::playbackRoot() const {
@@ -44,13 +71,18 @@ QCoro::Task<void> ReedwiseScreenState::playScaleNotes(QList<Pitch> pitches, int 
         const milliseconds due = grid.start + index * beat;
         start = ClockedStart{at, std::max(milliseconds(0), due - m_timers->now())};
     }
+    if (m_tabPlaying) {
+        const QString cell = m_tabCells.value(index);
+        m_tabCell = cell.isEmpty() ? std::nullopt : std::optional(cell);
+    }
     // sound runs up to the player's call at once; the generation it set is read here.
     QCoro::Task<void> note = sound(pitches.at(index), false, start);
     const int generation = m_playGeneration;
     co_await std::move(note);
     // A stop (a tap, a change, muting, the Bendometer, a failed note) or a newer note has
     // overtaken this playback.
-    if (!self || !shown() || !m_scaleDirection || m_playGeneration != generation) {
+    if (!self || !shown() || (!m_scaleDirection && !m_tabPlaying) ||
+        m_playGeneration != generation) {
         co_return;
     }
     if (index == 0) {

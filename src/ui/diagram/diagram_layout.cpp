@@ -26,8 +26,7 @@ bool hasSliderMarker(Technique t) {
 } // namespace
 
 void lightNoteCellLook(NoteCellLook& look, const DiagramInput& in, const HarpCell& cell) {
-    const std::optional<int> highlight = in.highlightMidi();
-    const bool highlighted = highlight && *highlight == cell.pitch.midi();
+    const bool highlighted = in.highlighted(cell);
     look.meterNote = in.bendometerOpen && highlighted;
     if (look.meterNote) {
         look.fill = in.bendColor();

@@ -59,6 +59,9 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
     m_settings = iconButton("open-settings", m_actions.openSettings);
     m_settings->setIcon(appBarIcon(AppBarIcon::tune, barInk));
 
+    m_tab = iconButton("open-tab", m_actions.openTab);
+    m_tab->setIcon(appBarIcon(AppBarIcon::harmonicaTab, barInk));
+
     m_bendometerShortcut = new QShortcut(bendometerKeys(), this);
     m_bendometerShortcut->setContext(Qt::WindowShortcut);
     connect(m_bendometerShortcut, &QShortcut::activated, this, [this] {
@@ -69,11 +72,19 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
     m_soundShortcut = new QShortcut(soundKeys(), this);
     m_soundShortcut->setContext(Qt::WindowShortcut);
     connect(m_soundShortcut, &QShortcut::activated, m_sound, &QToolButton::toggle);
+    m_tabShortcut = new QShortcut(tabKeys(), this);
+    m_tabShortcut->setContext(Qt::WindowShortcut);
+    connect(m_tabShortcut, &QShortcut::activated, this, [this] {
+        if (m_actions.openTab) {
+            m_actions.openTab();
+        }
+    });
 
     layout->addWidget(m_back);
     layout->addSpacing(12);
     layout->addWidget(m_title, 1);
     layout->addWidget(m_bendometer);
+    layout->addWidget(m_tab);
     layout->addWidget(m_sound);
     layout->addWidget(m_settings);
     setInput(input);
@@ -131,6 +142,11 @@ void AppBar::setInput(const AppBarInput& input) {
     showKeys(m_sound, locale, soundKeys());
     updateShortcuts();
 
+    m_tab->setVisible(!open);
+    m_tab->setEnabled(!input.loading);
+    m_tab->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tab")));
+    showKeys(m_tab, locale, tabKeys());
+
     m_settings->setEnabled(!input.loading);
     // Named, so that a screen reader says more than "button".
     m_settings->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Settings")));
@@ -146,6 +162,8 @@ void AppBar::updateShortcuts() {
     const bool on = m_shortcutsEnabled && m_shown && !m_shown->loading;
     m_bendometerShortcut->setEnabled(on);
     m_soundShortcut->setEnabled(on);
+    // As its button, the tab sheet's keys rest in the Bendometer section.
+    m_tabShortcut->setEnabled(on && !m_shown->bendometerOpen);
 }
 
 void AppBar::paintEvent(QPaintEvent*) {

@@ -34,13 +34,14 @@ struct AppBarActions {
     std::function<void()> switchSection; // the Bendometer button and the back arrow
     std::function<void()> toggleSound;
     std::function<void()> openSettings;
+    std::function<void()> openTab;
 };
 
 // The controller's fields as the app bar shows them.
 AppBarInput appBarInputOf(const ReedwiseScreenState& state);
 
 // The bar at the top of the screen: the title, the back arrow while the Bendometer is open,
-// and the Bendometer, sound and settings buttons. Passive: it shows an AppBarInput and runs
+// and the Bendometer, tab, sound and settings buttons. Passive: it shows an AppBarInput and runs
 // its actions.
 class AppBar : public QWidget {
     Q_OBJECT
@@ -50,11 +51,13 @@ public:
     // window; neither is one of Qt's standard keys.
     static QKeySequence bendometerKeys() { return QKeySequence(Qt::CTRL | Qt::Key_L); }
     static QKeySequence soundKeys() { return QKeySequence(Qt::CTRL | Qt::Key_M); }
+    // Open the tab sheet.
+    static QKeySequence tabKeys() { return QKeySequence(Qt::CTRL | Qt::Key_T); }
 
     // Follows the controller: new input on every changed(), buttons call its operations;
-    // the settings button runs openSettings.
+    // the settings button runs openSettings, the tab button openTab.
     AppBar(ReedwiseScreenState& state, std::function<void()> openSettings,
-           QWidget* parent = nullptr);
+           std::function<void()> openTab, QWidget* parent = nullptr);
     AppBar(AppBarInput input, AppBarActions actions, QWidget* parent = nullptr);
 
     // Redraws only when the input differs from what is shown: the meter changes the
@@ -66,6 +69,7 @@ public:
     QToolButton* bendometerButton() const { return m_bendometer; }
     QToolButton* soundButton() const { return m_sound; }
     QToolButton* settingsButton() const { return m_settings; }
+    QToolButton* tabButton() const { return m_tab; }
     QLabel* title() const { return m_title; }
     // Off while something covers the screen (the settings sheet): its keys act on what shows.
     void setShortcutsEnabled(bool enabled);
@@ -86,8 +90,10 @@ private:
     QToolButton* m_bendometer;
     QToolButton* m_sound;
     QToolButton* m_settings;
+    QToolButton* m_tab;
     QShortcut* m_bendometerShortcut;
     QShortcut* m_soundShortcut;
+    QShortcut* m_tabShortcut;
     bool m_shortcutsEnabled = true;
 };
 

@@ -20,7 +20,8 @@ AppBarInput appBarInputOf(const ReedwiseScreenState& state) {
 
 namespace {
 
-AppBarActions actionsFor(ReedwiseScreenState& state, std::function<void()> openSettings) {
+AppBarActions actionsFor(ReedwiseScreenState& state, std::function<void()> openSettings,
+                         std::function<void()> openTab) {
     QPointer<ReedwiseScreenState> target(&state);
     AppBarActions actions;
     actions.switchSection = [target] {
@@ -34,13 +35,16 @@ AppBarActions actionsFor(ReedwiseScreenState& state, std::function<void()> openS
         }
     };
     actions.openSettings = std::move(openSettings);
+    actions.openTab = std::move(openTab);
     return actions;
 }
 
 } // namespace
 
-AppBar::AppBar(ReedwiseScreenState& state, std::function<void()> openSettings, QWidget* parent)
-    : AppBar(appBarInputOf(state), actionsFor(state, std::move(openSettings)), parent) {
+AppBar::AppBar(ReedwiseScreenState& state, std::function<void()> openSettings,
+               std::function<void()> openTab, QWidget* parent)
+    : AppBar(appBarInputOf(state), actionsFor(state, std::move(openSettings), std::move(openTab)),
+             parent) {
     QPointer<ReedwiseScreenState> source(&state);
     connect(&state, &ReedwiseScreenState::changed, this, [this, source] {
         if (source) {

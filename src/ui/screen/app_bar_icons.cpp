@@ -36,6 +36,14 @@ const char* artwork(AppBarIcon icon) {
                   <g fill="currentColor"><rect x="13" y="3.5" width="3" height="5" rx="1"/>
                   <rect x="6" y="9.5" width="3" height="5" rx="1"/>
                   <rect x="15" y="15.5" width="3" height="5" rx="1"/></g>)";
+    case AppBarIcon::harmonicaTab:
+        // A harmonica's comb seen from the front, its holes, and a line of tab below.
+        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">
+                  <rect x="2" y="5" width="20" height="9" rx="2"/>
+                  <line x1="5" y1="19" x2="9" y2="19"/><line x1="12" y1="19" x2="19" y2="19"/></g>
+                  <g fill="currentColor"><rect x="5" y="8" width="2.5" height="3"/>
+                  <rect x="9.5" y="8" width="2.5" height="3"/>
+                  <rect x="14" y="8" width="2.5" height="3"/></g>)";
     }
     return "";
 }

@@ -17,11 +17,13 @@
 #include "ui/selection/selection_controls.h"
 #include "ui/settings_sheet/settings_content.h"
 #include "ui/setup/setup_actions.h"
+#include "ui/tab_sheet/tab_sheet.h"
 #include "ui/theme/poster_theme.h"
 #include "ui/theme/text_scale.h"
 #include "ui/trainer/trainer_panel.h"
 #include "ui/tuning_editor/tuning_actions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QScrollArea>
@@ -73,7 +75,7 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     m_appBar = new AppBar(
-        *m_state, [this] { emit settingsRequested(); }, m_view.get());
+        *m_state, [this] { emit settingsRequested(); }, [this] { showTabSheet(); }, m_view.get());
     connect(this, &ReedwiseScreen::settingsRequested, this, &ReedwiseScreen::showSettings);
     column->addWidget(m_appBar);
 
@@ -116,7 +118,11 @@ ReedwiseScreen::ReedwiseScreen(PlatformServices services, const InterfaceLanguag
     // Print and export the chart of what the screen shows, from anywhere in the window.
     m_chartActions = new ChartActions(
         this, language,
-        [this] { return chartInputFor(m_state->settings(), m_state->language().locale(), false); },
+        [this] {
+            // With the tab sheet open, its tab is printed under the chart.
+            return chartInputFor(m_state->settings(), m_state->language().locale(), false,
+                                 m_tabSheet && m_tabSheet->isVisible());
+        },
         [this](const QString& message) { m_state->notify(message); });
     addActions(m_chartActions->actions());
     m_setupActions = new SetupActions(this, *m_state);
@@ -278,6 +284,24 @@ void ReedwiseScreen::showSettings() {
     m_view->setShield(m_sheet);
     // Messages show over the dimmed screen.
     m_message->raise();
+}
+
+TabSheet* ReedwiseScreen::tabSheet() const {
+    return m_tabSheet;
+}
+
+void ReedwiseScreen::showTabSheet() {
+    if (m_state->loading()) {
+        return;
+    }
+    if (!m_tabSheet) {
+        // Under the view, so that it goes before the controller it reads.
+        m_tabSheet = new TabSheet(*m_state, m_view.get());
+        m_tabSheet->setChartActions(m_chartActions->printAction(), m_chartActions->exportAction());
+    }
+    m_tabSheet->show();
+    m_tabSheet->raise();
+    m_tabSheet->activateWindow();
 }
 
 void ReedwiseScreen::updateViewMetrics() {

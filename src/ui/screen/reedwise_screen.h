@@ -25,6 +25,8 @@ class TransientMessage;
 // The main screen: the app bar over a vertically scrolling body of three blocks (the
 // selection or Bendometer band, the harp band, the footer with the piano band). It owns the
 // controller and rebuilds itself from it on every changed().
+class TabSheet;
+
 class ReedwiseScreen : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +52,10 @@ public:
     void showSettings();
     // The open settings sheet, or null.
     BottomSheet* settingsSheet() const { return m_sheet; }
+    // Opens the tab sheet's window, or raises it when it is open (app bar, Ctrl+T).
+    void showTabSheet();
+    // The tab sheet, or null before its first opening.
+    TabSheet* tabSheet() const;
 
     // A full-width band with the control key, background and content (see Surface).
     static Surface* surface(const QString& key, QWidget* content, const QMargins& margins,
@@ -101,6 +107,7 @@ private:
     SetupActions* m_setupActions = nullptr;
     TuningActions* m_tuningActions = nullptr;
     QPointer<BottomSheet> m_sheet;
+    QPointer<TabSheet> m_tabSheet;
 };
 
 } // namespace reedwise

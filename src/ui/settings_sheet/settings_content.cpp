@@ -18,6 +18,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace reedwise {
 
@@ -31,12 +33,15 @@ struct SwitchText {
     const char* key;
     const char* label;
 };
+// In the order of DisplaySwitch, which indexes the chips.
 constexpr SwitchText switches[] = {
     {DisplaySwitch::bends, "show-bends", QT_TRANSLATE_NOOP("Reedwise", "Bends")},
     {DisplaySwitch::overbends, "show-overbends", QT_TRANSLATE_NOOP("Reedwise", "Overbends")},
     {DisplaySwitch::numbers, "show-numbers", QT_TRANSLATE_NOOP("Reedwise", "Degrees")},
+    {DisplaySwitch::tabLabels, "show-tab", QT_TRANSLATE_NOOP("Reedwise", "Tab")},
     {DisplaySwitch::onlyScale, "only-scale", QT_TRANSLATE_NOOP("Reedwise", "Scale notes only")},
 };
+static_assert(std::size(switches) == displaySwitchCount);
 
 QIcon closeIcon() {
     QPixmap pixmap(48, 48);
@@ -62,6 +67,8 @@ bool selectedOf(const SettingsInput& input, DisplaySwitch which) {
         return input.overbends;
     case DisplaySwitch::numbers:
         return input.numbers;
+    case DisplaySwitch::tabLabels:
+        return input.tabLabels;
     case DisplaySwitch::onlyScale:
         break;
     }
@@ -125,7 +132,7 @@ SettingsContent::SettingsContent(SettingsInput input, SettingsActions actions, Q
     auto* chipRow = new QWidget(this);
     chipRow->setObjectName(QStringLiteral("display-switches"));
     auto* wrap = new WrapLayout(8, 4, chipRow);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < displaySwitchCount; ++i) {
         const SwitchText& s = switches[i];
         m_chips[i] = new ToggleChip(QLatin1String(s.key), chipRow);
         wrap->addWidget(m_chips[i]);
@@ -199,7 +206,7 @@ void SettingsContent::refresh() {
             std::begin(registers));
     m_register->setModel(harpRegister);
 
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < displaySwitchCount; ++i) {
         m_chips[i]->setText(uiText(locale, switches[i].label));
         m_chips[i]->setSelected(selectedOf(m_input, switches[i].which));
     }

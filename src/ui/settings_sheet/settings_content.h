@@ -15,7 +15,7 @@ class SupportMessage;
 class ToggleChip;
 
 // The content of the settings sheet, top to bottom: the title with the close button, the
-// language and register dropdowns, the four display switches, the support sentence and the
+// language and register dropdowns, the display switches, the support sentence and the
 // version line. Passive: it shows a SettingsInput and runs SettingsActions; every change of
 // the input updates the same controls in place.
 class SettingsContent : public QWidget {
@@ -46,7 +46,7 @@ private:
     QToolButton* m_close;
     LabelledDropdown* m_language;
     LabelledDropdown* m_register;
-    ToggleChip* m_chips[4];
+    ToggleChip* m_chips[displaySwitchCount];
     SupportMessage* m_support;
     QLabel* m_version;
 };

@@ -17,6 +17,7 @@ SettingsInput settingsInputOf(const ReedwiseScreenState& state) {
     input.bends = settings.bends();
     input.overbends = settings.overbends();
     input.numbers = settings.numbers();
+    input.tabLabels = settings.tabLabels();
     input.onlyScale = settings.onlyScale();
     input.versionLine = state.versionLine();
     input.textScale = state.textScale();
@@ -53,6 +54,15 @@ SettingsActions settingsActionsFor(ReedwiseScreenState& state) {
             break;
         case DisplaySwitch::numbers:
             changes.numbers = selected;
+            if (selected) {
+                changes.tabLabels = false;
+            }
+            break;
+        case DisplaySwitch::tabLabels:
+            changes.tabLabels = selected;
+            if (selected) {
+                changes.numbers = false;
+            }
             break;
         case DisplaySwitch::onlyScale:
             changes.onlyScale = selected;

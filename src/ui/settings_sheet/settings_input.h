@@ -18,14 +18,17 @@ struct SettingsInput {
     bool bends = true;
     bool overbends = false;
     bool numbers = false;
+    bool tabLabels = false;
     bool onlyScale = false;
     // Empty: no version line.
     QString versionLine;
     double textScale = 1.0;
 };
 
-// The four display switches of the sheet.
-enum class DisplaySwitch { bends, overbends, numbers, onlyScale };
+// The display switches of the sheet, in their order there. Degrees and tab exclude each
+// other: with neither, cells show note names.
+enum class DisplaySwitch { bends, overbends, numbers, tabLabels, onlyScale };
+constexpr int displaySwitchCount = 5;
 
 // What the sheet's controls do.
 struct SettingsActions {
