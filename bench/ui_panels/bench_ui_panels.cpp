@@ -10,7 +10,9 @@
 #include "ui/theme/poster_theme.h"
 
 #include <QApplication>
+
 #include <QImage>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -45,9 +47,17 @@ struct App {
     }
 };
 
+// Made on first use and let go in main, before the QApplication it needs.
+std::unique_ptr<App>& applicationHolder() {
+    static std::unique_ptr<App> held;
+    return held;
+}
+
 App& application() {
-    static App a;
-    return a;
+    if (!applicationHolder()) {
+        applicationHolder() = std::make_unique<App>();
+    }
+    return *applicationHolder();
 }
 
 PianoInput pianoInput(int highlighted) {
@@ -195,5 +205,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    applicationHolder().reset();
     return 0;
 }
