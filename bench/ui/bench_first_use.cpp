@@ -1,6 +1,8 @@
 // First-use latency of printing, exporting and opening the Bendometer: each run is a fresh
 // process that starts Reedwise and uses the feature once (first_use_reedwise says what each
 // figure spans). Rounds run the three in turn, so the machine's load drifts alike for them.
+#include "common/launch_environment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,6 +18,9 @@
 #include <unistd.h>
 
 extern char** environ;
+
+using reedwise::bench::loadAverage;
+using reedwise::bench::median;
 
 namespace {
 
@@ -87,28 +92,13 @@ void firstUse(benchmark::State& state) {
     }
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double loadAverage() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0;
-}
-
 } // namespace
 
 BENCHMARK(firstUse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 int main(int argc, char** argv) {
-    char config[] = "/tmp/reedwise-bench-XXXXXX";
-    if (mkdtemp(config)) {
-        setenv("XDG_CONFIG_HOME", config, 1);
-    }
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    // The launched programs keep their settings away from the user's.
+    const reedwise::bench::LaunchEnvironment environment;
     const double loadBefore = loadAverage();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

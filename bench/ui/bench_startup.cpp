@@ -4,6 +4,8 @@
 // ratios are taken round by round and their median given. Reedwise's main screen is painted
 // once the launch splash goes, after its fixed 650 ms hold: that figure includes the hold, and
 // is also given without it. A program reports a frame once it has been painted and flushed.
+#include "common/launch_environment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +23,9 @@
 #include <unistd.h>
 
 extern char** environ;
+
+using reedwise::bench::loadAverage;
+using reedwise::bench::median;
 
 namespace {
 
@@ -89,16 +94,6 @@ std::string sibling(const char* name) {
     return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-double loadAverage() {
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : 0;
-}
-
 // One round: each program once, bare, bare with a label, Reedwise, rotated by the round.
 struct Round {
     Run bare;
@@ -144,14 +139,8 @@ void sideBySide(benchmark::State& state) {
 BENCHMARK(sideBySide)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv) {
-    // Both programs keep their settings away from the user's.
-    char config[] = "/tmp/reedwise-bench-XXXXXX";
-    if (mkdtemp(config)) {
-        setenv("XDG_CONFIG_HOME", config, 1);
-    }
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
+    // The launched programs keep their settings away from the user's.
+    const reedwise::bench::LaunchEnvironment environment;
     const double loadBefore = loadAverage();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
