@@ -149,8 +149,9 @@ private slots:
         const QImage expected = afresh(text, font, Qt::Alignment(alignment), size, ink);
         QVERIFY(inkPixels(expected) > 0);
         QCOMPARE(rendered(label), expected);
-        label.setText(QStringLiteral("G#3"));
-        rendered(label);
+        const QString other = QStringLiteral("G#3");
+        label.setText(other);
+        QCOMPARE(rendered(label), afresh(other, font, Qt::Alignment(alignment), size, ink));
         label.setText(text);
         QCOMPARE(rendered(label), expected);
         QCOMPARE(rendered(label), expected);

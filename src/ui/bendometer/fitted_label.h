@@ -5,7 +5,10 @@
 #include <QFontMetricsF>
 #include <QLabel>
 
+#include <memory>
 #include <optional>
+
+class QTextLayout;
 
 namespace reedwise {
 
@@ -15,6 +18,7 @@ class FittedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit FittedLabel(const QString& key, QWidget* parent = nullptr);
+    ~FittedLabel() override;
 
     void setTextFont(const QFont& font);
     void setTextColor(const QColor& color);
@@ -27,12 +31,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void forgetLayout();
+
     QFont m_font;
     double m_textHeight = QFontMetricsF(m_font).height();
     mutable std::optional<QString> m_measuredText;
     mutable double m_naturalWidth = 0;
+    // The measured text laid out in the painting font, when drawText would draw it as it is:
+    // measuring and every paint of one text share a single shaping.
+    mutable std::unique_ptr<QTextLayout> m_layout;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
