@@ -57,22 +57,26 @@ QFont fontOf(const QString& family, int pixelSize, QFont::Weight weight) {
     return font;
 }
 
-QImage rendered(QWidget& widget) {
+// The screen's painters set the direction left to right; a painter on an image leaves it to
+// the text.
+QImage rendered(QWidget& widget, Qt::LayoutDirection direction = Qt::LeftToRight) {
     QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    widget.render(&image);
+    QPainter painter(&image);
+    painter.setLayoutDirection(direction);
+    widget.render(&painter);
     return image;
 }
 
 QImage afresh(const QString& text, const QFont& font, Qt::Alignment alignment, QSize size,
-              QColor color) {
+              QColor color, Qt::LayoutDirection direction = Qt::LeftToRight) {
     DrawnText reference;
     reference.font = font;
     reference.color = color;
     reference.alignment = alignment;
     reference.text = text;
     reference.resize(size);
-    return rendered(reference);
+    return rendered(reference, direction);
 }
 
 int inkPixels(const QImage& image) {
@@ -145,16 +149,20 @@ private slots:
         label.setTextColor(ink);
         label.setTextAlignment(Qt::Alignment(alignment));
         label.resize(size);
-        label.setText(text);
-        const QImage expected = afresh(text, font, Qt::Alignment(alignment), size, ink);
-        QVERIFY(inkPixels(expected) > 0);
-        QCOMPARE(rendered(label), expected);
-        const QString other = QStringLiteral("G#3");
-        label.setText(other);
-        QCOMPARE(rendered(label), afresh(other, font, Qt::Alignment(alignment), size, ink));
-        label.setText(text);
-        QCOMPARE(rendered(label), expected);
-        QCOMPARE(rendered(label), expected);
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::LayoutDirectionAuto}) {
+            label.setText(text);
+            const QImage expected =
+                afresh(text, font, Qt::Alignment(alignment), size, ink, direction);
+            QVERIFY(inkPixels(expected) > 0);
+            QCOMPARE(rendered(label, direction), expected);
+            const QString other = QStringLiteral("G#3");
+            label.setText(other);
+            QCOMPARE(rendered(label, direction),
+                     afresh(other, font, Qt::Alignment(alignment), size, ink, direction));
+            label.setText(text);
+            QCOMPARE(rendered(label, direction), expected);
+            QCOMPARE(rendered(label, direction), expected);
+        }
         QVERIFY(label.naturalWidth() == QFontMetricsF(font).horizontalAdvance(text));
     }
 

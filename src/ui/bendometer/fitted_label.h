@@ -5,10 +5,9 @@
 #include <QFontMetricsF>
 #include <QLabel>
 
-#include <memory>
-#include <optional>
+#include "ui/kit/laid_out_line.h"
 
-class QTextLayout;
+#include <optional>
 
 namespace reedwise {
 
@@ -18,7 +17,6 @@ class FittedLabel : public QLabel {
     Q_OBJECT
 public:
     explicit FittedLabel(const QString& key, QWidget* parent = nullptr);
-    ~FittedLabel() override;
 
     void setTextFont(const QFont& font);
     void setTextColor(const QColor& color);
@@ -35,14 +33,17 @@ protected:
 
 private:
     void forgetLayout();
+    // The font a painter on this label draws the text in.
+    const QFont& paintFont() const;
 
     QFont m_font;
     double m_textHeight = QFontMetricsF(m_font).height();
     mutable std::optional<QString> m_measuredText;
     mutable double m_naturalWidth = 0;
-    // The measured text laid out in the painting font, when drawText would draw it as it is:
-    // measuring and every paint of one text share a single shaping.
-    mutable std::unique_ptr<QTextLayout> m_layout;
+    mutable std::optional<QFont> m_paintFont;
+    // The measured text laid out in the paint font: measuring and every paint of one text
+    // share a single shaping.
+    mutable std::optional<LaidOutLine> m_line;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };

@@ -400,12 +400,23 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
             if (place.factor <= 0 || (!dirty.isEmpty() && !dirty.intersects(place.area))) {
                 continue;
             }
+            // Shaped once per label, not on every repaint of the key.
+            if (body &&
+                (!body->line || body->line->text() != key.label || !body->line->suits(painter))) {
+                body->line = painter.layoutDirection() == Qt::RightToLeft
+                                 ? std::nullopt
+                                 : LaidOutLine::of(key.label, painter.font());
+            }
             // Fitted into the key's width and above its rounded corners: no clip needed.
             painter.save();
             painter.translate(place.baseline);
             painter.scale(place.factor, place.factor);
             painter.setPen(key.text);
-            painter.drawText(QPointF(-advance / 2, 0), key.label);
+            if (body && body->line && body->line->suits(painter)) {
+                body->line->draw(painter, QPointF(-advance / 2, 0));
+            } else {
+                painter.drawText(QPointF(-advance / 2, 0), key.label);
+            }
             painter.restore();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "presentation/piano_input.h"
 #include "ui/kit/focus_ring.h"
+#include "ui/kit/laid_out_line.h"
 #include "ui/kit/note_press.h"
 
 #include <QAccessible>
@@ -97,6 +98,8 @@ private:
         int ratio = 0;
         QString label;
         double advance = 0;
+        // The label laid out in the font the keys were last painted in.
+        std::optional<LaidOutLine> line;
     };
 
     // As the public one; with bodies, the keys' bodies come from and go to that cache
