@@ -68,6 +68,8 @@ Surface::Surface(const QString& key, QWidget* content, const QMargins& margins,
     , m_layout(new BandLayout(this))
     , m_backgroundColor(backgroundColor) {
     setObjectName(key);
+    // It paints every pixel of its band: what lies under an opaque band is never painted.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backgroundColor.alpha() == 255);
     m_layout->setContentsMargins(margins);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setContent(content);
