@@ -177,13 +177,20 @@ private slots:
         label.setTextColor(ink);
         label.setTextAlignment(Qt::AlignCenter);
         label.resize(size);
+        const QString earlier = QStringLiteral("A4");
+        label.setText(earlier);
+        rendered(label);
         label.setText(text);
         rendered(label);
 
         label.setTextFont(after);
         QCOMPARE(rendered(label), afresh(text, after, Qt::AlignCenter, size, ink));
-        const double width = label.naturalWidth();
-        QVERIFY(width == QFontMetricsF(after).horizontalAdvance(text));
+        QVERIFY(label.naturalWidth() == QFontMetricsF(after).horizontalAdvance(text));
+        // A text laid out before in the old font comes back in the new one.
+        label.setText(earlier);
+        QCOMPARE(rendered(label), afresh(earlier, after, Qt::AlignCenter, size, ink));
+        QVERIFY(label.naturalWidth() == QFontMetricsF(after).horizontalAdvance(earlier));
+        label.setText(text);
 
         label.setTextColor(Qt::red);
         QCOMPARE(rendered(label), afresh(text, after, Qt::AlignCenter, size, Qt::red));

@@ -9,6 +9,11 @@
 
 namespace reedwise {
 
+namespace {
+// Enough for the notes of a practice run; a layout weighs a few kilobytes.
+constexpr qsizetype keptTexts = 16;
+} // namespace
+
 FittedLabel::FittedLabel(const QString& key, QWidget* parent)
     : QLabel(parent) {
     setObjectName(key);
@@ -24,7 +29,8 @@ FittedLabel::FittedLabel(const QString& key, QWidget* parent)
 void FittedLabel::forgetLayout() {
     m_measuredText.reset();
     m_paintFont.reset();
-    m_line.reset();
+    m_lines.clear();
+    m_measuredLaidOut = false;
 }
 
 const QFont& FittedLabel::paintFont() const {
@@ -58,9 +64,22 @@ double FittedLabel::naturalWidth() const {
     // Measured once per text: the panel asks on every reading, and so does each paint.
     if (m_measuredText != text()) {
         m_measuredText = text();
-        m_line = LaidOutLine::of(text(), paintFont());
-        m_naturalWidth =
-            m_line ? m_line->advance() : QFontMetricsF(m_font).horizontalAdvance(text());
+        const auto kept =
+            std::find_if(m_lines.begin(), m_lines.end(), [this](const LaidOutLine& line) {
+                return line.text() == *m_measuredText;
+            });
+        m_measuredLaidOut = kept != m_lines.end();
+        if (m_measuredLaidOut) {
+            std::rotate(m_lines.begin(), kept, kept + 1);
+        } else if (std::optional<LaidOutLine> line = LaidOutLine::of(text(), paintFont())) {
+            m_lines.prepend(std::move(*line));
+            if (m_lines.size() > keptTexts) {
+                m_lines.removeLast();
+            }
+            m_measuredLaidOut = true;
+        }
+        m_naturalWidth = m_measuredLaidOut ? m_lines.front().advance()
+                                           : QFontMetricsF(m_font).horizontalAdvance(text());
     }
     return m_naturalWidth;
 }
@@ -100,8 +119,8 @@ void FittedLabel::paintEvent(QPaintEvent*) {
     // Drawn in the unshrunk font on a scaled painter, so the fitted text keeps its shape.
     painter.scale(scale, scale);
     const QRectF box(0, 0, width() / scale, height() / scale);
-    if (m_line && m_line->suits(painter) && !(m_alignment & Qt::AlignJustify)) {
-        m_line->draw(painter, box, m_alignment);
+    if (m_measuredLaidOut && m_lines.front().suits(painter) && !(m_alignment & Qt::AlignJustify)) {
+        m_lines.front().draw(painter, box, m_alignment);
         return;
     }
     painter.drawText(box, int(m_alignment) | Qt::TextSingleLine, text());

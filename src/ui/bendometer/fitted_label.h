@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QList>
 
 #include "ui/kit/laid_out_line.h"
 
@@ -41,9 +42,11 @@ private:
     mutable std::optional<QString> m_measuredText;
     mutable double m_naturalWidth = 0;
     mutable std::optional<QFont> m_paintFont;
-    // The measured text laid out in the paint font: measuring and every paint of one text
-    // share a single shaping.
-    mutable std::optional<LaidOutLine> m_line;
+    // The last texts laid out in the paint font, the measured one first when it is among them:
+    // measuring and every paint of a text share one shaping, and readings come back to the
+    // same few notes, percentages and words.
+    mutable QList<LaidOutLine> m_lines;
+    mutable bool m_measuredLaidOut = false;
     QColor m_color;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
