@@ -379,6 +379,30 @@ private slots:
         QVERIFY(largestChannelDifference(direct, expected) <= 2);
     }
 
+    // The keys keep their labels laid out between repaints: new labels show as a keyboard
+    // painted fresh with them shows them, at whole and fractional key widths.
+    void newLabelsRepaintAsAFreshKeyboard_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("whole key widths") << 660;
+        QTest::newRow("fractional key widths") << 653;
+    }
+    void newLabelsRepaintAsAFreshKeyboard() {
+        QFETCH(int, width);
+        Fixture f(inputOf(60, 96));
+        f.keyboard->setGeometry(0, 0, width, 80);
+        f.window.resize(width, 80);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        QCoreApplication::processEvents();
+        ScreenReplay replay(f.keyboard);
+        const PianoInput degrees = inputOf(60, 96, true);
+        f.keyboard->setInput(degrees);
+
+        Fixture fresh(degrees);
+        fresh.keyboard->setGeometry(0, 0, width, 80);
+        const QImage expected = fresh.render();
+        QTRY_VERIFY_WITH_TIMEOUT(replay.replayed() == expected, wait);
+    }
+
     void pointerPlaysAtPressSustainsOnHoldAndReleases() {
         Fixture f;
         const QPoint a4 = f.centreOf(QStringLiteral("A4")) + QPoint(0, 20);
