@@ -180,9 +180,12 @@ void PianoKeyboard::setInput(PianoInput input) {
     const bool scaleChanged = input.textScale != m_input.textScale;
     const bool relightOnly = !rangeChanged && input.sameKeys(m_input);
     const std::optional<int> litBefore = m_input.highlightedMidi;
+    const bool named = !m_keys.isEmpty() && input.locale == m_input.locale;
     m_input = std::move(input);
     // The keyboard itself is a focus stop: a screen reader names it before the focused key.
-    setAccessibleName(uiText(m_input.locale, QT_TRANSLATE_NOOP("Reedwise", "Piano keyboard")));
+    if (!named) {
+        setAccessibleName(uiText(m_input.locale, QT_TRANSLATE_NOOP("Reedwise", "Piano keyboard")));
+    }
     QList<PianoKeyLook> keys;
     if (relightOnly) {
         // Only the keys of the note lit before and of the one lit now change.
