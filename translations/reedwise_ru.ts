@@ -1225,6 +1225,18 @@
         <source>Could not save the tuning: %1.</source>
         <translation>Не удалось сохранить строй: %1.</translation>
     </message>
+    <message>
+        <source>A shared setup (.reedwise.json) to open in the window: the program asks whether to apply it.</source>
+        <translation>Общая настройка (.reedwise.json), которую открыть в окне: программа спросит, применить ли её.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; opens only in the window; to export its chart, give it as --setup %1.</source>
+        <translation>«%1» открывается только в окне; чтобы выгрузить схему этой настройки, укажите --setup %1.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; opens only in the window; it does not go with --tab or --tab-file.</source>
+        <translation>«%1» открывается только в окне и не сочетается с --tab и --tab-file.</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

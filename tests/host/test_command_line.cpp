@@ -137,6 +137,11 @@ void TestCommandLine::russianMessages() {
              qPrintable(parseCommandLine(bogus, russian).error));
     const QString help = parseCommandLine({"reedwise", "--help"}, russian).output;
     QVERIFY2(help.contains(QStringLiteral("губной гармошки")), qPrintable(help));
+    const QString setupWithExport =
+        parseCommandLine({"reedwise", "--export", "out.pdf", "a.reedwise.json"}, russian).error;
+    QVERIFY2(
+        setupWithExport.contains(QStringLiteral("«a.reedwise.json» открывается только в окне")),
+        qPrintable(setupWithExport));
     // The version line is the same in every language.
     QCOMPARE(parseCommandLine({"reedwise", "--version"}, russian).output,
              QStringLiteral("Reedwise 1.2.3\n"));
