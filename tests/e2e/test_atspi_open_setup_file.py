@@ -1,7 +1,8 @@
 """A shared setup opened from outside the program, as a file manager or a shell opens it: given
 on the command line, the program asks once its screen has loaded and applies it on Yes; given to
-a second start (a relative name with a space, resolved where that start ran), the running
-program asks and the second start ends; a missing file gives the same message as "Open setup…"."""
+a second start (a relative name with a space, resolved where that start ran), the second start
+ends at once, even while a question is open, and the running program asks next; a missing file
+gives the same message as "Open setup…"."""
 
 import json
 import os
@@ -46,6 +47,8 @@ def test_a_setup_given_on_the_command_line_or_to_a_second_start_is_asked_about()
         # Nothing changes before the answer.
         check(any(n.startswith("1, Выдох, C4, ") for n in cell_names(app)),
               "the diagram changed before the question was answered")
+        # A second start while the question is open is answered at once; its file waits.
+        second_start(["моя настройка.reedwise.json"], friend, env)
         keys("Return")  # Yes is the default answer
         wait_for(lambda: any(n.startswith(A_HARP_VALVED) for n in cell_names(app)), 10,
                  "the A harp's half-valved diagram of the setup")
@@ -53,7 +56,6 @@ def test_a_setup_given_on_the_command_line_or_to_a_second_start_is_asked_about()
                                           "half-valved-richter.json")),
               "the setup's tuning was not kept")
 
-        second_start(["моя настройка.reedwise.json"], friend, env)
         question(app, "моя настройка.reedwise.json")
         keys("Return")
         wait_for(lambda: any(n.startswith(C_HARP_VALVED) for n in cell_names(app)), 10,
