@@ -148,7 +148,9 @@ void SingleInstance::onNewConnection() {
                                                                  QSocketNotifier::Read);
         connect(connection->readable.get(), &QSocketNotifier::activated, this, [this, connection] {
             bool end = false;
-            connection->received += connection->socket.readAvailable(&end);
+            // Never more than one byte past the longest request.
+            connection->received += connection->socket.readAvailable(
+                &end, InstanceRequest::maxLineBytes + 1 - connection->received.size());
             const qsizetype newline = connection->received.indexOf('\n');
             // A line longer than any request is not one: the rest is not read.
             const bool tooLong =
