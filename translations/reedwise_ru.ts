@@ -1225,6 +1225,22 @@
         <source>Could not save the tuning: %1.</source>
         <translation>Не удалось сохранить строй: %1.</translation>
     </message>
+    <message>
+        <source>%1 draw, valved bend</source>
+        <translation>%1, вдох, клапанный бенд</translation>
+    </message>
+    <message>
+        <source>%1 blow, valved bend</source>
+        <translation>%1, выдох, клапанный бенд</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Изменить…</translation>
+    </message>
+    <message>
+        <source>New…</source>
+        <translation>Новый…</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>
