@@ -1241,6 +1241,26 @@
         <source>New…</source>
         <translation>Новый…</translation>
     </message>
+    <message>
+        <source>Slider reeds</source>
+        <translation>Язычки слайдера</translation>
+    </message>
+    <message>
+        <source>Slider blow</source>
+        <translation>Слайдер, выдох</translation>
+    </message>
+    <message>
+        <source>Slider draw</source>
+        <translation>Слайдер, вдох</translation>
+    </message>
+    <message>
+        <source>Hole %1, slider blow reed</source>
+        <translation>Отверстие %1, язычок слайдера, выдох</translation>
+    </message>
+    <message>
+        <source>Hole %1, slider draw reed</source>
+        <translation>Отверстие %1, язычок слайдера, вдох</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>
