@@ -46,10 +46,12 @@ TabSymbol::Reading TabSymbol::read(QStringView text) {
     }
     symbol.hole = hole;
     // Only mark characters may follow the hole; anything else is a word such as "3rd".
+    // A v is a mark only once a bend mark has come ("5'v"); "4v" is a word.
+    bool bent = false;
     for (qsizetype j = i; j < text.size(); ++j) {
-        const bool afterBend = j > i && isBendMark(text[j - 1]);
+        bent = bent || isBendMark(text[j]);
         if (!isBendMark(text[j]) && !isOverbendMark(text[j]) && !isSlideMark(text[j]) &&
-            !(afterBend && isValveMark(text[j]))) {
+            !(bent && isValveMark(text[j]))) {
             return reading;
         }
     }
