@@ -9,6 +9,17 @@ namespace reedwise {
 
 // A harp and how it is played: key, position, tuning, register, slider, overbends.
 struct TabSetting {
+    // Written as the aggregate it was: TabSetting{keys, tuningIndex, register, slider, ...}.
+    TabSetting(KeySelection keys = {}, int tuningIndex = 0,
+               HarpRegister harpRegister = HarpRegister::standard, bool slider = false,
+               bool overbends = true, QList<HarpTuning> customTunings = {})
+        : keys(keys)
+        , tuningIndex(tuningIndex)
+        , harpRegister(harpRegister)
+        , slider(slider)
+        , overbends(overbends)
+        , customTunings(std::move(customTunings)) {}
+
     KeySelection keys;
     int tuningIndex = 0; // into harpTunings(), then on into customTunings
     HarpRegister harpRegister = HarpRegister::standard;

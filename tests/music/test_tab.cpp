@@ -32,8 +32,7 @@ int scaleIndex(const QString& id) {
 
 TabSetting setting(const QString& tuning, int harpKey = 0, int position = 1, bool slider = false,
                    bool overbends = true, HarpRegister reg = HarpRegister::standard) {
-    return TabSetting{
-        KeySelection(harpKey, position), tuningIndex(tuning), reg, slider, overbends, {}};
+    return TabSetting{KeySelection(harpKey, position), tuningIndex(tuning), reg, slider, overbends};
 }
 
 // Errors as "line:column token problem", the way a reader checks them.
