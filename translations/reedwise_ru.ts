@@ -637,10 +637,6 @@
         <translation>Файл строя %1 пропущен: %2: %3.</translation>
     </message>
     <message>
-        <source>A tuning file of your own; the chart uses its tuning.</source>
-        <translation>Файл своего строя; таблица строится для него.</translation>
-    </message>
-    <message>
         <source>Blow, valved bend −%1 tones</source>
         <translation>Выдох, клапанный бенд −%1 т.</translation>
     </message>
@@ -1260,6 +1256,10 @@
     <message>
         <source>Hole %1, slider draw reed</source>
         <translation>Отверстие %1, язычок слайдера, вдох</translation>
+    </message>
+    <message>
+        <source>A tuning file of your own; the chart or the tab uses its tuning.</source>
+        <translation>Файл своего строя; таблица или табулатура строится для него.</translation>
     </message>
 </context>
 <context>

@@ -263,6 +263,11 @@ private slots:
         sheet->retabButton()->click();
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("4 4o -7o"));
         QCOMPARE(f.state().settings().tuning().id(), QStringLiteral("richter"));
+        // The re-tabbed selection is what lands last.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !harness.store->landed.isEmpty() &&
+                harness.store->landed.last().contains(QStringLiteral("\"tab\":\"4 4o -7o\"")),
+            wait);
     }
 
     // Export from the sheet writes the chart with the tab and its notes under it.

@@ -139,7 +139,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(harpKey, QT_TRANSLATE_NOOP("Reedwise", "Harp key of the chart."));
     add(tuning, QT_TRANSLATE_NOOP("Reedwise", "Harp tuning (its id)."));
     add(tuningFile,
-        QT_TRANSLATE_NOOP("Reedwise", "A tuning file of your own; the chart uses its tuning."));
+        QT_TRANSLATE_NOOP("Reedwise",
+                          "A tuning file of your own; the chart or the tab uses its tuning."));
     add(harpRegister, QT_TRANSLATE_NOOP("Reedwise", "Harp register."));
     add(position, QT_TRANSLATE_NOOP("Reedwise", "Position, 1–12."));
     add(positions,
