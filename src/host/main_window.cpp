@@ -5,7 +5,11 @@
 #include "host/window_size.h"
 #include "platform/qt_settings_file.h"
 #include "presentation/palette.h"
+#include "settings/preference_settings_store.h"
 #include "ui/app/main.h"
+#include "ui/controller/reedwise_screen_state.h"
+#include "ui/screen/reedwise_screen.h"
+#include "ui/setup/pending_setups.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -43,7 +47,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     RegisterGeneratedPlugins(m_services);
-    setCentralWidget(createReedwiseMain(m_services, this));
+    m_pendingSetups = new PendingSetups(this);
+    setCentralWidget(createReedwiseMain(m_services, this, m_pendingSetups));
 
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRectF bounds = screen ? QRectF(screen->availableGeometry()) : QRectF(frameGeometry());
@@ -67,6 +72,22 @@ void MainWindow::saveWindowSize() {
         .writeValue(QLatin1String(sizeKey),
                     QVariantList{double(size.width()), double(size.height())},
                     QtSettingsFile::OnDamage::skip);
+}
+
+void MainWindow::openSetup(const QString& path) {
+    m_pendingSetups->add(path);
+}
+
+void MainWindow::finishSettingsWrites() {
+    auto* screen = findChild<ReedwiseScreen*>();
+    if (!screen) {
+        return;
+    }
+    const PreferenceSettingsStore& store = screen->state().store();
+    while (store.writing()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
