@@ -22,7 +22,8 @@ struct SerialQueue::Core {
 namespace {
 
 // Resumes a step's start once. If the event that should do it is dropped unrun (the
-// application goes away first), the queue closes and the step ends unrun, freeing itself:
+// application goes away first), the queue closes and this step and those behind it end
+// unrun, freeing themselves:
 // run inside Qt's clean-up, anything the step posted would wait for a lock Qt holds there.
 class Resumer {
 public:
@@ -32,9 +33,15 @@ public:
     Resumer(const Resumer&) = delete;
     Resumer& operator=(const Resumer&) = delete;
     ~Resumer() {
-        if (m_waiter) {
-            m_core->closed = true;
-            resume();
+        if (!m_waiter) {
+            return;
+        }
+        m_core->closed = true;
+        // Taken first: the core may go with the last step that holds it.
+        const std::deque<std::coroutine_handle<>> behind = std::exchange(m_core->waiting, {});
+        resume();
+        for (const auto waiter : behind) {
+            waiter.resume();
         }
     }
     void resume() {

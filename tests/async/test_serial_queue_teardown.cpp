@@ -29,15 +29,21 @@ QCoro::Task<void> awaitOutcome(QCoro::Task<void> task, bool* ended) {
 int main(int argc, char* argv[]) {
     bool ran = false;
     bool ended = false;
+    bool behindRan = false;
+    bool behindEnded = false;
     QObject receiver;
     // Outlives the application, as a queue kept alive by its own queued step does.
     SerialQueue queue;
     {
         QCoreApplication app(argc, argv);
         awaitOutcome(queue.run([&] { return postingStep(&receiver, &ran); }), &ended);
+        // Waits behind it, not yet posted; it must end and free itself too (the leak check
+        // of the test build sees it otherwise).
+        awaitOutcome(queue.run([&] { return postingStep(&receiver, &behindRan); }), &behindEnded);
     }
-    if (ran || !ended) {
-        std::fprintf(stderr, "step ran: %d, caller resumed: %d (want 0, 1)\n", ran, ended);
+    if (ran || !ended || behindRan || !behindEnded) {
+        std::fprintf(stderr, "steps ran: %d %d, callers resumed: %d %d (want 0 0, 1 1)\n", ran,
+                     behindRan, ended, behindEnded);
         return 1;
     }
     return 0;
