@@ -10,9 +10,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
+#include <utility>
 
 using namespace reedwise;
 
@@ -61,6 +64,52 @@ QList<int> columnsOf(AccuracyScale& scale, QColor color) {
     }
     return columns;
 }
+
+// Every region the shown widget is asked to paint, painted again in turn onto one image: the
+// picture the window holds after those repaints.
+class PaintReplay : public QObject {
+public:
+    explicit PaintReplay(QWidget* widget)
+        : m_widget(widget)
+        , m_screen(widget->size(), QImage::Format_ARGB32_Premultiplied) {
+        m_screen.fill(Qt::transparent);
+        widget->render(&m_screen);
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_regions << static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    const QImage& replayed() {
+        m_widget->removeEventFilter(this);
+        for (const QRegion& region : std::exchange(m_regions, {})) {
+            QPainter painter(&m_screen);
+            painter.setClipRegion(region);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+            painter.fillRect(m_screen.rect(), Qt::transparent);
+            painter.end();
+            m_widget->render(&m_screen, region.boundingRect().topLeft(), region);
+        }
+        m_widget->installEventFilter(this);
+        return m_screen;
+    }
+    // The whole widget painted afresh, out of the record.
+    QImage fresh() {
+        m_widget->removeEventFilter(this);
+        QImage image(m_widget->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        m_widget->render(&image);
+        m_widget->installEventFilter(this);
+        return image;
+    }
+
+private:
+    QWidget* m_widget;
+    QImage m_screen;
+    QList<QRegion> m_regions;
+};
 
 const QColor green = QColor::fromRgba(palette::accuracyGreen);
 const QColor red = QColor::fromRgba(palette::brickRed);
@@ -298,6 +347,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(scale.needleOpacity(), 1.0, 2000);
         const int left = int(std::lround((204 - 4) * target));
         QCOMPARE(columnsOf(scale, red), (QList<int>{left, left + 1, left + 2, left + 3}));
+    }
+
+    // The scale repaints only around the needle as it changes colour, slides and fades: what
+    // the window shows then is what the whole scale painted afresh shows.
+    void needleRepaintsLeaveTheFreshPaint() {
+        QWidget window;
+        auto* scale = new AccuracyScale(&window);
+        // A width the needle's travel does not divide: its edges fall between pixels.
+        scale->setGeometry(0, 0, 203, AccuracyScale::scaleHeight);
+        window.resize(203, AccuracyScale::scaleHeight);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        PaintReplay replay(scale);
+        const auto settled = [&] {
+            return scale->slideAnimation().state() == QAbstractAnimation::Stopped &&
+                   scale->fadeAnimation().state() == QAbstractAnimation::Stopped;
+        };
+        const QList<std::pair<std::optional<double>, QColor>> readings = {
+            {-3.0, green},  {-3.0, red},         {17.3, red}, {17.3, blue},
+            {-41.6, green}, {std::nullopt, ink}, {8.2, blue}};
+        for (const auto& [cents, color] : readings) {
+            scale->setReading(cents, color);
+            QTRY_VERIFY_WITH_TIMEOUT(settled(), 2000);
+            QCoreApplication::processEvents();
+            QCOMPARE(replay.replayed(), replay.fresh());
+        }
     }
 
     void sameReadingAgainDoesNotRestartTheSlide() {

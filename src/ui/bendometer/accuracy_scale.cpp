@@ -31,14 +31,26 @@ AccuracyScale::AccuracyScale(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(scaleHeight);
     m_slide.setEasingCurve(easeOut());
+    // A step repaints where the needle was and where it is: the rest of the scale stays.
     connect(&m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_position = value.toDouble();
-        update();
+        const double position = value.toDouble();
+        if (position != m_position) {
+            const QRect before = needleArea();
+            m_position = position;
+            update(before.united(needleArea()));
+        }
     });
     connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        m_opacity = value.toDouble();
-        update();
+        const double opacity = value.toDouble();
+        if (opacity != m_opacity) {
+            m_opacity = opacity;
+            update(needleArea());
+        }
     });
+}
+
+QRect AccuracyScale::needleArea() const {
+    return QRectF(needleLeft(), 0, needleWidth, scaleHeight).toAlignedRect().adjusted(-1, 0, 1, 0);
 }
 
 double AccuracyScale::positionOf(double cents, double range) {
@@ -67,6 +79,10 @@ void AccuracyScale::setReading(std::optional<double> cents, QColor color) {
     if (cents && !std::isfinite(*cents)) {
         cents.reset();
     }
+    const bool drawnBefore = needleDrawn();
+    const QRect areaBefore = needleArea();
+    const QColor colorBefore = shownColor();
+    const double opacityBefore = m_opacity;
     if (!cents && m_cents) {
         m_lastReading = Reading{*m_cents, m_color};
     }
@@ -103,7 +119,15 @@ void AccuracyScale::setReading(std::optional<double> cents, QColor color) {
             }
         }
     }
-    update();
+    // A slide or fade shows itself step by step; at once only what changed where it stands.
+    if (needleDrawn() != drawnBefore || needleArea() != areaBefore || shownColor() != colorBefore ||
+        m_opacity != opacityBefore) {
+        update(areaBefore.united(needleArea()));
+    }
+}
+
+QColor AccuracyScale::shownColor() const {
+    return m_cents || !m_lastReading ? m_color : m_lastReading->color;
 }
 
 void AccuracyScale::paintEvent(QPaintEvent*) {
@@ -118,9 +142,8 @@ void AccuracyScale::paintEvent(QPaintEvent*) {
     if (!needleDrawn()) {
         return;
     }
-    const QColor color = m_cents || !m_lastReading ? m_color : m_lastReading->color;
     painter.setOpacity(std::clamp(m_opacity, 0.0, 1.0));
-    painter.fillRect(QRectF(needleLeft(), 0, needleWidth, scaleHeight), color);
+    painter.fillRect(QRectF(needleLeft(), 0, needleWidth, scaleHeight), shownColor());
 }
 
 } // namespace reedwise

@@ -44,6 +44,8 @@ public:
     bool needleDrawn() const { return m_needleShown && m_opacity > 0; }
     // The needle's left edge for the current width.
     double needleLeft() const { return (width() - needleWidth) * m_position; }
+    // The pixels the needle covers where it stands now.
+    QRect needleArea() const;
     const QVariantAnimation& slideAnimation() const { return m_slide; }
     const QVariantAnimation& fadeAnimation() const { return m_fade; }
 
@@ -57,6 +59,8 @@ protected:
 
 private:
     void animateTo(QVariantAnimation& animation, double from, double to, int ms);
+    // The needle's colour: the reading's, or while it fades out the last reading's.
+    QColor shownColor() const;
 
     std::optional<double> m_cents;
     double m_range = 50;
