@@ -637,10 +637,6 @@
         <translation>Файл строя %1 пропущен: %2: %3.</translation>
     </message>
     <message>
-        <source>A tuning file of your own; the chart uses its tuning.</source>
-        <translation>Файл своего строя; таблица строится для него.</translation>
-    </message>
-    <message>
         <source>Blow, valved bend −%1 tones</source>
         <translation>Выдох, клапанный бенд −%1 т.</translation>
     </message>
@@ -1224,6 +1220,58 @@
     <message>
         <source>Could not save the tuning: %1.</source>
         <translation>Не удалось сохранить строй: %1.</translation>
+    </message>
+    <message>
+        <source>A shared setup (.reedwise.json) to open in the window: the program asks whether to apply it.</source>
+        <translation>Общая настройка (.reedwise.json), которую открыть в окне: программа спросит, применить ли её.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; opens only in the window; to export its chart, give it as --setup %1.</source>
+        <translation>«%1» открывается только в окне; чтобы выгрузить схему этой настройки, укажите --setup %1.</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; opens only in the window; it does not go with --tab or --tab-file.</source>
+        <translation>«%1» открывается только в окне и не сочетается с --tab и --tab-file.</translation>
+    </message>
+    <message>
+        <source>%1 draw, valved bend</source>
+        <translation>%1, вдох, клапанный бенд</translation>
+    </message>
+    <message>
+        <source>%1 blow, valved bend</source>
+        <translation>%1, выдох, клапанный бенд</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Изменить…</translation>
+    </message>
+    <message>
+        <source>New…</source>
+        <translation>Новый…</translation>
+    </message>
+    <message>
+        <source>Slider reeds</source>
+        <translation>Язычки слайдера</translation>
+    </message>
+    <message>
+        <source>Slider blow</source>
+        <translation>Слайдер, выдох</translation>
+    </message>
+    <message>
+        <source>Slider draw</source>
+        <translation>Слайдер, вдох</translation>
+    </message>
+    <message>
+        <source>Hole %1, slider blow reed</source>
+        <translation>Отверстие %1, язычок слайдера, выдох</translation>
+    </message>
+    <message>
+        <source>Hole %1, slider draw reed</source>
+        <translation>Отверстие %1, язычок слайдера, вдох</translation>
+    </message>
+    <message>
+        <source>A tuning file of your own; the chart or the tab uses its tuning.</source>
+        <translation>Файл своего строя; таблица или табулатура строится для него.</translation>
     </message>
 </context>
 <context>

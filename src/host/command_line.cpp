@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace reedwise {
@@ -52,6 +53,12 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts, Tab
     }
     charts.addTo(parser, locale);
     tabs.addTo(parser, locale);
+    parser.addPositionalArgument(
+        QStringLiteral("setup"),
+        uiText(locale, QT_TRANSLATE_NOOP("Reedwise",
+                                         "A shared setup (.reedwise.json) to open in the window: "
+                                         "the program asks whether to apply it.")),
+        QStringLiteral("[setup.reedwise.json]"));
 }
 
 CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale& locale) {
@@ -115,14 +122,29 @@ CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale&
                     .arg(given));
         }
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        options.action = CommandLineOptions::Action::exit;
-        options.exitCode = 1;
-        options.error = program + QStringLiteral(": ") +
-                        uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "unexpected argument '%1'."))
-                            .arg(parser.positionalArguments().constFirst()) +
-                        u'\n' + hint + u'\n';
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        return options;
     }
+    // The first is the setup file; an empty name or any further argument is not expected.
+    const qsizetype unexpected = positional.constFirst().isEmpty() ? 0 : 1;
+    if (positional.size() > unexpected) {
+        return refuse(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "unexpected argument '%1'."))
+                          .arg(positional.at(unexpected)));
+    }
+    if (options.action == CommandLineOptions::Action::exportCharts) {
+        return refuse(
+            uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "'%1' opens only in the window; to export "
+                                                         "its chart, give it as --setup %1."))
+                .arg(positional.constFirst()));
+    }
+    if (options.action == CommandLineOptions::Action::convertTab) {
+        return refuse(
+            uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "'%1' opens only in the window; it does "
+                                                         "not go with --tab or --tab-file."))
+                .arg(positional.constFirst()));
+    }
+    options.setupFile = QDir::current().absoluteFilePath(positional.constFirst());
     return options;
 }
 

@@ -22,6 +22,9 @@ struct CommandLineOptions {
     int exitCode = 0;
     QString output; // for stdout
     QString error;  // for stderr
+    // openWindow: a shared setup to open once the screen has loaded ("reedwise FILE"), made
+    // absolute against the working directory of this start; empty when none was given.
+    QString setupFile;
 
     bool needsWindow() const { return action == Action::openWindow; }
 };
@@ -35,7 +38,9 @@ void addCommandLineOptions(QCommandLineParser& parser, ChartOptions& charts, Tab
                            const QLocale& locale);
 
 // Parses the program's arguments (the first is the program itself). Qt's own GUI options
-// (-platform, -display, -style, ...) are accepted and left for QApplication. Texts written by
+// (-platform, -display, -style, ...) are accepted and left for QApplication. One positional
+// argument is a setup file for the window to open; it is refused beside --export (whose
+// --setup takes it instead) and the tab options, which open no window. Texts written by
 // Reedwise follow locale; Qt's own ones follow the translators installed at the time.
 CommandLineOptions parseCommandLine(const QStringList& arguments, const QLocale& locale);
 

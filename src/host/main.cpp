@@ -69,10 +69,10 @@ int main(int argc, char* argv[]) {
                                       QStringLiteral(REEDWISE_APP_ID));
     const QLocale systemLocale =
         reedwise::resolveLocale(reedwise::AppLanguage::system, QLocale::system().uiLanguages());
-    // A running instance that confirms raises its window; one that does not answer leaves
-    // this start unguarded with its own window.
+    // A running instance that confirms raises its window (and opens the setup file given to
+    // this start); one that does not answer leaves this start unguarded with its own window.
     if (instance.role() == reedwise::SingleInstance::Role::secondary &&
-        instance.activatePrimary(2000)) {
+        instance.activatePrimary(2000, parsed.setupFile)) {
         return 0;
     }
     if (instance.role() == reedwise::SingleInstance::Role::unguarded) {
@@ -99,6 +99,11 @@ int main(int argc, char* argv[]) {
     reedwise::MainWindow window;
     QObject::connect(&instance, &reedwise::SingleInstance::activationRequested, &window,
                      [&window] { bringToFront(window); });
+    QObject::connect(&instance, &reedwise::SingleInstance::setupOpenRequested, &window,
+                     &reedwise::MainWindow::openSetup);
+    if (!parsed.setupFile.isEmpty()) {
+        window.openSetup(parsed.setupFile);
+    }
     window.show();
     return QApplication::exec();
 }

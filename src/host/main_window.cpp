@@ -6,6 +6,7 @@
 #include "platform/qt_settings_file.h"
 #include "presentation/palette.h"
 #include "ui/app/main.h"
+#include "ui/setup/pending_setups.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -43,7 +44,8 @@ MainWindow::MainWindow(QWidget* parent)
     connect(quit, &QShortcut::activated, this, &QWidget::close);
 
     RegisterGeneratedPlugins(m_services);
-    setCentralWidget(createReedwiseMain(m_services, this));
+    m_pendingSetups = new PendingSetups(this);
+    setCentralWidget(createReedwiseMain(m_services, this, m_pendingSetups));
 
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRectF bounds = screen ? QRectF(screen->availableGeometry()) : QRectF(frameGeometry());
@@ -67,6 +69,10 @@ void MainWindow::saveWindowSize() {
         .writeValue(QLatin1String(sizeKey),
                     QVariantList{double(size.width()), double(size.height())},
                     QtSettingsFile::OnDamage::skip);
+}
+
+void MainWindow::openSetup(const QString& path) {
+    m_pendingSetups->add(path);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

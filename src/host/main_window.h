@@ -6,6 +6,7 @@
 
 namespace reedwise {
 
+class PendingSetups;
 class TextZoom;
 
 // The single application window: sized, centred, titled with the version, and remembering
@@ -20,6 +21,9 @@ public:
     const PlatformServices& services() const { return m_services; }
     TextZoom& textZoom() const { return *m_textZoom; }
     void saveWindowSize();
+    // Opens a shared setup file (an absolute path) once the screen has loaded: it asks whether
+    // to apply it as "Open setup…" does.
+    void openSetup(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -27,6 +31,7 @@ protected:
 private:
     PlatformServices m_services;
     TextZoom* m_textZoom = nullptr;
+    PendingSetups* m_pendingSetups = nullptr;
 };
 
 } // namespace reedwise

@@ -1,5 +1,7 @@
 #include "host/single_instance.h"
 
+#include "host/instance_request.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +18,6 @@ namespace reedwise {
 
 namespace {
 
-const QByteArray activateRequest = QByteArrayLiteral("activate\n");
-const QByteArray activatedReply = QByteArrayLiteral("activated\n");
 // Holding the lock takes a connect and a listen; a holder slower than this is hung.
 constexpr int lockWaitMs = 3000;
 
@@ -148,14 +148,25 @@ void SingleInstance::onNewConnection() {
                                                                  QSocketNotifier::Read);
         connect(connection->readable.get(), &QSocketNotifier::activated, this, [this, connection] {
             bool end = false;
-            connection->received += connection->socket.readAvailable(&end);
+            // Never more than one byte past the longest request.
+            connection->received += connection->socket.readAvailable(
+                &end, InstanceRequest::maxLineBytes + 1 - connection->received.size());
             const qsizetype newline = connection->received.indexOf('\n');
-            if (newline < 0 && !end) {
+            // A line longer than any request is not one: the rest is not read.
+            const bool tooLong =
+                newline < 0 && connection->received.size() > InstanceRequest::maxLineBytes;
+            if (newline < 0 && !end && !tooLong) {
                 return;
             }
-            if (connection->received.left(newline + 1) == activateRequest) {
+            const InstanceRequest request =
+                newline < 0 ? InstanceRequest{}
+                            : InstanceRequest::parse(connection->received.left(newline + 1));
+            if (request.kind != InstanceRequest::Kind::invalid) {
                 emit activationRequested();
-                connection->socket.writeAll(activatedReply, lockWaitMs);
+                if (request.kind == InstanceRequest::Kind::openSetup) {
+                    emit setupOpenRequested(request.path);
+                }
+                connection->socket.writeAll(QByteArray(instanceReply), lockWaitMs);
             }
             // The notifier that called goes at the next turn, not under its own call.
             connection->readable->setEnabled(false);
@@ -165,15 +176,15 @@ void SingleInstance::onNewConnection() {
     }
 }
 
-bool SingleInstance::activatePrimary(int timeoutMs) {
+bool SingleInstance::activatePrimary(int timeoutMs, const QString& setupPath) {
     if (m_role != Role::secondary) {
         return false;
     }
     QByteArray reply;
-    if (m_client.writeAll(activateRequest, timeoutMs)) {
+    if (m_client.writeAll(InstanceRequest::line(setupPath), timeoutMs)) {
         reply = m_client.readLine(timeoutMs);
     }
-    if (reply == activatedReply) {
+    if (reply == instanceReply) {
         return true;
     }
     // A hung or foreign listener must not keep the user from the program.

@@ -37,10 +37,11 @@ public:
     QString problem() const { return m_problem; }
     QString socketPath() const { return m_socketPath; }
 
-    // Secondary only: asks the running instance to raise its window. True once it has
-    // confirmed within timeoutMs; otherwise the listener is hung or foreign, and this start
-    // becomes unguarded (problem() says why) and opens its own window.
-    bool activatePrimary(int timeoutMs);
+    // Secondary only: asks the running instance to raise its window, and to open the setup
+    // file at setupPath (absolute) when one is given. True once it has confirmed within
+    // timeoutMs; otherwise the listener is hung or foreign, and this start becomes unguarded
+    // (problem() says why) and opens its own window.
+    bool activatePrimary(int timeoutMs, const QString& setupPath = QString());
 
     // $XDG_RUNTIME_DIR, or empty when it is not set.
     static QString runtimeDirectoryFromEnvironment();
@@ -48,6 +49,9 @@ public:
 signals:
     // Primary: a later start asked for the window.
     void activationRequested();
+    // Primary: a later start asked for the window and gave this setup file (an absolute
+    // path) to open; activationRequested came just before.
+    void setupOpenRequested(const QString& path);
 
 private:
     // Connects to a listener of this user; true makes this start secondary.

@@ -71,9 +71,12 @@ std::optional<T> optionValue(const QCommandLineParser& parser, const QCommandLin
     return value;
 }
 
-std::optional<int> tuningFromId(const QString& text) {
-    const qsizetype index = tuningIds().indexOf(text.trimmed());
-    return index < 0 ? std::nullopt : std::optional<int>(int(index));
+// An id among the built-in tunings and the one of --tuning-file, if given.
+auto tuningFromId(const QStringList& ids) {
+    return [ids](const QString& text) {
+        const qsizetype index = ids.indexOf(text.trimmed());
+        return index < 0 ? std::nullopt : std::optional<int>(int(index));
+    };
 }
 
 std::optional<HarpRegister> registerFromText(const QString& text) {
@@ -145,16 +148,28 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
         optionValue(parser, charts.harpKey, 0, keyRead, keyList(), locale, &error);
     const std::optional<int> position = optionValue(parser, charts.position, 1, positionFromText,
                                                     {QStringLiteral("1…12")}, locale, &error);
+    // A tuning file is read on: its tuning follows the built-in ones, and is the default.
+    QList<HarpTuning> customTunings;
+    if (parser.isSet(charts.tuningFile)) {
+        const std::optional<HarpTuning> file =
+            tuningFromFile(parser.value(charts.tuningFile), locale, &error);
+        if (!file) {
+            return fail(error);
+        }
+        customTunings.append(*file);
+    }
+    const QStringList ids = allTuningIds(customTunings);
+    const int defaultTuning = customTunings.isEmpty() ? 0 : int(ids.size()) - 1;
     const std::optional<int> tuning =
-        optionValue(parser, charts.tuning, 0, tuningFromId, tuningIds(), locale, &error);
+        optionValue(parser, charts.tuning, defaultTuning, tuningFromId(ids), ids, locale, &error);
     const std::optional<HarpRegister> reg =
         optionValue(parser, charts.harpRegister, HarpRegister::standard, registerFromText,
                     registerNames, locale, &error);
     if (!key || !position || !tuning || !reg) {
         return fail(error);
     }
-    const TabSetting from{KeySelection(*key, *position), *tuning, *reg, parser.isSet(charts.slider),
-                          true};
+    const TabSetting from{KeySelection(*key, *position), *tuning, *reg,
+                          parser.isSet(charts.slider),   true,    customTunings};
 
     const std::optional<int> toKey =
         optionValue(parser, tabs.toHarpKey, *key, keyRead, keyList(), locale, &error);
@@ -162,7 +177,7 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
         optionValue(parser, tabs.toPosition, *position, positionFromText, {QStringLiteral("1…12")},
                     locale, &error);
     const std::optional<int> toTuning =
-        optionValue(parser, tabs.toTuning, *tuning, tuningFromId, tuningIds(), locale, &error);
+        optionValue(parser, tabs.toTuning, *tuning, tuningFromId(ids), ids, locale, &error);
     const std::optional<HarpRegister> toReg =
         optionValue(parser, tabs.toRegister, *reg, registerFromText, registerNames, locale, &error);
     if (!toKey || !toPosition || !toTuning || !toReg) {
@@ -204,8 +219,8 @@ TabRun runTabCommand(const QCommandLineParser& parser, const TabOptions& tabs,
     ParsedTab result = tab;
     TabSetting target = from;
     if (retab) {
-        const TabSetting to{KeySelection(*toKey, *toPosition), *toTuning, *toReg, from.slider,
-                            true};
+        const TabSetting to{
+            KeySelection(*toKey, *toPosition), *toTuning, *toReg, from.slider, true, customTunings};
         const TransposedTab moved = transposeTab(tab, from, to, mode, style);
         result = moved.tab;
         target = moved.target;

@@ -16,8 +16,9 @@ struct ChartTab;
 
 // The options that check, convert and re-tab a tab without a window:
 // --tab TEXT | --tab-file FILE (- for standard input), read on the harp of --harp-key,
-// --tuning, --register, --position and --slider; re-tabbed by --to-position, --to-harp-key,
-// --to-tuning, --to-register and --keep notes|degrees; --notes prints notes, --plus writes +4.
+// --tuning (or --tuning-file), --register, --position and --slider; re-tabbed by
+// --to-position, --to-harp-key, --to-tuning, --to-register and --keep notes|degrees; --notes
+// prints notes, --plus writes +4.
 struct TabOptions {
     QCommandLineOption tab{QStringLiteral("tab"), QString(), QStringLiteral("text")};
     QCommandLineOption tabFile{QStringLiteral("tab-file"), QString(), QStringLiteral("file")};

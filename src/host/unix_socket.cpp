@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -151,12 +152,13 @@ QByteArray UnixSocket::readLine(int timeoutMs) const {
     return line;
 }
 
-QByteArray UnixSocket::readAvailable(bool* end) const {
+QByteArray UnixSocket::readAvailable(bool* end, qsizetype limit) const {
     QByteArray data;
     char buffer[256];
     *end = false;
-    for (;;) {
-        const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+    while (data.size() < limit) {
+        const ssize_t got = ::recv(
+            m_fd, buffer, size_t(std::min<qsizetype>(sizeof buffer, limit - data.size())), 0);
         if (got > 0) {
             data.append(buffer, got);
         } else if (got < 0 && errno == EINTR) {
@@ -166,6 +168,7 @@ QByteArray UnixSocket::readAvailable(bool* end) const {
             return data;
         }
     }
+    return data;
 }
 
 } // namespace reedwise

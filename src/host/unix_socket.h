@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
+
 namespace reedwise {
 
 // One AF_UNIX stream socket, owned: closed when this goes. A name is a file path, or with
@@ -33,8 +35,10 @@ public:
     bool writeAll(const QByteArray& data, int timeoutMs) const;
     // Reads one line (with its '\n') within timeoutMs; what came when the time ran out.
     QByteArray readLine(int timeoutMs) const;
-    // What can be read now without waiting; end set once the other end has closed.
-    QByteArray readAvailable(bool* end) const;
+    // What can be read now without waiting, up to limit bytes; end set once the other end
+    // has closed.
+    QByteArray readAvailable(bool* end,
+                             qsizetype limit = std::numeric_limits<qsizetype>::max()) const;
 
 private:
     explicit UnixSocket(int fd)

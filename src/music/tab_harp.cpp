@@ -66,7 +66,9 @@ std::variant<HarpCell, TabProblem> TabHarp::resolve(const TabSymbol& symbol) con
         return missing;
     }
     const std::optional<HarpCell>& cell = m_diagram.grid()[index][symbol.hole - 1];
-    if (!cell) {
+    // A valve mark asks for a valved bend; a bend written without it still names the only
+    // bend its row holds there, valved or not.
+    if (!cell || (symbol.valved && !cell->valved)) {
         return missing;
     }
     return *cell;

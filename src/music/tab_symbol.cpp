@@ -16,6 +16,10 @@ bool isSlideMark(QChar c) {
     return c == u'*' || c == u'<';
 }
 
+bool isValveMark(QChar c) {
+    return c == u'v' || c == u'V';
+}
+
 // Holes beyond any harp are all the same to the lookup; this keeps the number an int.
 constexpr int tooManyHoles = 1000;
 
@@ -42,8 +46,12 @@ TabSymbol::Reading TabSymbol::read(QStringView text) {
     }
     symbol.hole = hole;
     // Only mark characters may follow the hole; anything else is a word such as "3rd".
+    // A v is a mark only once a bend mark has come ("5'v"); "4v" is a word.
+    bool bent = false;
     for (qsizetype j = i; j < text.size(); ++j) {
-        if (!isBendMark(text[j]) && !isOverbendMark(text[j]) && !isSlideMark(text[j])) {
+        bent = bent || isBendMark(text[j]);
+        if (!isBendMark(text[j]) && !isOverbendMark(text[j]) && !isSlideMark(text[j]) &&
+            !(bent && isValveMark(text[j]))) {
             return reading;
         }
     }
@@ -51,6 +59,10 @@ TabSymbol::Reading TabSymbol::read(QStringView text) {
     reading.form = Form::malformed;
     while (i < text.size() && isBendMark(text[i])) {
         ++reading.symbol.bends;
+        ++i;
+    }
+    if (i < text.size() && reading.symbol.bends > 0 && isValveMark(text[i])) {
+        reading.symbol.valved = true;
         ++i;
     }
     if (i < text.size() && isOverbendMark(text[i])) {
@@ -70,9 +82,11 @@ TabSymbol::Reading TabSymbol::read(QStringView text) {
     return reading;
 }
 
-TabSymbol TabSymbol::of(int hole, const HarpRow& row) {
+TabSymbol TabSymbol::of(int hole, const HarpRow& row, bool valved) {
     TabSymbol symbol;
     symbol.hole = hole + 1;
+    symbol.valved =
+        valved && (row.technique == Technique::blowBend || row.technique == Technique::drawBend);
     switch (row.technique) {
     case Technique::blow:
         break;
@@ -132,6 +146,9 @@ QString TabSymbol::text(TabStyle style) const {
     }
     out += QString::number(hole);
     out += QString(bends, u'\'');
+    if (valved) {
+        out += u'v';
+    }
     if (overbend) {
         out += u'o';
     }
@@ -142,7 +159,7 @@ QString TabSymbol::text(TabStyle style) const {
 }
 
 QString tabSymbol(const HarpCell& cell, TabStyle style) {
-    return TabSymbol::of(cell.hole, cell.row).text(style);
+    return TabSymbol::of(cell.hole, cell.row, cell.valved).text(style);
 }
 
 } // namespace reedwise

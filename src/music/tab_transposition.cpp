@@ -82,8 +82,18 @@ void placeColumns(ParsedTab& tab, TabStyle style, const QList<ScaleTone>& tones)
 
 } // namespace
 
+const HarpTuning& TabSetting::tuning() const {
+    const QList<HarpTuning>& builtIn = harpTunings();
+    if (tuningIndex >= 0 && tuningIndex < builtIn.size()) {
+        return builtIn[tuningIndex];
+    }
+    const qsizetype custom = qsizetype(tuningIndex) - builtIn.size();
+    return custom >= 0 && custom < customTunings.size() ? customTunings[custom]
+                                                        : builtIn.constFirst();
+}
+
 TabHarp TabSetting::harp() const {
-    return TabHarp(keys.harpKey(), harpRegister, harpTunings()[tuningIndex], slider, overbends);
+    return TabHarp(keys.harpKey(), harpRegister, tuning(), slider, overbends);
 }
 
 int TabSetting::pitchOffset() const {

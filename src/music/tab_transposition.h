@@ -9,12 +9,27 @@ namespace reedwise {
 
 // A harp and how it is played: key, position, tuning, register, slider, overbends.
 struct TabSetting {
+    // Written as the aggregate it was: TabSetting{keys, tuningIndex, register, slider, ...}.
+    TabSetting(KeySelection keys = {}, int tuningIndex = 0,
+               HarpRegister harpRegister = HarpRegister::standard, bool slider = false,
+               bool overbends = true, QList<HarpTuning> customTunings = {})
+        : keys(keys)
+        , tuningIndex(tuningIndex)
+        , harpRegister(harpRegister)
+        , slider(slider)
+        , overbends(overbends)
+        , customTunings(std::move(customTunings)) {}
+
     KeySelection keys;
-    int tuningIndex = 0; // into harpTunings()
+    int tuningIndex = 0; // into harpTunings(), then on into customTunings
     HarpRegister harpRegister = HarpRegister::standard;
     bool slider = false;
     bool overbends = true;
+    // The user's own tunings, counted after the built-in ones as the settings count them.
+    QList<HarpTuning> customTunings;
 
+    // The tuning the index names; the first one for an index that names none.
+    const HarpTuning& tuning() const;
     TabHarp harp() const;
     // The written C reeds' distance to this harp's, in semitones.
     int pitchOffset() const;

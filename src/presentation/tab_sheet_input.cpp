@@ -26,8 +26,8 @@ QString noteText(const TabToken& token, const QList<ScaleTone>& tones) {
 } // namespace
 
 TabSetting tabSettingOf(const AppSettings& settings) {
-    return TabSetting{settings.keys(), settings.tuningIndex(), settings.harpRegister(),
-                      settings.slider(), settings.overbends()};
+    return TabSetting{settings.keys(),   settings.tuningIndex(), settings.harpRegister(),
+                      settings.slider(), settings.overbends(),   settings.customTunings()};
 }
 
 TabSheetView tabSheetView(const QString& text, const TabSheetInput& input) {

@@ -69,6 +69,13 @@ QStringList tabErrorLines(const ParsedTab& tab, const QString& source, const QLo
 }
 
 QString spokenTab(const QLocale& locale, const HarpCell& cell) {
+    if (cell.valved) {
+        // Written 5'v: a half-step bend of one reed, which its partner's valve makes possible.
+        return uiText(locale, cell.row.technique == Technique::drawBend
+                                  ? QT_TRANSLATE_NOOP("Reedwise", "%1 draw, valved bend")
+                                  : QT_TRANSLATE_NOOP("Reedwise", "%1 blow, valved bend"))
+            .arg(cell.hole + 1);
+    }
     return uiText(locale, spokenSource(cell.row)).arg(cell.hole + 1);
 }
 

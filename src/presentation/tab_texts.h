@@ -16,7 +16,8 @@ QString tabProblemText(const QLocale& locale, TabProblem problem);
 QStringList tabErrorLines(const ParsedTab& tab, const QString& source, const QLocale& locale);
 
 // A cell's tab in words for screen readers, no punctuation of the tab read out:
-// "3 draw, whole-step bend" (Russian «3, вдох, бенд на тон»).
+// "3 draw, whole-step bend" (Russian «3, вдох, бенд на тон»); a valved bend is "5 blow, valved
+// bend".
 QString spokenTab(const QLocale& locale, const HarpCell& cell);
 
 // One note's preferred tab, as a card shows it and a screen reader reads it; both empty

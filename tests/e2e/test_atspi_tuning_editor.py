@@ -1,11 +1,13 @@
 """The tuning editor by keyboard alone in the real program: a new tuning typed in (name, a
 retuned reed, valves), saved and chosen, read back by a screen reader in the diagram, kept
-after a restart; then shared as a setup and opened under a fresh data and settings folder."""
+after a restart; the tuning menu's "Edit…" and "New…" open the editor from the keyboard and
+from a screen reader without changing the tuning; then shared as a setup and opened under a
+fresh data and settings folder."""
 
 import os
 
-from atspi_driver import (Program, check, find, focused, keys, names, program_window, run,
-                          temporary_folder, wait_for, xdotool)
+from atspi_driver import (Program, check, find, focused, keys, names, press, program_window,
+                          run, temporary_folder, wait_for, xdotool)
 
 VALVED = "1, Выдох, клапанный бенд −0.5 т., B3, "
 
@@ -18,6 +20,29 @@ def tab_to(dialog, name, role, limit=60):
             return node
         keys("Tab")
     raise AssertionError(f"Tab never reached {name}")
+
+
+def menu_entries(field):
+    """The open menu's entries as a screen reader walks them: names, "---" for a divider."""
+    menu = wait_for(lambda: field.getChildAtIndex(0) if field.childCount else None, 5,
+                    "the tuning menu under its field")
+    entries = []
+    for i in range(menu.childCount):
+        item = menu.getChildAtIndex(i)
+        entries.append("---" if item.getRoleName() == "separator" else item.name)
+    return entries
+
+
+def closes_unchanged(program, app, dialog_name, field):
+    """The editor named dialog_name is open: gives the name it shows, then Escape closes it
+    and the focus is back on the tuning field."""
+    dialog = find(app, name=dialog_name, role="dialog", timeout=10)
+    name = find(dialog, name="Название", role="text", timeout=5).queryText().getText(0, -1)
+    keys("Escape")
+    wait_for(lambda: dialog_name not in names(app, role="dialog"), 5, "the editor to close")
+    program_window(program)  # no window manager gives the focus back by itself
+    wait_for(lambda: focused(field), 5, "the focus back on the tuning field")
+    return name
 
 
 def test_a_tuning_made_by_keyboard_is_chosen_kept_and_shared():
@@ -60,6 +85,22 @@ def test_a_tuning_made_by_keyboard_is_chosen_kept_and_shared():
         wait_for(lambda: any(n.startswith(VALVED) for n in names(app, role="push button")), 15,
                  "the new tuning still chosen after a restart")
         program_window(program)
+        # The tuning menu ends in "Edit…" and "New…" after a divider. From the keyboard: Space
+        # opens the menu on the chosen tuning, the last one; Down walks onto "Edit…".
+        field = tab_to(app, "Строй", "combo box")
+        keys("space")
+        entries = menu_entries(field)
+        check(entries[-3:] == ["---", "Изменить…", "Новый…"], f"the menu ends in {entries[-4:]}")
+        check(entries[-4] == "My Paddy", f"the user's tuning is not last: {entries}")
+        keys("Down", "Return")
+        check(closes_unchanged(program, app, "Изменение строя", field) == "My Paddy",
+              "Edit… did not open the chosen tuning")
+        # From a screen reader: the field's press, then the item's.
+        press(field)
+        press(find(field, name="Новый…", role="menu item", timeout=5, visible_only=False))
+        closes_unchanged(program, app, "Новый строй", field)
+        check(any(n.startswith(VALVED) for n in names(app, role="push button")),
+              "choosing Edit… or New… changed the tuning")
         keys("ctrl+shift+s")
         # The file dialog opens with its name field focused.
         find(app, role="dialog", timeout=10, predicate=lambda n: n.name == "Поделиться настройкой")

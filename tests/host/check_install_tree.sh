@@ -26,7 +26,33 @@ done
 desktop="$dest/usr/share/applications/$id.desktop"
 desktop-file-validate "$desktop"
 grep -qx "Icon=$id" "$desktop" || { echo "FAIL: the entry does not name the icon $id"; exit 1; }
-grep -qx "Exec=reedwise" "$desktop" || { echo "FAIL: the entry does not start reedwise"; exit 1; }
+# A file manager hands the file it opens as the one argument.
+grep -qx "Exec=reedwise %f" "$desktop" || { echo "FAIL: the entry does not start reedwise %f"; exit 1; }
+mime=application/x-reedwise-setup
+grep -qx "MimeType=$mime;" "$desktop" || { echo "FAIL: the entry does not take $mime"; exit 1; }
+
+# The setup file type as the desktop sees it once the system's caches are rebuilt (by Debian's
+# triggers on a real system; by hand here, in a copy, so the tree above stays as installed):
+# a *.reedwise.json file is of the type, and the entry is its default application.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/share/mime/packages" "$scratch/share/applications" "$scratch/bin"
+cp "$dest/usr/share/mime/packages/$id.xml" "$scratch/share/mime/packages/"
+cp "$desktop" "$scratch/share/applications/"
+ln -s "$dest/usr/bin/reedwise" "$scratch/bin/reedwise"
+update-mime-database "$scratch/share/mime"
+update-desktop-database "$scratch/share/applications"
+echo '{}' >"$scratch/my harp.reedwise.json"
+desk() { PATH="$scratch/bin:$PATH" XDG_DATA_HOME="$scratch/share" XDG_DATA_DIRS="$scratch/share" "$@"; }
+type=$(desk gio info -a standard::content-type "$scratch/my harp.reedwise.json" |
+  sed -n 's/^ *standard::content-type: //p')
+[ "$type" = "$mime" ] || { echo "FAIL: a setup file is of type '$type', not $mime"; exit 1; }
+desk gio mime "$mime" | grep -q "^Default application for .*: $id.desktop$" ||
+  { echo "FAIL: $id.desktop is not the default application for $mime"; desk gio mime "$mime"; exit 1; }
+# Its name in a file manager, in both languages.
+for comment in '<comment>Reedwise setup</comment>' '<comment xml:lang="ru">Настройка Reedwise</comment>'; do
+  grep -qF "$comment" "$scratch/share/mime/$mime.xml" || { echo "FAIL: the type lacks $comment"; exit 1; }
+done
 
 appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
 echo "install tree OK"

@@ -3,6 +3,8 @@
 #include "host/command_line.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace reedwise;
@@ -13,6 +15,8 @@ private slots:
     void initTestCase();
     void parse_data();
     void parse();
+    void setupFile_data();
+    void setupFile();
     void russianMessages();
     void decodesArgv();
 };
@@ -48,8 +52,17 @@ void TestCommandLine::parse_data() {
                         << QStringList{"'x'", "--help"};
     QTest::newRow("bogus after a good option") << QStringList{prog, "--version", "--bogus"} << false
                                                << 1 << QString() << QStringList{"'bogus'"};
-    QTest::newRow("positional") << QStringList{prog, "file.txt"} << false << 1 << QString()
-                                << QStringList{"'file.txt'", "--help"};
+    // One positional argument is a setup file for the window (setupFile below); more are not.
+    QTest::newRow("two positionals") << QStringList{prog, "a.reedwise.json", "file.txt"} << false
+                                     << 1 << QString() << QStringList{"'file.txt'", "--help"};
+    QTest::newRow("an empty positional")
+        << QStringList{prog, ""} << false << 1 << QString() << QStringList{"''", "--help"};
+    QTest::newRow("a setup file with --export")
+        << QStringList{prog, "--export", "out.pdf", "a.reedwise.json"} << false << 1 << QString()
+        << QStringList{"'a.reedwise.json'", "--setup a.reedwise.json", "--help"};
+    QTest::newRow("a setup file with --tab")
+        << QStringList{prog, "--tab", "4 -4", "a.reedwise.json"} << false << 1 << QString()
+        << QStringList{"'a.reedwise.json'", "--tab", "--help"};
     QTest::newRow("-platform xcb")
         << QStringList{prog, "-platform", "xcb"} << true << 0 << QString() << QStringList();
     QTest::newRow("--style=fusion -reverse") << QStringList{prog, "--style=fusion", "-reverse"}
@@ -84,6 +97,39 @@ void TestCommandLine::parse() {
     }
 }
 
+void TestCommandLine::setupFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // relative to the working directory unless absolute
+
+    const QString prog = QStringLiteral("reedwise");
+    QTest::newRow("none") << QStringList{prog} << QString();
+    QTest::newRow("relative") << QStringList{prog, "mine.reedwise.json"}
+                              << QStringLiteral("mine.reedwise.json");
+    QTest::newRow("in a folder, with a space") << QStringList{prog, "shared/my harp.reedwise.json"}
+                                               << QStringLiteral("shared/my harp.reedwise.json");
+    QTest::newRow("absolute, any name") << QStringList{prog, "/tmp/from a friend.json"}
+                                        << QStringLiteral("/tmp/from a friend.json");
+    QTest::newRow("after -- it may start with a dash")
+        << QStringList{prog, "--", "-odd.reedwise.json"} << QStringLiteral("-odd.reedwise.json");
+    QTest::newRow("beside Qt's options")
+        << QStringList{prog, "-platform", "xcb", "mine.reedwise.json", "-reverse"}
+        << QStringLiteral("mine.reedwise.json");
+}
+
+void TestCommandLine::setupFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+
+    const CommandLineOptions options = parseCommandLine(arguments, QLocale::c());
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QVERIFY(options.needsWindow());
+    QCOMPARE(options.setupFile,
+             expected.isEmpty() ? QString() : QDir::current().absoluteFilePath(expected));
+    if (!expected.isEmpty()) {
+        QVERIFY(QFileInfo(options.setupFile).isAbsolute());
+    }
+}
+
 void TestCommandLine::russianMessages() {
     const QLocale russian(QLocale::Russian, QLocale::Russia);
     const QStringList bogus{"reedwise", "--bogus"};
@@ -91,6 +137,11 @@ void TestCommandLine::russianMessages() {
              qPrintable(parseCommandLine(bogus, russian).error));
     const QString help = parseCommandLine({"reedwise", "--help"}, russian).output;
     QVERIFY2(help.contains(QStringLiteral("губной гармошки")), qPrintable(help));
+    const QString setupWithExport =
+        parseCommandLine({"reedwise", "--export", "out.pdf", "a.reedwise.json"}, russian).error;
+    QVERIFY2(
+        setupWithExport.contains(QStringLiteral("«a.reedwise.json» открывается только в окне")),
+        qPrintable(setupWithExport));
     // The version line is the same in every language.
     QCOMPARE(parseCommandLine({"reedwise", "--version"}, russian).output,
              QStringLiteral("Reedwise 1.2.3\n"));

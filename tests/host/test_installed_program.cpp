@@ -37,6 +37,16 @@ QList<qulonglong> stackingTopFirst() {
     return ids;
 }
 
+// Gone, or ended and waiting for whoever adopted it to reap it.
+bool processEnded(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+
 bool isAbove(qulonglong upper, qulonglong lower) {
     const QList<qulonglong> stack = stackingTopFirst();
     const auto u = stack.indexOf(upper);
@@ -60,6 +70,7 @@ private slots:
     void runsUnguardedWithoutRuntimeDirectory();
     void unansweringListenerDoesNotLockOut();
     void directoryInTheSocketsPlaceStillGuards();
+    void fileManagerOpensASetupWithReedwise();
 
 private:
     QProcessEnvironment environment() const;
@@ -290,6 +301,58 @@ void TestInstalledProgram::directoryInTheSocketsPlaceStillGuards() {
         const QString err = QString::fromUtf8(process->readAllStandardError());
         QVERIFY2(!err.contains(QStringLiteral("single-instance")), qPrintable(err));
     }
+}
+
+// As a file manager opens a setup file: the desktop's own launcher finds the installed entry
+// through the installed file type and starts the installed program with the file, which asks
+// whether to apply it.
+void TestInstalledProgram::fileManagerOpensASetupWithReedwise() {
+    const QDir usr(QFileInfo(m_program).absoluteDir().filePath(QStringLiteral("..")));
+    const QString id = QStringLiteral("io.github.reedwise.Reedwise");
+    // The caches the system's triggers would make, from the installed files, in a copy.
+    const QDir desk(m_home->filePath(QStringLiteral("desk")));
+    QVERIFY(desk.mkpath(QStringLiteral("share/mime/packages")));
+    QVERIFY(desk.mkpath(QStringLiteral("share/applications")));
+    QVERIFY(desk.mkpath(QStringLiteral("bin")));
+    QVERIFY(QFile::copy(usr.filePath("share/mime/packages/" + id + ".xml"),
+                        desk.filePath("share/mime/packages/" + id + ".xml")));
+    QVERIFY(QFile::copy(usr.filePath("share/applications/" + id + ".desktop"),
+                        desk.filePath("share/applications/" + id + ".desktop")));
+    QVERIFY(QFile::link(m_program, desk.filePath("bin/reedwise")));
+    for (const auto& [tool, folder] :
+         {std::pair{"update-mime-database", "share/mime"},
+          std::pair{"update-desktop-database", "share/applications"}}) {
+        QProcess update;
+        update.start(QString::fromLatin1(tool), {desk.filePath(QString::fromLatin1(folder))});
+        QVERIFY(update.waitForFinished(30000));
+        QCOMPARE(update.exitCode(), 0);
+    }
+    const QString setup = m_home->filePath(QStringLiteral("from a friend.reedwise.json"));
+    QFile file(setup);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"kind": "reedwise-setup", "version": 1, "harpKey": 7})");
+    file.close();
+
+    QProcessEnvironment env = environment();
+    env.insert("PATH", desk.filePath("bin") + u':' + env.value("PATH"));
+    env.insert("XDG_DATA_HOME", desk.filePath("share"));
+    env.insert("XDG_DATA_DIRS", desk.filePath("share"));
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.start(QStringLiteral("gio"), {QStringLiteral("open"), setup});
+    QVERIFY(launcher.waitForFinished(30000));
+    QVERIFY2(launcher.exitCode() == 0, launcher.readAllStandardError().constData());
+
+    const QString question =
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Open setup$"})
+            .section(u'\n', 0, 0);
+    QVERIFY2(!question.isEmpty(), "no question about the setup appeared");
+    const qint64 pid = xdotool({"getwindowpid", question}).toLongLong();
+    QVERIFY(pid > 0);
+    const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+    QCOMPARE(running, QFileInfo(m_program).canonicalFilePath());
+    ::kill(pid_t(pid), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 20000);
 }
 
 QTEST_MAIN(TestInstalledProgram)

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,12 +25,13 @@ const QString name = QStringLiteral("test.Reedwise");
 
 // Runs a second guard on its own thread, as a second process would, so that this thread's
 // event loop can answer it.
-bool activateFromAnotherThread(const QString& directory, SingleInstance::Role* role) {
+bool activateFromAnotherThread(const QString& directory, SingleInstance::Role* role,
+                               const QString& setupPath = QString()) {
     bool activated = false;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         SingleInstance second(directory, name);
         *role = second.role();
-        activated = second.activatePrimary(5000);
+        activated = second.activatePrimary(5000, setupPath);
     }));
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -59,6 +61,9 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 private slots:
     void secondStartActivatesFirst();
+    void secondStartHandsOverItsSetup();
+    void badRequestsAreNotAnswered_data();
+    void badRequestsAreNotAnswered();
     void staleSocketIsReplaced();
     void silentPrimaryIsNotConfirmed();
     void unusableDirectory_data();
@@ -83,6 +88,68 @@ void TestSingleInstance::secondStartActivatesFirst() {
     // The first keeps answering.
     QVERIFY(activateFromAnotherThread(dir.path(), &role));
     QCOMPARE(requests.count(), 2);
+}
+
+void TestSingleInstance::secondStartHandsOverItsSetup() {
+    QTemporaryDir dir;
+    SingleInstance first(dir.path(), name);
+    QCOMPARE(first.role(), SingleInstance::Role::primary);
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    QSignalSpy setups(&first, &SingleInstance::setupOpenRequested);
+
+    const QString path = QStringLiteral("/home/me/моя настройка\n$(x).reedwise.json");
+    SingleInstance::Role role = SingleInstance::Role::unguarded;
+    QVERIFY(activateFromAnotherThread(dir.path(), &role, path));
+    QCOMPARE(role, SingleInstance::Role::secondary);
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(setups.count(), 1);
+    QCOMPARE(setups.at(0).at(0).toString(), path);
+
+    // A plain start after it only raises the window.
+    QVERIFY(activateFromAnotherThread(dir.path(), &role));
+    QCOMPARE(requests.count(), 2);
+    QCOMPARE(setups.count(), 1);
+}
+
+// What the listener reads is bounded and checked: a line it cannot take gets no answer and
+// no action, and the listener goes on answering the next start.
+void TestSingleInstance::badRequestsAreNotAnswered_data() {
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<bool>("closeAfter");
+    QTest::newRow("a relative path") << QByteArray("open a.reedwise.json\n") << false;
+    QTest::newRow("cut off by the sender") << QByteArray("open %2Ftmp%2Fa") << true;
+    // Never a newline: the listener stops reading once past any request's length.
+    QTest::newRow("a line without end") << QByteArray(256 * 1024, 'a') << false;
+}
+
+void TestSingleInstance::badRequestsAreNotAnswered() {
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, closeAfter);
+    QTemporaryDir dir;
+    SingleInstance first(dir.path(), name);
+    QCOMPARE(first.role(), SingleInstance::Role::primary);
+    QSignalSpy requests(&first, &SingleInstance::activationRequested);
+    QSignalSpy setups(&first, &SingleInstance::setupOpenRequested);
+
+    QLocalSocket peer;
+    peer.connectToServer(first.socketPath());
+    QVERIFY(peer.waitForConnected(5000));
+    peer.write(sent);
+    if (closeAfter) {
+        QVERIFY(peer.waitForBytesWritten(5000));
+        peer.disconnectFromServer();
+    } else {
+        // The listener closes the connection itself, having answered nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 10000);
+        QVERIFY(peer.readAll().isEmpty());
+    }
+    QVERIFY(requests.isEmpty());
+    QVERIFY(setups.isEmpty());
+
+    SingleInstance::Role role = SingleInstance::Role::unguarded;
+    QVERIFY(activateFromAnotherThread(dir.path(), &role));
+    QCOMPARE(requests.count(), 1);
+    QVERIFY(setups.isEmpty());
 }
 
 void TestSingleInstance::staleSocketIsReplaced() {

@@ -38,6 +38,8 @@ private slots:
     void runs_data();
     void runs();
     void readsFiles();
+    void tuningFile_data();
+    void tuningFile();
     void russianErrors();
     void routing_data();
     void routing();
@@ -141,6 +143,65 @@ void TestTabCommand::readsFiles() {
     const TabRun missing = run({"--tab-file", dir.filePath(QStringLiteral("none.txt"))});
     QCOMPARE(missing.exitCode, 1);
     QVERIFY2(missing.error.contains(QStringLiteral("none.txt")), qPrintable(missing.error));
+    // A tuning file that cannot be read, or takes a built-in id, stops the run and is named.
+    QFile builtIn(dir.filePath(QStringLiteral("richter.json")));
+    QVERIFY(builtIn.open(QIODevice::WriteOnly));
+    builtIn.write(R"({"version": 1, "id": "richter", "names": {"en": "R"}, "holes": 1,
+                    "blow": ["C4"], "draw": ["D4"]})");
+    builtIn.close();
+    for (const QString& name : {QStringLiteral("richter.json"), QStringLiteral("none.json")}) {
+        const TabRun refused = run({"--tuning-file", dir.filePath(name), "--tab", "4"});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.error.contains(name), qPrintable(refused.error));
+        QVERIFY(refused.output.isEmpty());
+    }
+}
+
+// A tuning file of the user's: read on by default, named by its id in --tuning and
+// --to-tuning; its valved bends are written 5'v; a bad file is told by its name.
+void TestTabCommand::tuningFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("error");
+    const QString halfValved = qEnvironmentVariable("REEDWISE_SOURCE_DIR") +
+                               QStringLiteral("/examples/tunings/half-valved-richter.json");
+    QTest::newRow("valved bends read")
+        << QStringList{"--tuning-file", halfValved, "--tab", "4 5'v -8'v -3''", "--notes"} << 0
+        << "C5 Eb5 Db6 A4\n"
+        << "";
+    QTest::newRow("a plain bend mark written with its v")
+        << QStringList{"--tuning-file", halfValved, "--tab", "5' -10'", "--plus"} << 0
+        << "+5'v -10'v\n"
+        << "";
+    QTest::newRow("overblows re-tabbed as valved bends")
+        << QStringList{"--tuning-file", halfValved,   "--tuning",    "richter",
+                       "--tab",         "4 4o 5o 6o", "--to-tuning", "half-valved-richter"}
+        << 0 << "4 5'v 6'v -7'v\n"
+        << "";
+    QTest::newRow("no overblow on a valved hole")
+        << QStringList{"--tuning-file", halfValved, "--tab", "4o"} << 1 << ""
+        << "tab:1:1: no such overbend here, or overbends are off: 4o\n";
+    QTest::newRow("a valve mark without a valve")
+        << QStringList{"--tab", "-4'v"} << 1 << ""
+        << "tab:1:1: no such bend on this hole and tuning: -4'v\n";
+    QTest::newRow("the file's id among the valid ones")
+        << QStringList{"--tuning-file", halfValved, "--tab", "4", "--tuning", "mine"} << 1 << ""
+        << "reedwise: Invalid value for --tuning: \"mine\". Valid: richter, country, paddy, solo, "
+           "natural-minor, harmonic-minor, diminished, solo-10, melodic-maker, pentaharp, "
+           "power-bender, power-bender-lucky-13, power-draw, power-draw-lucky-13, dorian, pop, "
+           "half-valved-richter.\n";
+}
+
+void TestTabCommand::tuningFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QFETCH(QString, error);
+    const TabRun result = run(arguments);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.output, output);
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 void TestTabCommand::russianErrors() {

@@ -49,6 +49,25 @@ QStringList errorTexts(const ParsedTab& tab) {
     return out;
 }
 
+// Richter with valves: flags per hole, 'b' a valve over the blow slot, 'd' over the draw slot,
+// "bd" both, "" none.
+HarpTuning valvedRichter(const QStringList& holes) {
+    const HarpTuning& richter = harpTunings()[tuningIndex("richter")];
+    ReedValves valves;
+    for (const QString& hole : holes) {
+        valves.blows.append(hole.contains(u'b'));
+        valves.draws.append(hole.contains(u'd'));
+    }
+    return HarpTuning(QStringLiteral("valved"), QStringLiteral("Valved"), richter.blowReeds(),
+                      richter.drawReeds(), std::nullopt, valves,
+                      {{QStringLiteral("en"), QStringLiteral("Valved")}});
+}
+
+// The half-valved Richter: the higher reed's slot valved, draw in 1–6, blow in 7–10.
+HarpTuning halfValvedRichter() {
+    return valvedRichter({"d", "d", "d", "d", "d", "d", "b", "b", "b", "b"});
+}
+
 QString notesOf(const ParsedTab& tab) {
     return tabNotesText(tab, scaleDefinitions().constFirst().tones(0));
 }
@@ -60,6 +79,9 @@ class TestTab : public QObject {
 private slots:
     void richterSymbols_data();
     void richterSymbols();
+    void valvedSymbols_data();
+    void valvedSymbols();
+    void valvedReading();
     void everyCellRoundTrip();
     void readingForms_data();
     void readingForms();
@@ -133,6 +155,100 @@ void TestTab::richterSymbols() {
     }
 }
 
+// The bend rows of valved harps in C, holes 1 to 10: a valved bend carries its v.
+void TestTab::valvedSymbols_data() {
+    QTest::addColumn<QStringList>("valves");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("plain");
+    const QStringList half = {"d", "d", "d", "d", "d", "d", "b", "b", "b", "b"};
+    const QStringList full3 = {"", "", "bd", "", "", "", "", "", "", ""};
+    QTest::newRow("half-valved, blow bends") << half << "blowBend-1"
+                                             << "1'v 2'v 3'v 4'v 5'v 6'v · 8' 9' 10'";
+    QTest::newRow("half-valved, draw bends") << half << "drawBend-1"
+                                             << "-1' -2' -3' -4' · -6' -7'v -8'v -9'v -10'v";
+    QTest::newRow("half-valved, whole-step draw bends") << half << "drawBend-2"
+                                                        << "· -2'' -3'' · · · · · · ·";
+    QTest::newRow("half-valved, no overblows") << half << "overblow-0"
+                                               << "· · · · · · · · · ·";
+    QTest::newRow("hole 3 fully valved, blow") << full3 << "blowBend-1"
+                                               << "· · 3'v · · · · 8' 9' 10'";
+    QTest::newRow("hole 3 fully valved, draw") << full3 << "drawBend-1"
+                                               << "-1' -2' -3'v -4' · -6' · · · ·";
+    QTest::newRow("hole 3 fully valved, no deeper bend") << full3 << "drawBend-2"
+                                                         << "· -2'' · · · · · · · ·";
+}
+
+void TestTab::valvedSymbols() {
+    QFETCH(QStringList, valves);
+    QFETCH(QString, row);
+    QFETCH(QString, plain);
+    const TabHarp harp(0, HarpRegister::standard, valvedRichter(valves), false, true);
+    const HarpDiagram& diagram = harp.diagram();
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < diagram.rows().size(); ++i) {
+        if (diagram.rows()[i].id() == row) {
+            index = i;
+        }
+    }
+    QVERIFY(index >= 0);
+    QStringList symbols;
+    for (const auto& cell : diagram.grid()[index]) {
+        symbols.append(cell ? tabSymbol(*cell, TabStyle::plain) : QStringLiteral("·"));
+        if (cell) {
+            // Each symbol reads back as its own cell, in both styles.
+            for (const TabStyle style : {TabStyle::plain, TabStyle::plus}) {
+                const auto found = harp.resolve(TabSymbol::read(tabSymbol(*cell, style)).symbol);
+                QVERIFY(std::holds_alternative<HarpCell>(found));
+                QCOMPARE(std::get<HarpCell>(found), *cell);
+            }
+        }
+    }
+    QCOMPARE(symbols.join(u' '), plain);
+}
+
+// Reading on valved and unvalved harps: the v asks for a valve; a plain bend mark still
+// names the valved bend that is the hole's only one, and is written back with its v; notes
+// become valved bends where those are the way to play them; the user's tuning is found by
+// its index after the built-in ones.
+void TestTab::valvedReading() {
+    const TabHarp valved(0, HarpRegister::standard, halfValvedRichter(), false, true);
+    const TabHarp plain = setting("richter").harp();
+    QCOMPARE(errorTexts(parseTab(QStringLiteral("-4'v 5'v"), plain)),
+             QStringList({"1:1 -4'v noSuchBend", "1:6 5'v noSuchBend"}));
+    QCOMPARE(errorTexts(parseTab(QStringLiteral("4o -3'v"), valved)),
+             QStringList({"1:1 4o noOverbend", "1:4 -3'v noSuchBend"}));
+    const ParsedTab lenient = parseTab(QStringLiteral("5' -8' -3''"), valved);
+    QVERIFY(lenient.errors.isEmpty());
+    QCOMPARE(tabText(lenient, TabStyle::plus), QStringLiteral("+5'v -8'v -3''"));
+    QCOMPARE(notesOf(lenient), QStringLiteral("Eb5 Db6 A4"));
+    // The C blues scale from C5: the minor third and the flat seven as valved bends.
+    const QList<Pitch> blues = {Pitch::parse("C5"),  Pitch::parse("Eb5"), Pitch::parse("F5"),
+                                Pitch::parse("Gb5"), Pitch::parse("G5"),  Pitch::parse("Bb5"),
+                                Pitch::parse("C6")};
+    QCOMPARE(tabText(tabForNotes(blues, valved), TabStyle::plain),
+             QStringLiteral("4 5'v -5 6'v 6 -7'v 7"));
+    QCOMPARE(tabText(tabForNotes(blues, plain), TabStyle::plain),
+             QStringLiteral("4 4o -5 5o 6 6o 7"));
+
+    TabSetting custom = setting("richter");
+    custom.customTunings = {halfValvedRichter()};
+    custom.tuningIndex = int(harpTunings().size());
+    QCOMPARE(custom.tuning().id(), QStringLiteral("valved"));
+    QCOMPARE(tabText(parseTab(QStringLiteral("5'"), custom.harp()), TabStyle::plain),
+             QStringLiteral("5'v"));
+    custom.tuningIndex = int(harpTunings().size()) + 1; // a tuning that is gone
+    QCOMPARE(custom.tuning().id(), QStringLiteral("richter"));
+    // Re-tabbed from the plain harp onto the valved one, the overblows become valved bends.
+    TabSetting from = setting("richter");
+    TabSetting to = from;
+    to.customTunings = {halfValvedRichter()};
+    to.tuningIndex = int(harpTunings().size());
+    const TransposedTab moved = transposeTab(parseTab(QStringLiteral("4 4o 5o 6o"), plain), from,
+                                             to, TabTransposeMode::keepNotes, TabStyle::plain);
+    QCOMPARE(moved.text, QStringLiteral("4 5'v 6'v -7'v"));
+    QCOMPARE(moved.marked, 0);
+}
+
 // Every cell of every tuning, key, register and slider state, in both styles, reads back as
 // itself; no two cells of a diagram share a symbol.
 void TestTab::everyCellRoundTrip() {
@@ -190,6 +306,12 @@ void TestTab::readingForms_data() {
     QTest::newRow("bend and overbend") << "4'o" << malformed << "";
     QTest::newRow("two slides") << "5**" << malformed << "";
     QTest::newRow("slide first") << "5*'" << malformed << "";
+    QTest::newRow("valved blow bend") << "5'v" << symbol << "+5'v";
+    QTest::newRow("valved draw bend, capital V") << "-8'V" << symbol << "-8'v";
+    QTest::newRow("v without a bend is a word") << "4v" << notTab << "";
+    QTest::newRow("v before the bend") << "4v'" << notTab << "";
+    QTest::newRow("valve and overbend") << "5'vo" << malformed << "";
+    QTest::newRow("two valve marks") << "5'vv" << malformed << "";
 }
 
 void TestTab::readingForms() {

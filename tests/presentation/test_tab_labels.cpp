@@ -40,6 +40,19 @@ struct Screen {
 
 const AppSettings tabbed = AppSettings().copyWith({.slider = true, .tabLabels = true});
 
+// Richter with a valve over the higher reed's slot of every hole.
+HarpTuning halfValvedRichter() {
+    const HarpTuning& richter = harpTunings().constFirst();
+    ReedValves valves;
+    for (int hole = 0; hole < richter.holes(); ++hole) {
+        valves.blows.append(hole >= 6);
+        valves.draws.append(hole < 6);
+    }
+    return HarpTuning(QStringLiteral("half-valved"), QStringLiteral("Half-valved"),
+                      richter.blowReeds(), richter.drawReeds(), std::nullopt, valves,
+                      {{QStringLiteral("en"), QStringLiteral("Half-valved")}});
+}
+
 } // namespace
 
 class TestTabLabels : public QObject {
@@ -129,6 +142,34 @@ private slots:
             labels.append(card.label);
         }
         QCOMPARE(labels.join(u' '), QStringLiteral("-2 -3' 4 -4' -4 -5 6"));
+    }
+
+    // On the user's half-valved tuning a valved bend shows its v and is read as a valved bend,
+    // on the cells, the scale cards and the piano; C minor blues takes Eb4 as 2'v.
+    void valvedBendsShowTheirSign() {
+        const AppSettings valved =
+            AppSettings().copyWith({.tuningIndex = int(harpTunings().size()),
+                                    .scaleIndex = 2,
+                                    .customTunings = QList<HarpTuning>{halfValvedRichter()},
+                                    .tabLabels = true});
+        QCOMPARE(valved.tuning().id(), QStringLiteral("half-valved"));
+        const Screen screen(valved, english);
+        const DiagramInput& diagram = screen.model.diagram;
+        QCOMPARE(diagram.harpNoteLabel(screen.cell("4-blowBend-1")), QStringLiteral("5'v"));
+        QCOMPARE(diagram.harpNoteLabel(screen.cell("7-drawBend-1")), QStringLiteral("-8'v"));
+        QCOMPARE(diagram.harpNoteLabel(screen.cell("2-drawBend-1")), QStringLiteral("-3'"));
+        QCOMPARE(diagram.accessibilityLabel(screen.cell("4-blowBend-1")),
+                 QStringLiteral("5 blow, valved bend, Eb5, degree ♭3, Scale tone"));
+        const Screen inRussian(valved, russian);
+        QCOMPARE(inRussian.model.diagram.accessibilityLabel(inRussian.cell("7-drawBend-1")),
+                 QStringLiteral("8, вдох, клапанный бенд, Db6, вне лада"));
+        QStringList labels;
+        for (const ScaleCard& card : scaleCards(screen.model.scale)) {
+            labels.append(card.label);
+        }
+        QCOMPARE(labels.join(u' '), QStringLiteral("1 2'v -2'' -2' -2 -3' 4"));
+        QCOMPARE(pianoKeyLook(screen.model.piano, 63).accessibleLabel,
+                 QStringLiteral("Eb4, 2 blow, valved bend"));
     }
 
     void pianoNamesTheTab() {

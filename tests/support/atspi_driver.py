@@ -54,7 +54,8 @@ def temporary_folder(prefix):
 class Program:
     """The real reedwise process, with accessibility forced on and its own settings."""
 
-    def __init__(self, executable=None, args=(), config_home=None, extra_env=None, language="ru"):
+    def __init__(self, executable=None, args=(), config_home=None, extra_env=None, language="ru",
+                 cwd=None):
         self.executable = executable or os.environ["REEDWISE_EXECUTABLE"]
         self.config_home = config_home or temporary_folder("reedwise-e2e-config-")
         env = dict(os.environ)
@@ -69,7 +70,7 @@ class Program:
             "LC_ALL": "",
         })
         env.update(extra_env or {})
-        self.process = subprocess.Popen([self.executable, *args], env=env)
+        self.process = subprocess.Popen([self.executable, *args], env=env, cwd=cwd)
         self.pid = self.process.pid
 
     def app(self, timeout=40.0):

@@ -1,6 +1,6 @@
 // The host window with the real platform services, in this process, against the test run's
-// X display and sound server: stored settings load, and a note played through the
-// controller reaches the null sink.
+// X display and sound server: stored settings load, a note played through the controller
+// reaches the null sink, and a setup file given at start is asked about once uncovered.
 #include "support/wait_task.h"
 
 #include "bendometer/bendometer.h"
@@ -12,22 +12,56 @@
 #include "ui/screen/app_bar.h"
 #include "ui/screen/reedwise_screen.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 using namespace reedwise;
+
+namespace {
+
+// Hands each message box of the application to onShown as it shows.
+class MessageBoxWatch : public QObject {
+public:
+    explicit MessageBoxWatch(std::function<void(QMessageBox*)> onShown)
+        : m_onShown(std::move(onShown)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                m_onShown(box);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QMessageBox*)> m_onShown;
+};
+
+} // namespace
 
 class TestAppE2e : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
     void storedSettingsLoadAndANoteSounds();
+    void aSetupGivenAtStartIsAskedAboutOnceUncovered();
 };
 
 void TestAppE2e::initTestCase() {
@@ -102,6 +136,57 @@ void TestAppE2e::storedSettingsLoadAndANoteSounds() {
     QCOMPARE(messages.count(), 0);
     QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
     QVERIFY(rms > 50);
+}
+
+// A setup file given before the window shows (as the command line gives it): the question
+// comes only once the cover has gone and the settings have loaded, and Yes applies it.
+void TestAppE2e::aSetupGivenAtStartIsAskedAboutOnceUncovered() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("g harp.reedwise.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"kind": "reedwise-setup", "version": 1, "harpKey": 7, "position": 1})");
+    file.close();
+
+    MainWindow window;
+    window.openSetup(path);
+    window.show();
+    auto* splash = window.findChild<LaunchSplash*>();
+    QVERIFY(splash);
+
+    // What the screen is when the question shows, and its text; then Yes.
+    struct Asked {
+        QString text;
+        bool covered = false;
+        bool loading = false;
+    };
+    std::optional<Asked> asked;
+    MessageBoxWatch watch([&](QMessageBox* box) {
+        auto* screen = window.findChild<ReedwiseScreen*>();
+        asked = Asked{box->text(), splash->splashVisible(), !screen || screen->state().loading()};
+        QTimer::singleShot(0, box, [box] { box->button(QMessageBox::Yes)->click(); });
+    });
+
+    QTRY_VERIFY_WITH_TIMEOUT(asked.has_value(), 20000);
+    // Kept for the next start (awaited first: a write still queued when the test ends would
+    // be cut off with the application).
+    {
+        PlatformServices services;
+        RegisterGeneratedPlugins(services);
+        PreferenceSettingsStore store(services);
+        QTRY_COMPARE_WITH_TIMEOUT(test::waitTask(store.load()).keys(), KeySelection(7, 1), 10000);
+    }
+    QVERIFY(!asked->covered);
+    QVERIFY(!asked->loading);
+    QVERIFY2(asked->text.startsWith(QStringLiteral("Apply the setup from g harp.reedwise.json?")),
+             qPrintable(asked->text));
+    // The diagram shows the G harp in first position.
+    auto* screen = window.findChild<ReedwiseScreen*>();
+    QTRY_COMPARE(screen->state().settings().keys(), KeySelection(7, 1));
+    const QList<QAbstractButton*> cells = screen->findChildren<QAbstractButton*>();
+    QVERIFY(std::any_of(cells.begin(), cells.end(), [](const QAbstractButton* cell) {
+        return cell->accessibleName().startsWith(QStringLiteral("1, Blow, G3, "));
+    }));
 }
 
 QTEST_MAIN(TestAppE2e)

@@ -299,6 +299,79 @@ private slots:
         QTRY_COMPARE(shown.chosen, (QList<int>{3}));
     }
 
+    // Commands close the menu after a divider: a press runs one once, from the event loop
+    // after the menu has closed, and chooses nothing; the closed field's keys and typing pass
+    // them by; in the open menu Down walks onto them and Enter runs the one it is on.
+    void commandsFollowTheItemsAndChooseNothing() {
+        DropdownModel model;
+        model.items = LabelledDropdown::items(
+            {QStringLiteral("Natural"), QStringLiteral("Easy"), QStringLiteral("Normal")});
+        model.value = 2;
+        Shown shown(model);
+        QVERIFY(shown.exposed());
+        LabelledDropdown* dropdown = shown.dropdown;
+        QStringList ran;
+        bool menuWasOpen = false;
+        dropdown->setCommands({{QStringLiteral("cmd-edit"), QStringLiteral("Edit…"),
+                                [&] {
+                                    menuWasOpen = dropdown->menu() != nullptr;
+                                    ran.append(QStringLiteral("edit"));
+                                }},
+                               {QStringLiteral("cmd-new"), QStringLiteral("New…"),
+                                [&] { ran.append(QStringLiteral("new")); }}});
+
+        QVERIFY(shown.open());
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(dropdown)->child(0);
+        QVERIFY(menu);
+        QStringList shownNames;
+        for (int i = 0; i < menu->childCount(); ++i) {
+            shownNames.append(menu->child(i)->role() == QAccessible::Separator
+                                  ? QStringLiteral("---")
+                                  : menu->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(shownNames, (QStringList{QStringLiteral("Natural"), QStringLiteral("Easy"),
+                                          QStringLiteral("Normal"), QStringLiteral("---"),
+                                          QStringLiteral("Edit…"), QStringLiteral("New…")}));
+        menu->child(4)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QVERIFY(!dropdown->menu());
+        QVERIFY(ran.isEmpty()); // not yet: the press has had its answer first
+        QTRY_COMPARE(ran, QStringList{QStringLiteral("edit")});
+        QVERIFY(!menuWasOpen);
+        QVERIFY(shown.chosen.isEmpty());
+        QCOMPARE(dropdown->model().value, 2);
+
+        // The owner rebuilds with each choice, as the screen does.
+        dropdown->setOnChanged([&](int v) {
+            shown.chosen.append(v);
+            DropdownModel next = dropdown->model();
+            next.value = v;
+            dropdown->setModel(next);
+        });
+        dropdown->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(dropdown, Qt::Key_End);
+        QTest::keyClick(dropdown, Qt::Key_Down);
+        QTest::keyClicks(dropdown, QStringLiteral("e"));
+        QTest::qWait(QApplication::keyboardInputInterval() + 50);
+        QTest::keyClicks(dropdown, QStringLiteral("n"));
+        QCOMPARE(shown.chosen, (QList<int>{1, 2}));
+        QTest::qWait(50);
+        QCOMPARE(ran, QStringList{QStringLiteral("edit")});
+
+        QVERIFY(shown.open());
+        QMenu* open = dropdown->menu();
+        QCOMPARE(open->activeAction()->text(), QStringLiteral("Normal"));
+        QTest::keyClicks(open, QStringLiteral("e"));
+        QCOMPARE(open->activeAction()->text(), QStringLiteral("Easy"));
+        QTest::keyClick(open, Qt::Key_Down);
+        QTest::keyClick(open, Qt::Key_Down);
+        QTest::keyClick(open, Qt::Key_Down);
+        QCOMPARE(open->activeAction()->objectName(), QStringLiteral("cmd-new"));
+        QTest::keyClick(open, Qt::Key_Return);
+        QTRY_COMPARE(ran, (QStringList{QStringLiteral("edit"), QStringLiteral("new")}));
+        QVERIFY(!dropdown->menu());
+        QCOMPARE(shown.chosen, (QList<int>{1, 2}));
+    }
+
     void longSingleLineItemsAreCutToTheMenu() {
         DropdownModel model;
         model.items = LabelledDropdown::items({QString(200, QLatin1Char('x'))});

@@ -17,6 +17,8 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -227,6 +229,44 @@ private slots:
             !harness.store->landed.isEmpty() &&
                 harness.store->landed.last().contains(QStringLiteral("\"tab\":\"") +
                                                       sheet->editor()->toPlainText() + u'"'),
+            wait);
+    }
+
+    // On the user's half-valved tuning the sheet reads and writes valved bends with their v,
+    // and its tuning field offers that tuning; re-tabbed onto Richter, the same notes are an
+    // overblow and an overdraw.
+    void valvedBendsOnTheUsersTuning() {
+        QTemporaryDir dir;
+        ScreenHarness harness;
+        harness.tuningFolder = dir.filePath(QStringLiteral("tunings"));
+        QVERIFY(QDir().mkpath(harness.tuningFolder));
+        QVERIFY(QFile::copy(qEnvironmentVariable("REEDWISE_SOURCE_DIR") +
+                                QStringLiteral("/examples/tunings/half-valved-richter.json"),
+                            harness.tuningFolder + QStringLiteral("/half-valved-richter.json")));
+        Fixture f(harness);
+        QCOMPARE(f.state().settings().customTunings().size(), 1);
+        f.state().change(f.state().settings().copyWith(
+            {.tuningIndex = int(harpTunings().size()), .overbends = true}));
+        QCOMPARE(f.state().settings().tuning().id(), QStringLiteral("half-valved-richter"));
+        TabSheet* sheet = f.open();
+        sheet->editor()->setPlainText(QStringLiteral("4 5'v -8'v -3''"));
+        QCOMPARE(sheet->status()->text(), QStringLiteral("No errors"));
+        QCOMPARE(sheet->notesView()->toPlainText(), QStringLiteral("4  5'v -8'v -3''\n"
+                                                                   "C5 Eb5 Db6  A4"));
+        sheet->editor()->setPlainText(QStringLiteral("4o"));
+        QCOMPARE(sheet->errorList()->item(0)->text(),
+                 QStringLiteral("1:1 4o — no such overbend here, or overbends are off"));
+        sheet->editor()->setPlainText(QStringLiteral("4 5'v -8'v"));
+        QCOMPARE(sheet->tuningBox()->shownText(), QStringLiteral("Half-valved Richter"));
+        f.choose(sheet->tuningBox(), QStringLiteral("Richter · blues"));
+        f.choose(sheet->keepBox(), QStringLiteral("notes"));
+        sheet->retabButton()->click();
+        QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("4 4o -7o"));
+        QCOMPARE(f.state().settings().tuning().id(), QStringLiteral("richter"));
+        // The re-tabbed selection is what lands last.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !harness.store->landed.isEmpty() &&
+                harness.store->landed.last().contains(QStringLiteral("\"tab\":\"4 4o -7o\"")),
             wait);
     }
 

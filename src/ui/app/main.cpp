@@ -3,10 +3,45 @@
 #include "ui/app/app.h"
 #include "ui/app/launch_splash.h"
 #include "ui/screen/reedwise_screen.h"
+#include "ui/setup/pending_setups.h"
+#include "ui/setup/setup_actions.h"
+
+#include <QPointer>
 
 namespace reedwise {
 
-QWidget* createReedwiseMain(const PlatformServices& services, QWidget* parent) {
+namespace {
+
+// Lets setups open through the screen's own "Open setup…" path once the cover has gone and
+// the settings have loaded; holds them again while the screen loads anew.
+void openSetupsWhenReady(LaunchSplash* splash, PendingSetups* setups) {
+    const auto update = [splash, setups] {
+        auto* app = qobject_cast<ReedwiseApp*>(splash->child());
+        ReedwiseScreen* screen = app ? app->screen() : nullptr;
+        if (splash->splashVisible() || !screen || screen->state().loading()) {
+            setups->setOpener({});
+            return;
+        }
+        setups->setOpener([screen = QPointer<ReedwiseScreen>(screen)](const QString& path) {
+            if (screen) {
+                screen->setupActions()->openFrom(path);
+            }
+        });
+    };
+    QObject::connect(splash, &LaunchSplash::childCreated, setups, [splash, setups, update] {
+        if (auto* app = qobject_cast<ReedwiseApp*>(splash->child()); app && app->screen()) {
+            QObject::connect(&app->screen()->state(), &ReedwiseScreenState::changed, setups,
+                             update);
+        }
+        update();
+    });
+    QObject::connect(splash, &LaunchSplash::dismissed, setups, update);
+}
+
+} // namespace
+
+QWidget* createReedwiseMain(const PlatformServices& services, QWidget* parent,
+                            PendingSetups* setups) {
     // The root is made right after the splash's first frame: the splash shows at once, and
     // the settings load under it.
     auto* splash =
@@ -26,6 +61,9 @@ QWidget* createReedwiseMain(const PlatformServices& services, QWidget* parent) {
             app->screen()->focusFirstControl();
         }
     });
+    if (setups) {
+        openSetupsWhenReady(splash, setups);
+    }
     return splash;
 }
 

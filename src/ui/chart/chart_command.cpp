@@ -45,15 +45,6 @@ std::optional<std::pair<int, int>> positionRangeFromText(const QString& text) {
     return std::pair(*position, *position);
 }
 
-// The built-in ids, then the custom ones, as AppSettings counts them.
-QStringList allTuningIds(const QList<HarpTuning>& customTunings) {
-    QStringList ids;
-    for (const HarpTuning& tuning : harpTunings() + customTunings) {
-        ids.append(tuning.id());
-    }
-    return ids;
-}
-
 QStringList scaleIds() {
     QStringList ids;
     for (const ScaleDefinition& scale : scaleDefinitions()) {
@@ -92,6 +83,34 @@ QStringList tuningIds() {
     return ids;
 }
 
+QStringList allTuningIds(const QList<HarpTuning>& customTunings) {
+    QStringList ids;
+    for (const HarpTuning& tuning : harpTunings() + customTunings) {
+        ids.append(tuning.id());
+    }
+    return ids;
+}
+
+std::optional<HarpTuning> tuningFromFile(const QString& path, const QLocale& locale,
+                                         QString* error) {
+    const TuningFileResult read = readTuningPath(path);
+    if (read.error) {
+        *error = tuningFileErrorText(*read.error, locale);
+        return std::nullopt;
+    }
+    const QString& id = read.tuning->id();
+    if (tuningIds().contains(id)) {
+        *error = tuningFileErrorText(
+            TuningFileError{QFileInfo(path).fileName(),
+                            QStringLiteral("id"),
+                            QT_TRANSLATE_NOOP("Reedwise", "%1 is the id of a built-in tuning"),
+                            {id}},
+            locale);
+        return std::nullopt;
+    }
+    return read.tuning;
+}
+
 QStringList keyList() {
     QStringList keys;
     for (const QString& key : keyNames()) {
@@ -120,7 +139,8 @@ void ChartOptions::addTo(QCommandLineParser& parser, const QLocale& locale) {
     add(harpKey, QT_TRANSLATE_NOOP("Reedwise", "Harp key of the chart."));
     add(tuning, QT_TRANSLATE_NOOP("Reedwise", "Harp tuning (its id)."));
     add(tuningFile,
-        QT_TRANSLATE_NOOP("Reedwise", "A tuning file of your own; the chart uses its tuning."));
+        QT_TRANSLATE_NOOP("Reedwise",
+                          "A tuning file of your own; the chart or the tab uses its tuning."));
     add(harpRegister, QT_TRANSLATE_NOOP("Reedwise", "Harp register."));
     add(position, QT_TRANSLATE_NOOP("Reedwise", "Position, 1–12."));
     add(positions,
@@ -236,22 +256,16 @@ std::optional<ChartRequest> chartRequestFrom(const QCommandLineParser& parser,
     }
     QList<HarpTuning> customTunings = base.customTunings();
     if (parser.isSet(options.tuningFile)) {
-        const TuningFileResult read = readTuningPath(parser.value(options.tuningFile));
-        if (read.error) {
-            return fail(tuningFileErrorText(*read.error, locale));
+        QString error;
+        const std::optional<HarpTuning> read =
+            tuningFromFile(parser.value(options.tuningFile), locale, &error);
+        if (!read) {
+            return fail(error);
         }
-        const QString& id = read.tuning->id();
-        if (tuningIds().contains(id)) {
-            return fail(tuningFileErrorText(
-                TuningFileError{QFileInfo(parser.value(options.tuningFile)).fileName(),
-                                QStringLiteral("id"),
-                                QT_TRANSLATE_NOOP("Reedwise", "%1 is the id of a built-in tuning"),
-                                {id}},
-                locale));
-        }
+        const QString& id = read->id();
         // The file given wins over a tuning of the folder with the same id.
         customTunings.removeIf([&id](const HarpTuning& t) { return t.id() == id; });
-        customTunings.append(*read.tuning);
+        customTunings.append(*read);
         changes.customTunings = customTunings;
         changes.tuningIndex = int(allTuningIds(customTunings).size()) - 1;
     }

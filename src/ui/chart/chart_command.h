@@ -54,7 +54,13 @@ struct ChartOptions {
 std::optional<int> keyFromName(const QString& text);
 std::optional<int> positionFromText(const QString& text);
 QStringList tuningIds();
+// The built-in ids, then the custom ones, as AppSettings counts them.
+QStringList allTuningIds(const QList<HarpTuning>& customTunings);
 QStringList keyList();
+// The tuning of a --tuning-file, or the message naming the file and the field; a file with a
+// built-in tuning's id is refused.
+std::optional<HarpTuning> tuningFromFile(const QString& path, const QLocale& locale,
+                                         QString* error);
 // "Недопустимое значение --OPTION: «VALUE». Допустимые: ..." in the locale's language.
 QString invalidOptionValue(const QLocale& locale, const QString& option, const QString& value,
                            const QStringList& valid);

@@ -425,6 +425,17 @@ void LabelledDropdown::openMenu() {
             menu->addSeparator();
         }
     }
+    QList<QAction*> commandActions;
+    for (qsizetype i = 0; i < m_commands.size(); ++i) {
+        if (i == 0) {
+            menu->addSeparator();
+        }
+        const DropdownCommand& command = m_commands[i];
+        QAction* action = menu->addAction(menuText(command.text));
+        action->setObjectName(command.key);
+        connect(action, &QAction::triggered, this, [this, i] { runCommand(int(i)); });
+        commandActions.append(action);
+    }
     // The space of an item around its text, as the style lays it out.
     const QFontMetrics metrics(menu->font());
     int widestText = 0;
@@ -435,6 +446,9 @@ void LabelledDropdown::openMenu() {
         if (!item.singleLine) {
             widestWhole = std::max(widestWhole, advance);
         }
+    }
+    for (const DropdownCommand& command : m_commands) {
+        widestText = std::max(widestText, metrics.horizontalAdvance(command.text));
     }
     const int chrome = std::max(0, menu->sizeHint().width() - widestText);
     // As wide as the field unless told otherwise; an item that must show whole widens it.
@@ -452,6 +466,14 @@ void LabelledDropdown::openMenu() {
             actions[i]->setToolTip(item.text);
         }
     }
+    for (qsizetype i = 0; i < m_commands.size(); ++i) {
+        const QString& text = m_commands[i].text;
+        if (metrics.horizontalAdvance(text) > textRoom) {
+            commandActions[i]->setText(
+                menuText(metrics.elidedText(text, Qt::ElideRight, textRoom)));
+            commandActions[i]->setToolTip(text);
+        }
+    }
     connect(menu, &QMenu::aboutToHide, this, [this] { update(); });
     connect(menu, &QObject::destroyed, this, [this] { update(); });
     menu->installEventFilter(this);
@@ -463,6 +485,22 @@ void LabelledDropdown::openMenu() {
     }
     menu->popup(menuPosition(QSize(width, menu->sizeHint().height())));
     update();
+}
+
+void LabelledDropdown::runCommand(int index) {
+    if (QMenu* menu = m_menu) {
+        m_menu = nullptr;
+        menu->close();
+    }
+    if (index < 0 || index >= m_commands.size()) {
+        return;
+    }
+    // Queued: the menu has closed, and an accessible press has had its answer, before a
+    // command's dialog runs.
+    const std::function<void()> run = m_commands[index].run;
+    if (run) {
+        QMetaObject::invokeMethod(this, run, Qt::QueuedConnection);
+    }
 }
 
 void LabelledDropdown::choose(int value) {

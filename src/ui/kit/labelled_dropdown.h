@@ -26,6 +26,15 @@ struct DropdownItem {
     bool operator==(const DropdownItem&) const = default;
 };
 
+// An entry after the items, below a divider, that runs a command ("Edit…") instead of
+// choosing a value: it is never the selected item, and the keys that choose on the closed
+// field and typing in the open menu pass it by.
+struct DropdownCommand {
+    QString key; // the menu action's object name
+    QString text;
+    std::function<void()> run;
+};
+
 // What a dropdown shows; rebuilt by its owner on every change.
 struct DropdownModel {
     QList<DropdownItem> items;
@@ -47,7 +56,9 @@ int typeAheadIndex(const QStringList& texts, int current, const QString& search,
 // menu of the items, inside the window; a choice calls onChanged, even for the item already
 // selected; dismissing the menu calls nothing. As on a combo box, the arrows, Home, End and
 // typing choose on the closed field, and typing moves through the open menu. It is announced
-// by its label, with the selected text as its value.
+// by its label, with the selected text as its value. Commands follow the items in the menu;
+// choosing one closes the menu first and runs it from the event loop, so that a dialog it
+// opens does not run inside the menu's (or a screen reader's) call.
 class LabelledDropdown : public FocusRingButton {
     Q_OBJECT
 public:
@@ -65,6 +76,9 @@ public:
 
     void setModel(DropdownModel model);
     const DropdownModel& model() const { return m_model; }
+    // The commands after the items; they stay until replaced.
+    void setCommands(QList<DropdownCommand> commands) { m_commands = std::move(commands); }
+    const QList<DropdownCommand>& commands() const { return m_commands; }
     void setOnChanged(Callback onChanged) { m_onChanged = std::move(onChanged); }
 
     // The text the closed field shows: the selected item's selectedLabels entry, else its text.
@@ -89,11 +103,13 @@ private:
     QRectF fieldRect() const;
     int labelHeight() const;
     void choose(int value);
+    void runCommand(int index);
     QPoint menuPosition(QSize menuSize) const;
     // Adds a typed key to the search; false when the key types nothing. found: the item.
     bool typeAhead(const QKeyEvent& event, int current, int& found);
 
     DropdownModel m_model;
+    QList<DropdownCommand> m_commands;
     Callback m_onChanged;
     QPointer<QMenu> m_menu;
     QList<QAction*> m_menuItems;

@@ -239,8 +239,9 @@ void ReedwiseScreen::screenBody() {
     Surface* top =
         open ? surface(QStringLiteral("bendometer-surface"), new BendometerPanel(*m_state),
                        QMargins(8, 8, 8, 8), QColor::fromRgba(palette::band))
-             : surface(QStringLiteral("selection-surface"), new SelectionControls(*m_state),
-                       bandMargins, QColor::fromRgba(palette::band));
+             : surface(QStringLiteral("selection-surface"),
+                       new SelectionControls(*m_state, m_tuningActions), bandMargins,
+                       QColor::fromRgba(palette::band));
     // Extra height goes between the blocks: the footer sits at the bottom edge.
     blocks->addWidget(top);
     if (open) {

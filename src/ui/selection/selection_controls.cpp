@@ -140,6 +140,17 @@ void SelectionControls::rebuild() {
     m_tuning->setModel({tunings.items, uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Tuning")),
                         settings.tuningIndex(), tuningMenuWidth(textScale, windowWidth()),
                         tunings.selectedLabels});
+    QList<DropdownCommand> tuningCommands;
+    if (m_editTuning) {
+        tuningCommands.append({QStringLiteral("harp-tuning-edit"),
+                               uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Edit…")),
+                               m_editTuning});
+    }
+    if (m_newTuning) {
+        tuningCommands.append({QStringLiteral("harp-tuning-new"),
+                               uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "New…")), m_newTuning});
+    }
+    m_tuning->setCommands(std::move(tuningCommands));
 
     const DropdownChoices positions = positionChoices(keys.harpKey());
     m_position->setFixedWidth(scaled(80, textScale));
@@ -157,6 +168,13 @@ void SelectionControls::rebuild() {
     m_slider->setFixedSize(scaled(76, textScale), scaled(36, textScale));
     m_slider->setSelected(settings.slider());
     m_slider->setAccessibleName(uiText(locale, QT_TRANSLATE_NOOP("Reedwise", "Slider")));
+}
+
+void SelectionControls::setTuningCommands(std::function<void()> edit,
+                                          std::function<void()> create) {
+    m_editTuning = std::move(edit);
+    m_newTuning = std::move(create);
+    rebuild();
 }
 
 void SelectionControls::refreshTuningMenuWidth() {

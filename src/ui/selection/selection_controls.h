@@ -12,6 +12,7 @@ namespace reedwise {
 class LabelledDropdown;
 class ReedwiseScreenState;
 class ToggleChip;
+class TuningActions;
 
 // What the selection controls read from the screen controller, copied on every rebuild.
 struct SelectionInput {
@@ -34,13 +35,18 @@ SelectionInput selectionInputOf(const ReedwiseScreenState& state);
 class SelectionControls : public QWidget {
     Q_OBJECT
 public:
-    // Follows the controller; row 3 holds the controller's scale panel.
+    // Follows the controller; row 3 holds the controller's scale panel. With tuningActions,
+    // the tuning menu ends in their "Edit…" and "New…".
     explicit SelectionControls(ReedwiseScreenState& state, QWidget* parent = nullptr);
+    SelectionControls(ReedwiseScreenState& state, TuningActions* tuningActions,
+                      QWidget* parent = nullptr);
     // Shows input; row 3 holds scalePanel (taken over; may be null).
     SelectionControls(SelectionInput input, SelectionActions actions, QWidget* scalePanel,
                       QWidget* parent = nullptr);
 
     void setInput(SelectionInput input);
+    // "Edit…" and "New…" after the tunings in the tuning menu (absent until set).
+    void setTuningCommands(std::function<void()> edit, std::function<void()> create);
     const SelectionInput& input() const { return m_input; }
 
     // The dropdown of a control key ("harp-key", "harp-tuning", "harp-position",
@@ -62,6 +68,8 @@ private:
 
     SelectionInput m_input;
     SelectionActions m_actions;
+    std::function<void()> m_editTuning;
+    std::function<void()> m_newTuning;
     LabelledDropdown* m_harpKey;
     LabelledDropdown* m_tuning;
     LabelledDropdown* m_position;

@@ -5,6 +5,7 @@
 #include "l10n/interface_language.h"
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/scale/scale_panel.h"
+#include "ui/tuning_editor/tuning_actions.h"
 
 #include <QPointer>
 
@@ -26,6 +27,26 @@ SelectionActions actionsFor(ReedwiseScreenState& state) {
 }
 
 } // namespace
+
+SelectionControls::SelectionControls(ReedwiseScreenState& state, TuningActions* tuningActions,
+                                     QWidget* parent)
+    : SelectionControls(state, parent) {
+    if (!tuningActions) {
+        return;
+    }
+    QPointer<TuningActions> editor(tuningActions);
+    setTuningCommands(
+        [editor] {
+            if (editor) {
+                editor->edit();
+            }
+        },
+        [editor] {
+            if (editor) {
+                editor->create();
+            }
+        });
+}
 
 SelectionControls::SelectionControls(ReedwiseScreenState& state, QWidget* parent)
     : SelectionControls(selectionInputOf(state), actionsFor(state), new ScalePanel(state), parent) {

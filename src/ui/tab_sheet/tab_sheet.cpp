@@ -244,8 +244,9 @@ void TabSheet::refreshTargets() {
     for (const QString& key : keyNames()) {
         keys.append(key);
     }
+    // The user's own tunings follow the built-in ones, as the settings count them.
     QStringList tunings;
-    for (const HarpTuning& tuning : harpTunings()) {
+    for (const HarpTuning& tuning : harpTunings() + m_input.settings.customTunings()) {
         tunings.append(tuningName(tuning, locale));
     }
     const auto model = [](const QString& label, const QStringList& texts, int value) {
@@ -330,9 +331,12 @@ void TabSheet::showError(int index) {
 }
 
 void TabSheet::retab() {
-    const TabSetting target{KeySelection(m_toHarpKey, m_toPosition), m_toTuning,
-                            registers[m_toRegister], m_input.settings.slider(),
-                            m_input.settings.overbends()};
+    const TabSetting target{KeySelection(m_toHarpKey, m_toPosition),
+                            m_toTuning,
+                            registers[m_toRegister],
+                            m_input.settings.slider(),
+                            m_input.settings.overbends(),
+                            m_input.settings.customTunings()};
     const TabTransposeMode mode =
         m_toKeep == 0 ? TabTransposeMode::keepDegrees : TabTransposeMode::keepNotes;
     const std::optional<Retab> result =

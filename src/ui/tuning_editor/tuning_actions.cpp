@@ -5,6 +5,8 @@
 #include "ui/controller/reedwise_screen_state.h"
 #include "ui/tuning_editor/tuning_editor_dialog.h"
 
+#include <QApplication>
+
 namespace reedwise {
 
 TuningActions::TuningActions(QWidget* host, ReedwiseScreenState& state)
@@ -41,11 +43,18 @@ void TuningActions::create() {
 }
 
 void TuningActions::open(const HarpTuning& start, const QString& file) {
+    // The control that opened the editor (the tuning field, the diagram) has the focus back
+    // once it closes, with the look it had.
+    const QPointer<QWidget> opener = QApplication::focusWidget();
     TuningEditorDialog dialog(start, file, m_state.tuningFolder(), m_state.settings(),
                               m_state.language().locale(), m_host);
     m_run(dialog);
     if (dialog.deleted() || !dialog.savedId().isEmpty()) {
         m_state.reloadTunings(dialog.savedId());
+    }
+    if (opener && opener->isVisible() && opener->isEnabled()) {
+        opener->activateWindow();
+        opener->setFocus(Qt::ActiveWindowFocusReason);
     }
 }
 

@@ -15,8 +15,9 @@ class TuningEditorDialog;
 
 // "Edit tuning…" (Ctrl+E) and "New tuning…" open the tuning editor: on the user's own tuning
 // to change it, on a built-in one to make a copy, or on a fresh Richter. Once it closes, the
-// tunings folder is read again and the saved tuning is selected. The actions go on the window
-// and on the diagram's context menu.
+// tunings folder is read again, the saved tuning is selected and the focus goes back to the
+// control that had it. The actions go on the window and on the diagram's context menu; the
+// tuning dropdown's "Edit…" and "New…" call edit and create.
 class TuningActions : public QObject {
     Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ TuningEditorDialog::TuningEditorDialog(const HarpTuning& start, const QString& f
     , m_file(file)
     , m_id(file.isEmpty() ? QString() : start.id())
     , m_names(start.names())
-    , m_slider(start.sliderReeds())
+    , m_sliderKept(start.sliderReeds().has_value())
     , m_settings(settings) {
     setObjectName(QStringLiteral("tuning-editor"));
     setWindowTitle(text(file.isEmpty() ? QT_TRANSLATE_NOOP("Reedwise", "New tuning")
@@ -69,25 +70,41 @@ TuningEditorDialog::TuningEditorDialog(const HarpTuning& start, const QString& f
     nameRow->addWidget(m_name, 1);
     left->addLayout(nameRow);
 
+    m_sliderBox = new QCheckBox(text(QT_TRANSLATE_NOOP("Reedwise", "Slider reeds")), this);
+    m_sliderBox->setObjectName(QStringLiteral("tuning-slider-reeds"));
+    m_sliderBox->setAccessibleName(m_sliderBox->text());
+    m_sliderBox->setChecked(start.sliderReeds().has_value());
+    left->addWidget(m_sliderBox);
+
     auto* gridHost = new QWidget;
     m_grid = new QGridLayout(gridHost);
     const char* headers[] = {
-        QT_TRANSLATE_NOOP("Reedwise", "Hole"), QT_TRANSLATE_NOOP("Reedwise", "Blow"),
-        QT_TRANSLATE_NOOP("Reedwise", "Draw"), QT_TRANSLATE_NOOP("Reedwise", "Blow valve"),
-        QT_TRANSLATE_NOOP("Reedwise", "Draw valve")};
-    for (int c = 0; c < 5; ++c) {
-        m_grid->addWidget(new QLabel(text(headers[c]), gridHost), 0, c);
+        QT_TRANSLATE_NOOP("Reedwise", "Hole"),       QT_TRANSLATE_NOOP("Reedwise", "Blow"),
+        QT_TRANSLATE_NOOP("Reedwise", "Draw"),       QT_TRANSLATE_NOOP("Reedwise", "Blow valve"),
+        QT_TRANSLATE_NOOP("Reedwise", "Draw valve"), QT_TRANSLATE_NOOP("Reedwise", "Slider blow"),
+        QT_TRANSLATE_NOOP("Reedwise", "Slider draw")};
+    for (int c = 0; c < 7; ++c) {
+        auto* header = new QLabel(text(headers[c]), gridHost);
+        m_grid->addWidget(header, 0, c);
+        if (c >= 5) {
+            m_sliderHeaders.append(header);
+        }
     }
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("tuning-holes"));
     scroll->setWidgetResizable(true);
     scroll->setWidget(gridHost);
     left->addWidget(scroll, 1);
+    const auto& valves = start.valves();
+    const auto& slider = start.sliderReeds();
     for (int i = 0; i < start.holes(); ++i) {
-        const auto& valves = start.valves();
-        appendRow(start.blowReeds()[i], start.drawReeds()[i], valves && valves->blows[i],
-                  valves && valves->draws[i]);
+        const Pitch blow = start.blowReeds()[i];
+        const Pitch draw = start.drawReeds()[i];
+        appendRow(blow, draw, valves && valves->blows[i], valves && valves->draws[i],
+                  slider ? slider->blows[i] : Pitch(blow.midi() + 1),
+                  slider ? slider->draws[i] : Pitch(draw.midi() + 1));
     }
+    showSliderReeds(m_sliderBox->isChecked());
 
     auto* valveRow = new QHBoxLayout;
     auto* half = button(QStringLiteral("half-valve-all"), this);
@@ -130,6 +147,10 @@ TuningEditorDialog::TuningEditorDialog(const HarpTuning& start, const QString& f
     m_preview->setMinimumWidth(previewWidth);
     columns->addWidget(m_preview, 1, Qt::AlignTop);
 
+    connect(m_sliderBox, &QCheckBox::toggled, this, [this](bool on) {
+        showSliderReeds(on);
+        refreshPreview();
+    });
     connect(half, &QPushButton::clicked, this, &TuningEditorDialog::halfValveAll);
     connect(all, &QPushButton::clicked, this, [this] { valveAll(true); });
     connect(none, &QPushButton::clicked, this, [this] { valveAll(false); });
@@ -148,13 +169,21 @@ QString TuningEditorDialog::text(const char* source) const {
     return uiText(m_locale, source);
 }
 
-void TuningEditorDialog::appendRow(Pitch blow, Pitch draw, bool blowValve, bool drawValve) {
+void TuningEditorDialog::appendRow(Pitch blow, Pitch draw, bool blowValve, bool drawValve,
+                                   Pitch sliderBlow, Pitch sliderDraw) {
     QWidget* host = m_grid->parentWidget();
     const int hole = int(m_rows.size()) + 1;
-    Row row{new QLabel(QString::number(hole), host), new NoteSpinBox(host), new NoteSpinBox(host),
-            new QCheckBox(host), new QCheckBox(host)};
+    Row row{new QLabel(QString::number(hole), host),
+            new NoteSpinBox(host),
+            new NoteSpinBox(host),
+            new QCheckBox(host),
+            new QCheckBox(host),
+            new NoteSpinBox(host),
+            new NoteSpinBox(host)};
     row.blow->setValue(blow.midi());
     row.draw->setValue(draw.midi());
+    row.sliderBlow->setValue(sliderBlow.midi());
+    row.sliderDraw->setValue(sliderDraw.midi());
     row.blowValve->setChecked(blowValve);
     row.drawValve->setChecked(drawValve);
     const QString h = QString::number(hole);
@@ -164,18 +193,26 @@ void TuningEditorDialog::appendRow(Pitch blow, Pitch draw, bool blowValve, bool 
         text(QT_TRANSLATE_NOOP("Reedwise", "Hole %1, blow reed valve")).arg(h));
     row.drawValve->setAccessibleName(
         text(QT_TRANSLATE_NOOP("Reedwise", "Hole %1, draw reed valve")).arg(h));
+    row.sliderBlow->setAccessibleName(
+        text(QT_TRANSLATE_NOOP("Reedwise", "Hole %1, slider blow reed")).arg(h));
+    row.sliderDraw->setAccessibleName(
+        text(QT_TRANSLATE_NOOP("Reedwise", "Hole %1, slider draw reed")).arg(h));
     const int line = hole;
     m_grid->addWidget(row.label, line, 0);
     m_grid->addWidget(row.blow, line, 1);
     m_grid->addWidget(row.draw, line, 2);
     m_grid->addWidget(row.blowValve, line, 3, Qt::AlignCenter);
     m_grid->addWidget(row.drawValve, line, 4, Qt::AlignCenter);
+    m_grid->addWidget(row.sliderBlow, line, 5);
+    m_grid->addWidget(row.sliderDraw, line, 6);
     // Children made after the grid's host was shown stay hidden until shown themselves.
-    for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.blow, row.draw, row.blowValve,
-                                                      row.drawValve}) {
-        w->show();
+    const bool slider = m_sliderBox->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{row.label, row.blow, row.draw, row.blowValve,
+                                         row.drawValve, row.sliderBlow, row.sliderDraw}) {
+        w->setVisible(slider || (w != row.sliderBlow && w != row.sliderDraw));
     }
-    for (NoteSpinBox* spin : {row.blow, row.draw}) {
+    for (NoteSpinBox* spin : {row.blow, row.draw, row.sliderBlow, row.sliderDraw}) {
         connect(spin, &QSpinBox::valueChanged, this, &TuningEditorDialog::refreshPreview);
     }
     for (QCheckBox* box : {row.blowValve, row.drawValve}) {
@@ -183,10 +220,12 @@ void TuningEditorDialog::appendRow(Pitch blow, Pitch draw, bool blowValve, bool 
     }
     // Tab goes through the holes in order; a hole added later follows the last one.
     if (m_addHole) {
-        QWidget::setTabOrder(m_rows.last().drawValve, row.blow);
+        QWidget::setTabOrder(m_rows.last().sliderDraw, row.blow);
         QWidget::setTabOrder(row.blow, row.draw);
         QWidget::setTabOrder(row.draw, row.blowValve);
         QWidget::setTabOrder(row.blowValve, row.drawValve);
+        QWidget::setTabOrder(row.drawValve, row.sliderBlow);
+        QWidget::setTabOrder(row.sliderBlow, row.sliderDraw);
     }
     m_rows.append(row);
 }
@@ -199,25 +238,51 @@ QCheckBox* TuningEditorDialog::valve(int hole, bool draw) const {
     return draw ? m_rows[hole].drawValve : m_rows[hole].blowValve;
 }
 
+NoteSpinBox* TuningEditorDialog::sliderReed(int hole, bool draw) const {
+    return draw ? m_rows[hole].sliderDraw : m_rows[hole].sliderBlow;
+}
+
+void TuningEditorDialog::showSliderReeds(bool on) {
+    if (on && !m_sliderKept) {
+        // Fresh slider reeds start where the slider puts a tuning without them.
+        for (const Row& row : std::as_const(m_rows)) {
+            const QSignalBlocker blockBlow(row.sliderBlow);
+            const QSignalBlocker blockDraw(row.sliderDraw);
+            row.sliderBlow->setValue(row.blow->value() + 1);
+            row.sliderDraw->setValue(row.draw->value() + 1);
+        }
+    }
+    m_sliderKept = m_sliderKept || on;
+    for (QLabel* header : std::as_const(m_sliderHeaders)) {
+        header->setVisible(on);
+    }
+    for (const Row& row : std::as_const(m_rows)) {
+        row.sliderBlow->setVisible(on);
+        row.sliderDraw->setVisible(on);
+    }
+}
+
 HarpTuning TuningEditorDialog::tuning() const {
     QList<Pitch> blows;
     QList<Pitch> draws;
     ReedValves valves;
+    SliderReeds slider;
     for (const Row& row : m_rows) {
         blows.append(Pitch(row.blow->value()));
         draws.append(Pitch(row.draw->value()));
         valves.blows.append(row.blowValve->isChecked());
         valves.draws.append(row.drawValve->isChecked());
+        slider.blows.append(Pitch(row.sliderBlow->value()));
+        slider.draws.append(Pitch(row.sliderDraw->value()));
     }
     QMap<QString, QString> names = m_names;
     const QString name = m_name->text().trimmed().isEmpty() ? m_names.value(QStringLiteral("en"))
                                                             : m_name->text().trimmed();
     names.insert(appLanguageName(languageOf(m_locale)), name.left(100));
-    // Slider reeds belong to the holes they were written for.
-    const bool sliderFits = m_slider && m_slider->blows.size() == blows.size();
     return HarpTuning(m_id.isEmpty() ? QStringLiteral("new") : m_id,
                       names.value(QStringLiteral("en"), names.first()), blows, draws,
-                      sliderFits ? m_slider : std::nullopt, valves, names);
+                      m_sliderBox->isChecked() ? std::optional(slider) : std::nullopt, valves,
+                      names);
 }
 
 void TuningEditorDialog::refreshPreview() {
@@ -227,8 +292,10 @@ void TuningEditorDialog::refreshPreview() {
     in.bends = true;
     const KeySelection keys = m_settings.keys();
     in.tones = scaleDefinitions().at(m_settings.scaleIndex()).tones(keys.melodyKey());
-    in.diagram.emplace(keys.harpKey(), m_settings.harpRegister(), m_settings.slider(), in.tones,
-                       tuning());
+    // The slider rows show while the screen's slider switch is on, and while slider reeds are
+    // being edited, so that each change is seen.
+    in.slider = m_settings.slider() || m_sliderBox->isChecked();
+    in.diagram.emplace(keys.harpKey(), m_settings.harpRegister(), in.slider, in.tones, tuning());
     in.usableHeight = 600;
     in.locale = m_locale;
     m_preview->setInput(std::move(in));
@@ -257,7 +324,8 @@ void TuningEditorDialog::addHole() {
     }
     const Row& last = m_rows.last();
     appendRow(Pitch(last.blow->value()), Pitch(last.draw->value()), last.blowValve->isChecked(),
-              last.drawValve->isChecked());
+              last.drawValve->isChecked(), Pitch(last.sliderBlow->value()),
+              Pitch(last.sliderDraw->value()));
     refreshPreview();
     m_rows.last().blow->setFocus(Qt::TabFocusReason);
 }
@@ -267,8 +335,9 @@ void TuningEditorDialog::removeHole() {
         return;
     }
     const Row row = m_rows.takeLast();
-    for (QWidget* w : std::initializer_list<QWidget*>{row.label, row.blow, row.draw, row.blowValve,
-                                                      row.drawValve}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{row.label, row.blow, row.draw, row.blowValve,
+                                         row.drawValve, row.sliderBlow, row.sliderDraw}) {
         delete w;
     }
     refreshPreview();

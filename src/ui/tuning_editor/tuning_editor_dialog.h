@@ -21,8 +21,10 @@ class NoteSpinBox;
 
 // Edits a tuning of the user's own: its name, a line per hole with the blow and draw reeds
 // (typed as "F#5" or stepped with the arrows) and a valve box per reed, holes added or
-// removed, a live diagram beside it. Save writes the file in the tunings folder, Save as a
-// new one, Delete removes it. A built-in tuning is never changed: it is the start of a copy.
+// removed, a live diagram beside it. "Slider reeds" shows a slider blow and draw reed per hole;
+// without it the tuning has none (the slider then raises each reed a semitone). Save writes the
+// file in the tunings folder, Save as a new one, Delete removes it. A built-in tuning is never
+// changed: it is the start of a copy.
 class TuningEditorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,6 +44,9 @@ public:
     QLineEdit* nameField() const { return m_name; }
     NoteSpinBox* reed(int hole, bool draw) const;
     QCheckBox* valve(int hole, bool draw) const;
+    QCheckBox* sliderBox() const { return m_sliderBox; }
+    // The reed sounding with the slider pressed; shown while sliderBox is on.
+    NoteSpinBox* sliderReed(int hole, bool draw) const;
     DiagramPanel* preview() const { return m_preview; }
     QLabel* status() const { return m_status; }
 
@@ -61,9 +66,13 @@ private:
         NoteSpinBox* draw;
         QCheckBox* blowValve;
         QCheckBox* drawValve;
+        NoteSpinBox* sliderBlow;
+        NoteSpinBox* sliderDraw;
     };
     QString text(const char* source) const;
-    void appendRow(Pitch blow, Pitch draw, bool blowValve, bool drawValve);
+    void appendRow(Pitch blow, Pitch draw, bool blowValve, bool drawValve, Pitch sliderBlow,
+                   Pitch sliderDraw);
+    void showSliderReeds(bool on);
     void refreshPreview();
     // A free id from the name: lower-case letters and digits joined by hyphens.
     QString freshId() const;
@@ -74,13 +83,17 @@ private:
     QString m_file;
     QString m_id;
     QMap<QString, QString> m_names;
-    std::optional<SliderReeds> m_slider;
+    // Whether the slider reeds hold values of their own (from the file or the user), which
+    // switching them on again keeps; otherwise they start a semitone above the reeds.
+    bool m_sliderKept = false;
     AppSettings m_settings;
     QString m_savedId;
     bool m_deleted = false;
 
     QLineEdit* m_name = nullptr;
     QGridLayout* m_grid = nullptr;
+    QCheckBox* m_sliderBox = nullptr;
+    QList<QLabel*> m_sliderHeaders;
     QList<Row> m_rows;
     DiagramPanel* m_preview = nullptr;
     QLabel* m_status = nullptr;
