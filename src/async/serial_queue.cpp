@@ -21,15 +21,29 @@ struct SerialQueue::Core {
 
 namespace {
 
-// Resumes a coroutine once; if the event that should do it is dropped unrun (the
-// application goes away first), it resumes it then, so the step still ends and frees itself.
+// Resumes a step's start once. If the event that should do it is dropped unrun (the
+// application goes away first), the queue closes and this step and those behind it end
+// unrun, freeing themselves:
+// run inside Qt's clean-up, anything the step posted would wait for a lock Qt holds there.
 class Resumer {
 public:
-    explicit Resumer(std::coroutine_handle<> waiter)
-        : m_waiter(waiter) {}
+    Resumer(SerialQueue::Core* core, std::coroutine_handle<> waiter)
+        : m_core(core)
+        , m_waiter(waiter) {}
     Resumer(const Resumer&) = delete;
     Resumer& operator=(const Resumer&) = delete;
-    ~Resumer() { resume(); }
+    ~Resumer() {
+        if (!m_waiter) {
+            return;
+        }
+        m_core->closed = true;
+        // Taken first: the core may go with the last step that holds it.
+        const std::deque<std::coroutine_handle<>> behind = std::exchange(m_core->waiting, {});
+        resume();
+        for (const auto waiter : behind) {
+            waiter.resume();
+        }
+    }
     void resume() {
         if (const auto waiter = std::exchange(m_waiter, {})) {
             waiter.resume();
@@ -37,6 +51,8 @@ public:
     }
 
 private:
+    // Valid while the waiting step lives: its frame holds the core.
+    SerialQueue::Core* m_core;
     std::coroutine_handle<> m_waiter;
 };
 
@@ -93,7 +109,7 @@ void SerialQueue::Core::startNext() {
         waiter.resume();
         return;
     }
-    auto resumer = std::make_shared<Resumer>(waiter);
+    auto resumer = std::make_shared<Resumer>(this, waiter);
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [resumer] { resumer->resume(); }, Qt::QueuedConnection);
 }

@@ -11,6 +11,8 @@ namespace reedwise {
 // the event loop than the call that queued it and than the end of the step before it (at once
 // when there is no application), so requests made together have all been queued before the
 // first of them runs. A failed step does not hold up the next; its caller gets the failure.
+// Steps not started when the application goes end unrun: an owner that must not lose one
+// lets the event loop run until pending() is false first.
 class SerialQueue {
 public:
     using Step = std::function<QCoro::Task<void>()>;

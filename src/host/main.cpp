@@ -105,5 +105,7 @@ int main(int argc, char* argv[]) {
         window.openSetup(parsed.setupFile);
     }
     window.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    window.finishSettingsWrites();
+    return code;
 }

@@ -5,7 +5,10 @@
 #include "host/window_size.h"
 #include "platform/qt_settings_file.h"
 #include "presentation/palette.h"
+#include "settings/preference_settings_store.h"
 #include "ui/app/main.h"
+#include "ui/controller/reedwise_screen_state.h"
+#include "ui/screen/reedwise_screen.h"
 #include "ui/setup/pending_setups.h"
 
 #include <QCloseEvent>
@@ -73,6 +76,18 @@ void MainWindow::saveWindowSize() {
 
 void MainWindow::openSetup(const QString& path) {
     m_pendingSetups->add(path);
+}
+
+void MainWindow::finishSettingsWrites() {
+    auto* screen = findChild<ReedwiseScreen*>();
+    if (!screen) {
+        return;
+    }
+    const PreferenceSettingsStore& store = screen->state().store();
+    while (store.writing()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                        QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

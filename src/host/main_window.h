@@ -24,6 +24,9 @@ public:
     // Opens a shared setup file (an absolute path) once the screen has loaded: it asks whether
     // to apply it as "Open setup…" does.
     void openSetup(const QString& path);
+    // Runs the event loop until every settings save asked for has been written: a change
+    // made in the loop's last turn would otherwise go with the application, unwritten.
+    void finishSettingsWrites();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -75,4 +75,8 @@ QCoro::Task<void> PreferenceSettingsStore::save(AppSettings settings) {
     co_await write;
 }
 
+bool PreferenceSettingsStore::writing() const {
+    return m_state->writes.pending();
+}
+
 } // namespace reedwise

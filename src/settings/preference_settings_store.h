@@ -41,6 +41,8 @@ public:
     // cannot be obtained or the write fails. A failed write does not hold up later ones.
     // Safe to leave running after this object is gone.
     QCoro::Task<void> save(AppSettings settings);
+    // True while a save has not reached the store.
+    bool writing() const;
 
     struct State;
 

@@ -136,6 +136,16 @@ void TestAppE2e::storedSettingsLoadAndANoteSounds() {
     QCOMPARE(messages.count(), 0);
     QVERIFY2(peak > 1000, qPrintable(QString::number(peak)));
     QVERIFY(rms > 50);
+
+    // A change made in the loop's last turn, as when a key and Ctrl+Q arrive together, is
+    // written before the window goes (its write would otherwise start on a turn that never
+    // comes).
+    QVERIFY(state.changeA4Frequency(443.0));
+    window.finishSettingsWrites();
+    PlatformServices services;
+    RegisterGeneratedPlugins(services);
+    PreferenceSettingsStore store(services);
+    QCOMPARE(test::waitTask(store.load()).bendometerA4Frequency(), 443.0);
 }
 
 // A setup file given before the window shows (as the command line gives it): the question
