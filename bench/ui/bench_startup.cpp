@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -87,6 +88,19 @@ Run launch(const std::string& program, const char* option) {
     return run;
 }
 
+// The page cache holds a freshly linked program in whatever pieces the linker wrote, and a
+// fault maps a whole piece: the programs' resident size would follow how they were built.
+// Dropped from the cache first, their pages come in as any start from disk brings them.
+void dropFromPageCache(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return;
+    }
+    fdatasync(fd); // dirty pages cannot be dropped
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
+}
+
 std::string sibling(const char* name) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -109,6 +123,10 @@ std::vector<Round>& rounds() {
 void sideBySide(benchmark::State& state) {
     const std::string bare = sibling("startup_minimal");
     const std::string app = sibling("startup_reedwise");
+    if (rounds().empty()) {
+        dropFromPageCache(bare);
+        dropFromPageCache(app);
+    }
     for (auto _ : state) {
         Round round;
         const size_t turn = rounds().size();

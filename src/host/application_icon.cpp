@@ -10,7 +10,12 @@ namespace reedwise {
 QIcon applicationIcon() {
     QIcon icon;
     const QDir directory(QStringLiteral(":/icons"));
-    for (const QString& file : directory.entryList({QStringLiteral("*.png")}, QDir::Files)) {
+    // The suffix checked by hand: a name filter would bring the regular-expression engine
+    // into the start.
+    for (const QString& file : directory.entryList(QDir::Files)) {
+        if (!file.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+            continue;
+        }
         // Read as PNG outright: guessing the format would load every image format plugin.
         NamedImageReader reader(directory.filePath(file));
         const QImage image = reader.read();

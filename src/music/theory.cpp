@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <string_view>
 
 namespace reedwise {
 
@@ -12,6 +13,55 @@ namespace {
 
 constexpr std::array<int, 7> letterSemitones = {0, 2, 4, 5, 7, 9, 11};
 constexpr std::array<char, 7> naturalLetters = {'C', 'D', 'E', 'F', 'G', 'A', 'B'};
+
+// The reeds of a built-in tuning, written as note names and turned into MIDI numbers by the
+// compiler: the built-in table needs no parsing when the program starts (the pattern of
+// Pitch::parse is compiled only once a user's text needs it). A bad name fails the build.
+struct BuiltinReeds {
+    std::array<int, 13> midi{};
+    int count = 0;
+};
+
+consteval BuiltinReeds reeds(std::string_view names) {
+    BuiltinReeds result;
+    size_t i = 0;
+    while (i < names.size()) {
+        if (names[i] == ' ') {
+            ++i;
+            continue;
+        }
+        int letter = 0;
+        while (letter < 7 && naturalLetters[letter] != names[i]) {
+            ++letter;
+        }
+        if (letter == 7 || result.count == int(result.midi.size())) {
+            throw "a built-in reed is no note name";
+        }
+        int midi = letterSemitones[letter];
+        for (++i; i < names.size() && (names[i] == '#' || names[i] == 'b'); ++i) {
+            midi += names[i] == '#' ? 1 : -1;
+        }
+        int octave = 0;
+        const size_t digits = i;
+        for (; i < names.size() && names[i] >= '0' && names[i] <= '9'; ++i) {
+            octave = octave * 10 + (names[i] - '0');
+        }
+        if (i == digits || (i < names.size() && names[i] != ' ')) {
+            throw "a built-in reed is no note name";
+        }
+        result.midi[result.count++] = midi + 12 * (octave + 1);
+    }
+    return result;
+}
+
+QList<Pitch> pitches(const BuiltinReeds& reeds) {
+    QList<Pitch> list;
+    list.reserve(reeds.count);
+    for (int i = 0; i < reeds.count; ++i) {
+        list.append(Pitch(reeds.midi[i]));
+    }
+    return list;
+}
 
 int letterIndex(QChar letter) {
     for (int i = 0; i < 7; ++i) {
@@ -93,10 +143,6 @@ QList<Pitch> parseAll(const QStringList& names) {
         pitches.append(Pitch::parse(name));
     }
     return pitches;
-}
-
-QStringList words(const char* text) {
-    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -309,45 +355,52 @@ void HarpTuning::checkCounts() const {
 
 const QList<HarpTuning>& harpTunings() {
     static const QList<HarpTuning> table = [] {
-        const char* richterBlow = "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7";
-        const char* richterDraw = "D4 G4 B4 D5 F5 A5 B5 D6 F6 A6";
-        const char* minorBlow = "C4 Eb4 G4 C5 Eb5 G5 C6 Eb6 G6 C7";
+        constexpr BuiltinReeds richterBlow = reeds("C4 E4 G4 C5 E5 G5 C6 E6 G6 C7");
+        constexpr BuiltinReeds richterDraw = reeds("D4 G4 B4 D5 F5 A5 B5 D6 F6 A6");
+        constexpr BuiltinReeds minorBlow = reeds("C4 Eb4 G4 C5 Eb5 G5 C6 Eb6 G6 C7");
         // Tuning names have a context of their own: the Dorian tuning is not the Dorian scale.
-        auto t = [](const char* id, const char* name, const char* blows, const char* draws) {
-            return HarpTuning(QString::fromUtf8(id), QString::fromUtf8(name), words(blows),
-                              words(draws));
+        auto t = [](const char* id, const char* name, const BuiltinReeds& blows,
+                    const BuiltinReeds& draws) {
+            return HarpTuning(QString::fromUtf8(id), QString::fromUtf8(name), pitches(blows),
+                              pitches(draws), std::nullopt, std::nullopt, {});
         };
         return QList<HarpTuning>{
             t("richter", QT_TRANSLATE_NOOP("Tunings", "Richter · blues"), richterBlow, richterDraw),
-            t("country", "Country", richterBlow, "D4 G4 B4 D5 F#5 A5 B5 D6 F6 A6"),
-            t("paddy", "Paddy Richter", "C4 E4 A4 C5 E5 G5 C6 E6 G6 C7", richterDraw),
+            t("country", "Country", richterBlow, reeds("D4 G4 B4 D5 F#5 A5 B5 D6 F6 A6")),
+            t("paddy", "Paddy Richter", reeds("C4 E4 A4 C5 E5 G5 C6 E6 G6 C7"), richterDraw),
             t("solo", QT_TRANSLATE_NOOP("Tunings", "Solo · 12 holes, no slider"),
-              "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6 G6 C7", "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6 A6 B6"),
-            t("natural-minor", "Natural Minor", minorBlow, "D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6"),
-            t("harmonic-minor", "Harmonic Minor", minorBlow, "D4 G4 B4 D5 F5 Ab5 B5 D6 F6 Ab6"),
-            t("diminished", "Diminished", "C4 Eb4 F#4 A4 C5 Eb5 F#5 A5 C6 Eb6",
-              "D4 F4 Ab4 B4 D5 F5 Ab5 B5 D6 F6"),
+              reeds("C4 E4 G4 C5 C5 E5 G5 C6 C6 E6 G6 C7"),
+              reeds("D4 F4 A4 B4 D5 F5 A5 B5 D6 F6 A6 B6")),
+            t("natural-minor", "Natural Minor", minorBlow,
+              reeds("D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6")),
+            t("harmonic-minor", "Harmonic Minor", minorBlow,
+              reeds("D4 G4 B4 D5 F5 Ab5 B5 D6 F6 Ab6")),
+            t("diminished", "Diminished", reeds("C4 Eb4 F#4 A4 C5 Eb5 F#5 A5 C6 Eb6"),
+              reeds("D4 F4 Ab4 B4 D5 F5 Ab5 B5 D6 F6")),
             t("solo-10", QT_TRANSLATE_NOOP("Tunings", "Solo · 10 holes"),
-              "C4 E4 G4 C5 C5 E5 G5 C6 C6 E6", "D4 F4 A4 B4 D5 F5 A5 B5 D6 F6"),
-            t("melodic-maker", "Melodic Maker", "F4 A4 D5 F5 A5 C6 F6 A6 C7 F7",
-              "G4 C5 E5 G5 B5 D6 E6 G6 B6 D7"),
-            t("pentaharp", "Pentaharp", "C4 F4 G4 C5 F5 G5 C6 F6 G6 C7",
-              "Eb4 Gb4 Bb4 Eb5 Gb5 Bb5 Eb6 Gb6 Bb6 Eb7"),
-            t("power-bender", "Power-Bender", "C4 E4 G4 C5 D5 F5 A5 C6 E6 A6",
-              "D4 G4 B4 D5 E5 G5 B5 D6 G6 C7"),
+              reeds("C4 E4 G4 C5 C5 E5 G5 C6 C6 E6"), reeds("D4 F4 A4 B4 D5 F5 A5 B5 D6 F6")),
+            t("melodic-maker", "Melodic Maker", reeds("F4 A4 D5 F5 A5 C6 F6 A6 C7 F7"),
+              reeds("G4 C5 E5 G5 B5 D6 E6 G6 B6 D7")),
+            t("pentaharp", "Pentaharp", reeds("C4 F4 G4 C5 F5 G5 C6 F6 G6 C7"),
+              reeds("Eb4 Gb4 Bb4 Eb5 Gb5 Bb5 Eb6 Gb6 Bb6 Eb7")),
+            t("power-bender", "Power-Bender", reeds("C4 E4 G4 C5 D5 F5 A5 C6 E6 A6"),
+              reeds("D4 G4 B4 D5 E5 G5 B5 D6 G6 C7")),
             t("power-bender-lucky-13", "Power-Bender (Lucky 13)",
-              "C3 E3 G3 C4 E4 G4 C5 D5 F5 A5 C6 E6 A6", "D3 G3 B3 D4 G4 B4 D5 E5 G5 B5 D6 G6 C7"),
-            t("power-draw", "Power-Draw", "C4 E4 G4 C5 E5 G5 A5 C6 E6 A6",
-              "D4 G4 B4 D5 F5 A5 B5 D6 G6 C7"),
+              reeds("C3 E3 G3 C4 E4 G4 C5 D5 F5 A5 C6 E6 A6"),
+              reeds("D3 G3 B3 D4 G4 B4 D5 E5 G5 B5 D6 G6 C7")),
+            t("power-draw", "Power-Draw", reeds("C4 E4 G4 C5 E5 G5 A5 C6 E6 A6"),
+              reeds("D4 G4 B4 D5 F5 A5 B5 D6 G6 C7")),
             t("power-draw-lucky-13", "Power-Draw (Lucky 13)",
-              "C3 E3 G3 C4 E4 G4 C5 E5 G5 A5 C6 E6 A6", "D3 G3 B3 D4 G4 B4 D5 F5 A5 B5 D6 G6 C7"),
-            t("dorian", "Dorian", "C4 E4 G4 C5 E5 G5 C6 E6 G6 C7",
-              "D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6"),
+              reeds("C3 E3 G3 C4 E4 G4 C5 E5 G5 A5 C6 E6 A6"),
+              reeds("D3 G3 B3 D4 G4 B4 D5 F5 A5 B5 D6 G6 C7")),
+            t("dorian", "Dorian", reeds("C4 E4 G4 C5 E5 G5 C6 E6 G6 C7"),
+              reeds("D4 G4 Bb4 D5 F5 A5 Bb5 D6 F6 A6")),
             HarpTuning(QStringLiteral("pop"), QStringLiteral("Pop Tuning"),
-                       words("C4 E4 A4 C5 E5 G5 C6 E6 G6 C7"),
-                       words("D4 G4 B4 D5 F5 A5 B5 D6 F6 A6"),
-                       SliderReedNames{words("Db4 F4 Bb4 Db5 F5 Ab5 Db6 F6 Ab6 B6"),
-                                       words("Eb4 Gb4 Ab4 Eb5 Gb5 Bb5 C6 Eb6 Gb6 Bb6")}),
+                       pitches(reeds("C4 E4 A4 C5 E5 G5 C6 E6 G6 C7")),
+                       pitches(reeds("D4 G4 B4 D5 F5 A5 B5 D6 F6 A6")),
+                       SliderReeds{pitches(reeds("Db4 F4 Bb4 Db5 F5 Ab5 Db6 F6 Ab6 B6")),
+                                   pitches(reeds("Eb4 Gb4 Ab4 Eb5 Gb5 Bb5 C6 Eb6 Gb6 Bb6"))},
+                       std::nullopt, {}),
         };
     }();
     return table;

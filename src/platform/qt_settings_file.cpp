@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSysInfo>
 #include <QTemporaryFile>
@@ -94,11 +93,18 @@ void QtSettingsFile::removeLeftoverTemporaries() const {
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(lockBound))
         return;
-    static const QRegularExpression temporary(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    // A half-written copy is the file's name, a dot and six ASCII letters or digits. Checked
+    // by hand, with no name filter: this runs at every start, and a pattern would bring the
+    // regular-expression engine into it.
+    const auto isTemporarySuffix = [](QStringView suffix) {
+        return suffix.size() == 7 && suffix[0] == QLatin1Char('.') &&
+               std::all_of(suffix.begin() + 1, suffix.end(),
+                           [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); });
+    };
     const QDir directory = file.dir();
-    for (const QString& name : directory.entryList({file.fileName() + QStringLiteral(".*")},
-                                                   QDir::Files | QDir::Hidden)) {
-        if (temporary.match(name.mid(file.fileName().size())).hasMatch())
+    for (const QString& name : directory.entryList(QDir::Files | QDir::Hidden)) {
+        if (name.startsWith(file.fileName(), Qt::CaseInsensitive) &&
+            isTemporarySuffix(QStringView(name).mid(file.fileName().size())))
             QFile::remove(directory.filePath(name));
     }
 }

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -19,28 +21,24 @@ QString TemporaryFolders::pattern(const QString& base, const QString& prefix) {
 }
 
 void TemporaryFolders::removeAbandoned(const QString& base, const QStringList& prefixes) {
-    QDir directory(base);
-    QStringList filters;
-    for (const QString& prefix : prefixes)
-        filters.append(prefix + QStringLiteral("*"));
-    for (const QFileInfo& entry :
-         directory.entryInfoList(filters, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot)) {
-        if (entry.ownerId() != ::getuid())
+    // The prefixes are checked by hand: a name filter would bring the regular-expression
+    // engine into every start.
+    QDirIterator entries(base, QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        const QString name = entries.fileName();
+        const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
+                                         [&name](const QString& p) { return name.startsWith(p); });
+        if (prefix == prefixes.end() || entries.fileInfo().ownerId() != ::getuid())
             continue;
-        QString rest = entry.fileName();
-        for (const QString& prefix : prefixes) {
-            if (rest.startsWith(prefix)) {
-                rest = rest.mid(prefix.size());
-                break;
-            }
-        }
+        const QString rest = name.mid(prefix->size());
         bool numeric = false;
         const qint64 pid = rest.section(QLatin1Char('-'), 0, 0).toLongLong(&numeric);
         if (!numeric || pid <= 0 || rest.count(QLatin1Char('-')) != 1)
             continue;
         const bool runs = ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
         if (!runs)
-            QDir(entry.filePath()).removeRecursively();
+            QDir(entries.filePath()).removeRecursively();
     }
 }
 

@@ -58,6 +58,8 @@ private slots:
     void resourcesAreShipped();
     void iconShowsAtDeviceSize_data();
     void iconShowsAtDeviceSize();
+    void partOfTheCoverRepaintsAsTheWhole_data();
+    void partOfTheCoverRepaintsAsTheWhole();
     void staysAfterTheIconIsPainted();
     void laterFramesDoNotExtendIt();
     void missingIconEndsAtOnce_data();
@@ -122,6 +124,31 @@ void TestLaunchSplash::iconShowsAtDeviceSize() {
     } else if (window.height() > edge) {
         QCOMPARE(shown.pixelColor(window.width() / 2, corner.y() / 2), QColor(0xF8, 0xD2, 0x92));
     }
+}
+
+void TestLaunchSplash::partOfTheCoverRepaintsAsTheWhole_data() {
+    // The default window shows the icon from y = 90 to 630, in strips of 64 rows.
+    QTest::addColumn<QRect>("band");
+    QTest::newRow("across two strips") << QRect(0, 330, 540, 40);
+    QTest::newRow("a sliver at the icon's top edge") << QRect(100, 85, 50, 10);
+    QTest::newRow("the last, shorter strip") << QRect(0, 600, 540, 40);
+    QTest::newRow("clear of the icon") << QRect(0, 0, 540, 80);
+}
+
+// A change beneath repaints only part of the cover: that part looks as in a whole paint.
+void TestLaunchSplash::partOfTheCoverRepaintsAsTheWhole() {
+    QFETCH(QRect, band);
+    auto* child = new QWidget;
+    LaunchSplash splash(child);
+    splash.resize(540, 720);
+    QWidget* cover = splash.findChild<QWidget*>(QStringLiteral("launch-splash"));
+    QVERIFY(cover);
+    const QImage whole = cover->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Black where the paint leaves a hole, so a part left out shows.
+    QImage part(cover->size(), QImage::Format_RGB32);
+    part.fill(Qt::black);
+    cover->render(&part, band.topLeft(), QRegion(band));
+    QCOMPARE(part.copy(band), whole.copy(band));
 }
 
 void TestLaunchSplash::staysAfterTheIconIsPainted() {

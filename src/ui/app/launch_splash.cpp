@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace reedwise {
@@ -26,29 +27,55 @@ namespace {
 // Edges in device pixels of the renditions of the default icon made at build time: the icon
 // fitted to the default window at device pixel ratios 1, 1.25, 1.5 and 2.
 constexpr int renditionEdges[] = {540, 675, 810, 1080};
+// Each rendition is stored as strips of this many rows (the last one shorter).
+constexpr int stripRows = REEDWISE_SPLASH_STRIP_ROWS;
 
-// A rendition as made: raw RGB32 rows, unpacked from the resources. The image works on the
-// unpacked bytes in place (writable, so setting its pixel ratio copies nothing) and frees them
-// when it goes.
-QImage unpackedRendition(int edge) {
-    const QResource resource(QStringLiteral(":/splash/icon-%1.rgb32").arg(edge));
+bool madeRendition(int edge) {
+    return std::find(std::begin(renditionEdges), std::end(renditionEdges), edge) !=
+           std::end(renditionEdges);
+}
+
+int stripCount(int edge) {
+    return (edge + stripRows - 1) / stripRows;
+}
+
+// One strip of a rendition as made: raw RGB32 rows, unpacked from the resources. The image
+// works on the unpacked bytes in place (writable, so setting its pixel ratio copies nothing)
+// and frees them when it goes.
+QImage unpackedStrip(int edge, int strip) {
+    const int rows = std::min(stripRows, edge - strip * stripRows);
+    const QResource resource(QStringLiteral(":/splash/icon-%1-%2.rgb32").arg(edge).arg(strip));
     auto pixels = std::make_unique<QByteArray>(resource.uncompressedData());
-    if (pixels->size() != qsizetype(edge) * edge * 4) {
+    if (rows <= 0 || pixels->size() != qsizetype(edge) * rows * 4) {
         return {};
     }
     auto* bits = reinterpret_cast<uchar*>(pixels->data());
     return QImage(
-        bits, edge, edge, edge * 4, QImage::Format_RGB32,
+        bits, edge, rows, edge * 4, QImage::Format_RGB32,
         [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, pixels.release());
 }
 
-// The default icon as a square of edge device pixels: the rendition of that size when there
-// is one, else the smallest larger one scaled down; null when none is large enough.
-QImage rendition(int edge) {
+// A whole rendition as made, its strips put together.
+QImage unpackedRendition(int edge) {
+    QImage image(edge, edge, QImage::Format_RGB32);
+    for (int strip = 0; strip < stripCount(edge); ++strip) {
+        const QImage part = unpackedStrip(edge, strip);
+        if (part.isNull() || image.isNull()) {
+            return {};
+        }
+        std::memcpy(image.scanLine(strip * stripRows), part.constBits(),
+                    size_t(part.sizeInBytes()));
+    }
+    return image;
+}
+
+// The default icon as a square of edge device pixels scaled down from the smallest larger
+// rendition; null when none is large enough.
+QImage scaledRendition(int edge) {
     for (const int made : renditionEdges) {
         if (made >= edge) {
             const QImage image = unpackedRendition(made);
-            return made == edge || image.isNull()
+            return image.isNull()
                        ? image
                        : image.scaled(edge, edge, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
@@ -59,7 +86,9 @@ QImage rendition(int edge) {
 } // namespace
 
 // The cover: the splash colour filling the window with the icon fitted and centred. The icon
-// is read at its device size, and kept only as long as the cover is expected to repaint.
+// is read at its device size for each paint and freed at once: the cover repaints wherever the
+// application starting beneath changes, and an icon held meanwhile would add its whole size to
+// the peak memory of the start.
 class LaunchSplash::Cover : public QWidget {
 public:
     Cover(LaunchSplash* splash, const QString& iconPath)
@@ -79,7 +108,7 @@ public:
     bool hasIcon() const { return m_iconSize.isValid() && !m_unreadable; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.fillRect(rect(), QColor::fromRgba(palette::splash));
         if (!hasIcon()) {
@@ -93,33 +122,47 @@ protected:
             m_splash->coverPainted(true);
             return;
         }
-        if (m_icon.size() != device) {
-            m_icon = m_iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
-                             device.width() == device.height()
-                         ? rendition(device.width())
-                         : QImage();
-            if (m_icon.isNull()) {
-                NamedImageReader reader(m_iconPath);
-                reader.setScaledSize(device);
-                m_icon = reader.read();
+        // On whole device pixels, so the image is copied as it is, not resampled.
+        const QPointF corner(std::floor((width() * ratio - device.width()) / 2) / ratio,
+                             std::floor((height() * ratio - device.height()) / 2) / ratio);
+        const bool defaultIcon = m_iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
+                                 device.width() == device.height();
+        if (defaultIcon && madeRendition(device.width())) {
+            // Strip by strip, only where this paint reaches: the cover also repaints where the
+            // application beneath changes, and one strip at a time is all it holds.
+            const int edge = device.width();
+            const QRect reached = event->region().boundingRect();
+            for (int strip = 0; strip < stripCount(edge); ++strip) {
+                const QPointF top(corner.x(), corner.y() + strip * stripRows / ratio);
+                const int rows = std::min(stripRows, edge - strip * stripRows);
+                if (!QRectF(top, QSizeF(edge, rows) / ratio).intersects(reached)) {
+                    continue;
+                }
+                QImage part = unpackedStrip(edge, strip);
+                if (part.isNull()) {
+                    m_unreadable = true; // shows the field alone
+                    m_splash->coverPainted(false);
+                    return;
+                }
+                part.setDevicePixelRatio(ratio);
+                painter.drawImage(top, part);
             }
+            m_splash->coverPainted(true);
+            return;
         }
-        if (m_icon.isNull()) {
+        QImage icon = defaultIcon ? scaledRendition(device.width()) : QImage();
+        if (icon.isNull()) {
+            NamedImageReader reader(m_iconPath);
+            reader.setScaledSize(device);
+            icon = reader.read();
+        }
+        if (icon.isNull()) {
             m_unreadable = true; // shows the field alone
             m_splash->coverPainted(false);
             return;
         }
-        m_icon.setDevicePixelRatio(ratio);
-        // On whole device pixels, so the image is copied as it is, not resampled.
-        const QPointF corner(std::floor((width() * ratio - m_icon.width()) / 2) / ratio,
-                             std::floor((height() * ratio - m_icon.height()) / 2) / ratio);
-        painter.drawImage(corner, m_icon);
-        // Kept until the application beneath has been shown, which repaints the cover once
-        // more; after that the window keeps the pixels while the application grows beneath,
-        // and only a change of the window's size paints the cover again.
-        if (m_splash->child() && m_splash->child()->isVisible()) {
-            m_icon = QImage();
-        }
+        icon.setDevicePixelRatio(ratio);
+        painter.drawImage(corner, icon);
         m_splash->coverPainted(true);
     }
 
@@ -142,7 +185,6 @@ private:
     LaunchSplash* m_splash;
     QString m_iconPath;
     QSize m_iconSize;
-    QImage m_icon;
     bool m_unreadable = false;
 };
 

@@ -94,10 +94,10 @@ void AccuracyScale::setReading(std::optional<double> cents, QColor color) {
         QAccessible::updateAccessibility(&event);
     }
     m_color = color;
-    const std::optional<double> value = cents ? cents
-                                        : m_lastReading
-                                            ? std::optional<double>(m_lastReading->cents)
-                                            : std::nullopt;
+    std::optional<double> value = cents;
+    if (!value && m_lastReading) {
+        value = m_lastReading->cents;
+    }
     if (value) {
         const double target = positionOf(*value, m_range);
         const double opacity = cents ? 1.0 : 0.0;
