@@ -2,12 +2,12 @@
 // Bendometer uses it, and linking it made every start map the library and apply its
 // relocations. Each function the detector calls is defined here under its own name and passes
 // the call on to the library's.
+#include "services/on_demand_symbol.h"
+
 #include <fftw3.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
-
 #include <dlfcn.h>
 
 namespace {
@@ -33,14 +33,10 @@ void* library() {
 
 // Calls the library's function of this name, looked up once.
 template <auto Self, typename... Args> auto forward(const char* name, Args... args) {
-    using Function = std::remove_pointer_t<decltype(Self)>;
-    static Function* const target = [name] {
-        auto* found = reinterpret_cast<Function*>(::dlsym(library(), name));
-        if (!found) {
-            missing(name);
-        }
-        return found;
-    }();
+    const auto target = reedwise::onDemandSymbol<Self>(library(), name);
+    if (!target) {
+        missing(name);
+    }
     return target(args...);
 }
 

@@ -2,6 +2,8 @@
 // microphone are not needed for the first screen, and the client library brings ten more
 // (its common part, libsndfile and the codecs behind it). Each function the engine calls is
 // defined here under its own name and passes the call on to the library's.
+#include "services/on_demand_symbol.h"
+
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
@@ -21,10 +23,8 @@ void* library() {
 
 // Calls the library's function of this name, looked up once.
 template <auto Self, typename... Args> auto forward(const char* name, Args... args) {
-    using Function = std::remove_pointer_t<decltype(Self)>;
-    using Result = std::invoke_result_t<Function*, Args...>;
-    static Function* const target =
-        library() ? reinterpret_cast<Function*>(::dlsym(library(), name)) : nullptr;
+    const auto target = reedwise::onDemandSymbol<Self>(library(), name);
+    using Result = std::invoke_result_t<decltype(target), Args...>;
     if (!target) {
         if constexpr (std::is_void_v<Result>) {
             return;

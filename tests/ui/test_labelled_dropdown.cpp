@@ -46,6 +46,15 @@ struct Shown {
         return QTest::qWaitFor(
             [this] { return dropdown->menu() && dropdown->menu()->isVisible(); });
     }
+    // Rebuilds the field with each choice, as the screen's owner does.
+    void rebuildOnChoice() {
+        dropdown->setOnChanged([this](int v) {
+            chosen.append(v);
+            DropdownModel next = dropdown->model();
+            next.value = v;
+            dropdown->setModel(next);
+        });
+    }
 
     QWidget window;
     LabelledDropdown* dropdown = nullptr;
@@ -250,13 +259,7 @@ private slots:
         Shown shown(model);
         QVERIFY(shown.exposed());
         LabelledDropdown* dropdown = shown.dropdown;
-        // The owner rebuilds the field with each choice.
-        dropdown->setOnChanged([&](int v) {
-            shown.chosen.append(v);
-            DropdownModel next = dropdown->model();
-            next.value = v;
-            dropdown->setModel(next);
-        });
+        shown.rebuildOnChoice();
         dropdown->setFocus(Qt::TabFocusReason);
         QTest::keyClick(dropdown, Qt::Key_Down);
         QTest::keyClick(dropdown, Qt::Key_Down);
@@ -340,13 +343,7 @@ private slots:
         QVERIFY(shown.chosen.isEmpty());
         QCOMPARE(dropdown->model().value, 2);
 
-        // The owner rebuilds with each choice, as the screen does.
-        dropdown->setOnChanged([&](int v) {
-            shown.chosen.append(v);
-            DropdownModel next = dropdown->model();
-            next.value = v;
-            dropdown->setModel(next);
-        });
+        shown.rebuildOnChoice();
         dropdown->setFocus(Qt::TabFocusReason);
         QTest::keyClick(dropdown, Qt::Key_End);
         QTest::keyClick(dropdown, Qt::Key_Down);
