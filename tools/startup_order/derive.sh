@@ -69,8 +69,10 @@ went_idle() {
     return 1
 }
 
+# The first start writes the settings file; later ones read it, which runs other code.
+profile_start first "$program" printed_uncovered --stay
 profile_start bench "$program" printed_uncovered --stay
 profile_start program "$build/reedwise" went_idle
 # Both binaries link the same code; each picks its own names from the one list.
-sort -u "$scratch/bench.functions" "$scratch/program.functions" >"$list"
+sort -u "$scratch"/*.functions >"$list"
 echo "$(wc -l <"$list") functions in $list"
