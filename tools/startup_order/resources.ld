@@ -1,8 +1,9 @@
 /* The resources' data after the rest of the read-only data, those the start reads first: the
-   window icon, the splash, the icon image and Oswald faces and the translations sit next to the
-   small read-only data of the code; the recordings, the fallback fonts and the drills, which the
-   first screen does not read, after them. The resources' names and trees, which every lookup
-   walks, stay with the small data. Added to the linker's own layout, not replacing it. */
+   window icon, the splash at the default window's size, the icon image and Oswald faces and the
+   translations sit next to the small read-only data of the code; the recordings, the fallback
+   fonts, the larger splash renditions and the drills, which the first screen does not read,
+   after them. The resources' names and trees, which every lookup walks, stay with the small
+   data. Added to the linker's own layout, not replacing it. */
 SECTIONS
 {
   .rodata.resources : {
