@@ -69,8 +69,10 @@ went_idle() {
     return 1
 }
 
-# The first start writes the settings file; later ones read it, which runs other code.
+# A start without a settings file, then with one, which runs other code: a start that quits
+# by itself (not ended under the profiler) has written it.
 profile_start first "$program" printed_uncovered --stay
+"$program" >/dev/null
 profile_start bench "$program" printed_uncovered --stay
 profile_start program "$build/reedwise" went_idle
 # Both binaries link the same code; each picks its own names from the one list.
