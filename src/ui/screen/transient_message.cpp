@@ -10,6 +10,9 @@ namespace reedwise {
 TransientMessage::TransientMessage(QWidget* parent)
     : QLabel(parent) {
     setObjectName(QStringLiteral("transient-message"));
+    // Its own copy of the poster style sheet: the application takes the sheet only once
+    // something beyond the first screen needs it.
+    setStyleSheet(posterTheme().styleSheet());
     setWordWrap(true);
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
