@@ -1,6 +1,7 @@
 #include "ui/app/app.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/icon_button.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/theme/poster_theme.h"
 
@@ -70,7 +71,11 @@ bool styledBySheet(const QWidget* widget) {
     }
     if (qobject_cast<const QPushButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
         qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
-        qobject_cast<const QToolButton*>(widget) || widget->property("bottomSheet").toBool()) {
+        widget->property("bottomSheet").toBool()) {
+        return true;
+    }
+    // Icon buttons paint the sheet's look themselves; other tool buttons (in Qt's dialogs) need it.
+    if (qobject_cast<const QToolButton*>(widget) && !qobject_cast<const IconButton*>(widget)) {
         return true;
     }
     const auto* frame = qobject_cast<const QFrame*>(widget);

@@ -34,9 +34,6 @@ AppBar::AppBar(AppBarInput input, AppBarActions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions)) {
     setObjectName(QStringLiteral("app-bar"));
-    // Its own copy of the poster style sheet, before any button is made: the application
-    // takes the sheet only once something beyond the first screen needs it.
-    setStyleSheet(posterTheme().styleSheet());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4 + ruleWidth);
