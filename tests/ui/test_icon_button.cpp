@@ -5,6 +5,7 @@
 #include "ui/screen/app_bar_icons.h"
 #include "ui/theme/poster_theme.h"
 
+#include <QResource>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +16,7 @@ class TestIconButton : public QObject {
 private slots:
     void looksAsTheSheetDrawsAToolButton_data();
     void looksAsTheSheetDrawsAToolButton();
+    void iconsShowTheirDrawingAtEverySize();
 };
 
 namespace {
@@ -95,6 +97,35 @@ void TestIconButton::looksAsTheSheetDrawsAToolButton() {
     QVERIFY(shown.pixel(size.width() / 2, size.height() / 2) !=
                 shown.pixel(size.width() - 1, size.height() / 2) ||
             state == State::rest);
+}
+
+// The bar's ink at the usual sizes comes from pixels made at build time; they must be what the
+// drawing gives now, and every other size and colour is drawn.
+void TestIconButton::iconsShowTheirDrawingAtEverySize() {
+    const QColor ink = QColor::fromRgba(palette::ink);
+    for (const AppBarIcon kind : allAppBarIcons) {
+        for (const bool disabled : {false, true}) {
+            const QIcon::Mode mode = disabled ? QIcon::Disabled : QIcon::Normal;
+            for (const int edge : appBarIconEdges) {
+                const QString name = appBarIconRenditionName(kind, edge, disabled);
+                QVERIFY2(QResource(QStringLiteral(":/app-bar-icons/") + name).isValid(),
+                         qPrintable(name));
+                const QImage drawn = paintAppBarIcon(kind, ink, QSize(edge, edge), disabled);
+                const QImage shown =
+                    appBarIcon(kind, ink).pixmap(QSize(edge, edge), mode).toImage();
+                QVERIFY2(shown == drawn, qPrintable(name));
+            }
+            const QColor other = QColor::fromRgba(palette::brickRed);
+            for (const auto& [color, size] :
+                 {std::pair{ink, QSize(40, 40)}, std::pair{other, QSize(24, 24)}}) {
+                const QImage drawn = paintAppBarIcon(kind, color, size, disabled);
+                QImage blank(size, drawn.format());
+                blank.fill(Qt::transparent);
+                QVERIFY(drawn != blank);
+                QCOMPARE(appBarIcon(kind, color).pixmap(size, mode).toImage(), drawn);
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestIconButton)
