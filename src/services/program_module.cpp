@@ -8,12 +8,15 @@ namespace reedwise {
 
 QString programModulePath(const QString& fileName) {
     const QString programFolder = QCoreApplication::applicationDirPath();
+    const QDir installed(
+        QDir::cleanPath(programFolder + u'/' + QStringLiteral(REEDWISE_INSTALLED_MODULE_DIR)));
+    // An install tree may itself lie in the build tree (the tests install into one there).
     const QString buildTree = QStringLiteral(REEDWISE_BUILD_TREE);
-    if (programFolder == buildTree || programFolder.startsWith(buildTree + u'/')) {
+    if (!installed.exists() &&
+        (programFolder == buildTree || programFolder.startsWith(buildTree + u'/'))) {
         return QDir(QStringLiteral(REEDWISE_BUILD_MODULE_DIR)).filePath(fileName);
     }
-    return QDir::cleanPath(programFolder + u'/' + QStringLiteral(REEDWISE_INSTALLED_MODULE_DIR) +
-                           u'/' + fileName);
+    return installed.filePath(fileName);
 }
 
 QObject* loadProgramModule(const QString& path, QString* why) {

@@ -10,8 +10,8 @@ namespace reedwise {
 // libraries it needs are not loaded at start.
 
 // The module's file, found from the running program's own folder alone, never from the
-// environment or the working folder: a program in the build tree takes the build's module
-// folder, an installed one the module folder beside its libraries.
+// environment or the working folder: the module folder beside the program's libraries, or,
+// for a program in the build tree without one, the build's module folder.
 QString programModulePath(const QString& fileName);
 
 // The module's root object, or null, with the reason in why, when the file is missing, does
