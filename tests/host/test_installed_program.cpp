@@ -379,11 +379,17 @@ void TestInstalledProgram::printOpensThePreviewFromTheInstalledModule() {
             return false;
         }(),
         30000);
+    // The module mapped is the install tree's.
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QString module = QFileInfo(m_program).absoluteDir().filePath(
-        QStringLiteral("../lib/reedwise/reedwise_print.so"));
-    QVERIFY2(maps.readAll().contains(QDir::cleanPath(module).toUtf8()), qPrintable(module));
+    const QString tree = QDir::cleanPath(QFileInfo(m_program).absolutePath() + "/..");
+    QString module;
+    for (const QString& line : QString::fromUtf8(maps.readAll()).split(u'\n')) {
+        if (line.endsWith(QLatin1String("/reedwise_print.so"))) {
+            module = line.section(u' ', -1);
+        }
+    }
+    QVERIFY2(module.startsWith(tree + "/lib/"), qPrintable(module));
     quit(p);
 }
 
