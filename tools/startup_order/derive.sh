@@ -69,11 +69,24 @@ went_idle() {
     return 1
 }
 
+# Runs PROGRAM under callgrind to its end and lists the functions of it that ran.
+profile_run() { # name program [program arguments]
+    local name=$1 program=$2
+    shift 2
+    valgrind --tool=callgrind --demangle=no --dump-instr=no --callgrind-out-file="$scratch/$name" \
+        "$program" "$@" >/dev/null 2>"$scratch/$name.log"
+    python3 "$root/tools/startup_order/hot_functions.py" "$scratch/$name" "$(basename "$program")" \
+        >"$scratch/$name.functions"
+}
+
 # A start without a settings file, then with one, which runs other code: a start that quits
 # by itself (not ended under the profiler) has written it.
 profile_start first "$program" printed_uncovered --stay
 "$program" >/dev/null
 profile_start bench "$program" printed_uncovered --stay
+# The bench program's quitting right after its first uncovered frame: the start-up bench takes
+# the peak of the whole run, so what the quitting runs lies with the start too.
+profile_run quitting "$program"
 profile_start program "$build/reedwise" went_idle
 # Both binaries link the same code; each picks its own names from the one list.
 sort -u "$scratch"/*.functions >"$list"
