@@ -1281,6 +1281,10 @@
         <source>Printing is not available: its part of Reedwise (%1) is missing or damaged. Reinstall Reedwise to print; exporting the chart still works.</source>
         <translation>Печать недоступна: её часть Reedwise (%1) отсутствует или повреждена. Чтобы печатать, переустановите Reedwise; экспорт схемы по-прежнему работает.</translation>
     </message>
+    <message>
+        <source>its SVG part of Reedwise (%1) is missing or damaged; reinstall Reedwise, or save as PDF or PNG</source>
+        <translation>её часть Reedwise для SVG (%1) отсутствует или повреждена; переустановите Reedwise или сохраните в PDF или PNG</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -2,6 +2,7 @@
 // draws the other tool buttons (those in Qt's own dialogs).
 #include "presentation/palette.h"
 #include "ui/kit/icon_button.h"
+#include "ui/kit/vector_images.h"
 #include "ui/screen/app_bar_icons.h"
 #include "ui/theme/poster_theme.h"
 
@@ -103,6 +104,8 @@ void TestIconButton::looksAsTheSheetDrawsAToolButton() {
 // drawing gives now, and every other size and colour is drawn.
 void TestIconButton::iconsShowTheirDrawingAtEverySize() {
     const QColor ink = QColor::fromRgba(palette::ink);
+    VectorImages* images = vectorImages();
+    QVERIFY(images);
     for (const AppBarIcon kind : allAppBarIcons) {
         for (const bool disabled : {false, true}) {
             const QIcon::Mode mode = disabled ? QIcon::Disabled : QIcon::Normal;
@@ -110,7 +113,8 @@ void TestIconButton::iconsShowTheirDrawingAtEverySize() {
                 const QString name = appBarIconRenditionName(kind, edge, disabled);
                 QVERIFY2(QResource(QStringLiteral(":/app-bar-icons/") + name).isValid(),
                          qPrintable(name));
-                const QImage drawn = paintAppBarIcon(kind, ink, QSize(edge, edge), disabled);
+                const QImage drawn =
+                    paintAppBarIcon(*images, kind, ink, QSize(edge, edge), disabled);
                 const QImage shown =
                     appBarIcon(kind, ink).pixmap(QSize(edge, edge), mode).toImage();
                 QVERIFY2(shown == drawn, qPrintable(name));
@@ -118,7 +122,7 @@ void TestIconButton::iconsShowTheirDrawingAtEverySize() {
             const QColor other = QColor::fromRgba(palette::brickRed);
             for (const auto& [color, size] :
                  {std::pair{ink, QSize(40, 40)}, std::pair{other, QSize(24, 24)}}) {
-                const QImage drawn = paintAppBarIcon(kind, color, size, disabled);
+                const QImage drawn = paintAppBarIcon(*images, kind, color, size, disabled);
                 QImage blank(size, drawn.format());
                 blank.fill(Qt::transparent);
                 QVERIFY(drawn != blank);

@@ -1,6 +1,7 @@
 // Writes the app bar's icons in the bar's ink at every build-time edge, normal and disabled, as
 // the raw rows of premultiplied ARGB32 images into the given folder.
 #include "presentation/palette.h"
+#include "ui/kit/vector/vector_images_module.h"
 #include "ui/screen/app_bar_artwork.h"
 
 #include <QDir>
@@ -18,11 +19,13 @@ int main(int argc, char* argv[]) {
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QColor ink = QColor::fromRgba(reedwise::palette::ink);
+    // The module's own code, built in: the program draws other sizes through the module.
+    reedwise::VectorImagesModule images;
     for (const reedwise::AppBarIcon icon : reedwise::allAppBarIcons) {
         for (const int edge : reedwise::appBarIconEdges) {
             for (const bool disabled : {false, true}) {
                 const QImage image =
-                    reedwise::paintAppBarIcon(icon, ink, QSize(edge, edge), disabled);
+                    reedwise::paintAppBarIcon(images, icon, ink, QSize(edge, edge), disabled);
                 const QString name =
                     folder.filePath(reedwise::appBarIconRenditionName(icon, edge, disabled));
                 QFile file(name);

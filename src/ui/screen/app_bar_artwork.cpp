@@ -1,7 +1,8 @@
 #include "ui/screen/app_bar_artwork.h"
 
+#include "ui/kit/vector_images.h"
+
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace reedwise {
 
@@ -66,7 +67,8 @@ const char* fileName(AppBarIcon icon) {
 
 } // namespace
 
-QImage paintAppBarIcon(AppBarIcon icon, QColor color, QSize deviceSize, bool disabled) {
+QImage paintAppBarIcon(VectorImages& images, AppBarIcon icon, QColor color, QSize deviceSize,
+                       bool disabled) {
     QByteArray svg = QByteArrayLiteral(
         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24">)");
     svg += QByteArray(artwork(icon)).replace("currentColor", color.name().toLatin1());
@@ -78,7 +80,7 @@ QImage paintAppBarIcon(AppBarIcon icon, QColor color, QSize deviceSize, bool dis
     if (disabled) {
         painter.setOpacity(0.38);
     }
-    QSvgRenderer(svg).render(&painter, QRectF(QPointF(), QSizeF(deviceSize)));
+    images.drawSvg(svg, painter, QRectF(QPointF(), QSizeF(deviceSize)));
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/screen/app_bar_icons.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/vector_images.h"
 
 #include <QIconEngine>
 #include <QPainter>
@@ -59,7 +60,13 @@ public:
         }
         QImage image = madeRendition(m_icon, m_color, size, disabled);
         if (image.isNull()) {
-            image = paintAppBarIcon(m_icon, m_color, size, disabled);
+            if (VectorImages* images = vectorImages()) {
+                image = paintAppBarIcon(*images, m_icon, m_color, size, disabled);
+            } else {
+                // Without the module only the made sizes show; the button keeps its name.
+                image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+            }
         }
         const QPixmap pixmap = QPixmap::fromImage(std::move(image));
         if (m_kept.size() == 2) {
