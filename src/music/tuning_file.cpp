@@ -5,14 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace reedwise {
 
@@ -290,10 +289,12 @@ TuningFileResult readTuningPath(const QString& path) {
 TuningLibrary loadTuningFolder(const QString& folder) {
     TuningLibrary library;
     QStringList paths;
-    std::error_code code;
-    for (std::filesystem::directory_iterator it(folder.toStdString(), code), end;
-         !code && it != end; it.increment(code)) {
-        const QString path = QString::fromStdString(it->path().string());
+    // Every entry, as a plain listing of the folder gives them (a dangling link or a folder with
+    // the suffix is reported when read); Qt's own iterator, which its plugin lookup has already
+    // run at start, where the standard library's would bring in pages of its own.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        const QString path = it.next();
         if (path.endsWith(QLatin1String(".json"))) {
             paths.append(path);
         }

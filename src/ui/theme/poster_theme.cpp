@@ -8,9 +8,12 @@
 #include <optional>
 
 // The resources live in a static library, so they have to be registered by name, and
-// Q_INIT_RESOURCE must be used outside any namespace.
+// Q_INIT_RESOURCE must be used outside any namespace. The fallback fonts, which a system with
+// Roboto and DejaVu Sans never reads, are a resource of their own: the program's link keeps
+// them apart from the data the start reads.
 static void initReedwiseUiResources() {
     Q_INIT_RESOURCE(reedwise_ui);
+    Q_INIT_RESOURCE(fallback_fonts);
 }
 
 namespace reedwise {
