@@ -19,8 +19,9 @@ constexpr qreal outlineWidth = 1.5;
 constexpr qreal innerSpace = 1.0;
 } // namespace
 
-NoteCellFace::NoteCellFace(const QString& key, QWidget* parent)
-    : QWidget(parent) {
+NoteCellFace::NoteCellFace(const QString& key, PaintedCopy& copies, QWidget* parent)
+    : QWidget(parent)
+    , m_copies(copies) {
     setObjectName(key);
 }
 
@@ -44,7 +45,7 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
 
 void NoteCellFace::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr, &m_outlineCopy);
+    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr, &m_copies);
     // Over everything else: the face covers its button.
     const auto* button = qobject_cast<const NoteButton*>(parentWidget());
     if (button && button->showsFocusRing()) {
@@ -81,12 +82,15 @@ void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCel
         };
         if (outlineCopy) {
             const QRect area = box.toRect();
-            outlineCopy->draw(painter, area, outline, [&](QPainter& p) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(pen);
-                p.setBrush(Qt::NoBrush);
-                paintOutline(p, QRectF(QPointF(0, 0), QSizeF(area.size())));
-            });
+            outlineCopy->draw(
+                painter, area, outline,
+                [&](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    paintOutline(p, QRectF(QPointF(0, 0), QSizeF(area.size())));
+                },
+                outlinePiece);
         } else {
             paintOutline(painter, box);
         }

@@ -18,7 +18,8 @@ namespace reedwise {
 class NoteCellFace : public QWidget {
     Q_OBJECT
 public:
-    explicit NoteCellFace(const QString& key, QWidget* parent = nullptr);
+    // The outline comes from copies that the cell's panel shares among its cells.
+    NoteCellFace(const QString& key, PaintedCopy& copies, QWidget* parent = nullptr);
 
     void setLook(const NoteCellLook& look);
     const NoteCellLook& look() const { return m_look; }
@@ -38,7 +39,7 @@ protected:
 private:
     NoteCellLook m_look;
     std::optional<DashedNoteBorder> m_border;
-    PaintedCopy m_outlineCopy;
+    PaintedCopy& m_copies;
 };
 
 } // namespace reedwise

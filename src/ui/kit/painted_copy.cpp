@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reedwise {
@@ -17,43 +18,60 @@ int wholePixelRatio(const QPainter& painter) {
     return int(ratio);
 }
 
+bool PaintedCopy::Key::operator==(const Key& other) const {
+    // QRectF's own comparison is fuzzy.
+    return size == other.size && shape.x() == other.shape.x() && shape.y() == other.shape.y() &&
+           shape.width() == other.shape.width() && shape.height() == other.shape.height() &&
+           color == other.color && kind == other.kind;
+}
+
+PaintedCopy::PaintedCopy(int kept)
+    : m_kept(std::max(1, kept)) {}
+
+void PaintedCopy::setKept(int kept) {
+    m_kept = std::max(1, kept);
+    if (m_copies.size() > m_kept) {
+        m_copies.resize(m_kept);
+    }
+}
+
 void PaintedCopy::draw(QPainter& painter, const QRect& area, const QColor& color,
+                       const std::function<void(QPainter&)>& paint, int kind) {
+    draw(painter, area.topLeft(),
+         Key{area.size(), QRectF(QPointF(0, 0), QSizeF(area.size())), color, kind}, paint);
+}
+
+void PaintedCopy::draw(QPainter& painter, QPoint at, const Key& key,
                        const std::function<void(QPainter&)>& paint) {
     const int ratio = wholePixelRatio(painter);
-    if (ratio == 0 || area.isEmpty()) {
+    if (ratio == 0 || key.size.isEmpty()) {
         painter.save();
-        painter.translate(area.topLeft());
+        painter.translate(at);
         paint(painter);
         painter.restore();
         return;
     }
-    qsizetype found = -1;
-    for (qsizetype i = 0; i < m_copies.size(); ++i) {
-        const Copy& copy = m_copies[i];
-        if (copy.size == area.size() && copy.color == color && copy.ratio == ratio) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) {
+    const auto found = std::find_if(m_copies.begin(), m_copies.end(), [&](const Copy& copy) {
+        return copy.ratio == ratio && copy.key == key;
+    });
+    if (found == m_copies.end()) {
         Copy copy;
-        copy.size = area.size();
-        copy.color = color;
+        copy.key = key;
         copy.ratio = ratio;
-        copy.image = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        copy.image = QImage(key.size * ratio, QImage::Format_ARGB32_Premultiplied);
         copy.image.setDevicePixelRatio(ratio);
         copy.image.fill(Qt::transparent);
         QPainter copyPainter(&copy.image);
         paint(copyPainter);
         copyPainter.end();
-        if (m_copies.size() >= kept) {
+        if (m_copies.size() >= m_kept) {
             m_copies.removeLast();
         }
         m_copies.prepend(std::move(copy));
-    } else if (found > 0) {
-        m_copies.move(found, 0);
+    } else if (found != m_copies.begin()) {
+        m_copies.move(found - m_copies.begin(), 0);
     }
-    painter.drawImage(area.topLeft(), m_copies.first().image);
+    painter.drawImage(at, m_copies.first().image);
 }
 
 } // namespace reedwise
