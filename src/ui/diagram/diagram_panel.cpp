@@ -137,6 +137,11 @@ void DiagramPanel::rebuild() {
     // relights cells, replaces m_input during this pass.
     const DiagramInput input = m_input;
     const DiagramLayout layout = layoutDiagram(input, width());
+    // Cells of the old size are not shown again.
+    if (layout.metrics.cellWidth != m_metrics.cellWidth ||
+        layout.metrics.cellHeight != m_metrics.cellHeight) {
+        m_copies.clear();
+    }
     m_metrics = layout.metrics;
     m_lineRects = layout.lineRects;
 

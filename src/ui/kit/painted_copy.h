@@ -41,6 +41,9 @@ public:
     void setKept(int kept);
     // The copies held now.
     int count() const { return int(m_copies.size()); }
+    // Lets every copy go, as when the views' sizes change and the old ones would only wait
+    // to be pushed out.
+    void clear() { m_copies.clear(); }
 
     // Paints what `paint` draws into area (in painter coordinates) through the copy kept for
     // the area's size, the colour and kind; paint draws it at the origin.

@@ -247,6 +247,7 @@ void PianoKeyboard::setInput(PianoInput input) {
         releaseKeyInterfaces();
         m_keys = std::move(keys);
         // Room for every key's body, and for the lit and the pressed key's.
+        m_bodies.clear();
         m_bodies.setKept(int(m_keys.size()) + 4);
         m_shownFills.clear();
         for (const PianoKeyLook& key : m_keys) {
@@ -369,6 +370,12 @@ QSize PianoKeyboard::sizeHint() const {
 
 QSize PianoKeyboard::minimumSizeHint() const {
     return QSize(m_whiteCount, sizeHint().height());
+}
+
+void PianoKeyboard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Keys of the old size are not shown again.
+    m_bodies.clear();
 }
 
 void PianoKeyboard::paintEvent(QPaintEvent* event) {
