@@ -21,8 +21,7 @@ NoteCell::NoteCell(const HarpCell& cell, Actions actions, PaintedCopy& copies, Q
     : QWidget(parent)
     , m_cell(cell)
     , m_actions(std::move(actions))
-    , m_copies(copies)
-    , m_face(new NoteCellFace(QStringLiteral("cell-color-") + cell.id(), copies)) {
+    , m_copies(copies) {
     // The callbacks read the current cell: the key keeps this view on the same hole and
     // technique across rebuilds, whose pitch may change.
     m_button = new NoteButton(
@@ -41,7 +40,11 @@ NoteCell::NoteCell(const HarpCell& cell, Actions actions, PaintedCopy& copies, Q
                 m_actions.release();
             }
         },
-        cornerRadius, m_face, QStringLiteral("harp-note-") + cell.id(), this);
+        cornerRadius, nullptr, QStringLiteral("harp-note-") + cell.id(), this);
+    // The face is painted by the button, over its press effect.
+    m_face = new NoteCellFace(QStringLiteral("cell-color-") + cell.id(), copies, m_button);
+    m_button->setFacePainter(
+        [this](QPainter& painter, const QRectF& box) { m_face->paint(painter, box); });
 
     m_fillAnimation.setDuration(fillAnimationMs);
     connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {

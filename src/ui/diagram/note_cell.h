@@ -72,8 +72,8 @@ private:
     QColor m_shownFill;
     PaintedCopy& m_copies;
     QVariantAnimation m_fillAnimation;
-    NoteCellFace* m_face;
-    NoteButton* m_button;
+    NoteButton* m_button = nullptr;
+    NoteCellFace* m_face = nullptr;
 };
 
 } // namespace reedwise
