@@ -150,8 +150,10 @@ void NoteCell::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    // A colour on its way to the next is shown once: only the colours cells rest in are kept.
-    if (m_fillAnimation.state() == QAbstractAnimation::Running) {
+    // A colour on its way to the next is shown once: only the colours cells rest in (the one
+    // they go to and the one they start from) are kept.
+    if (m_fillAnimation.state() == QAbstractAnimation::Running &&
+        m_shownFill != m_fillAnimation.startValue().value<QColor>()) {
         paintSurface(painter, QRectF(surface), m_shownFill);
         return;
     }

@@ -164,7 +164,7 @@ QAccessibleInterface* pianoKeyboardAccessibleFactory(const QString& className, Q
 PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
-    , m_bodies(1)
+    , m_bodies(1, PaintedCopy::Rows::keepAll)
     , m_press(
           [this] {
               if (const auto pitch = pressedPitch(); pitch && m_actions.play) {
@@ -385,7 +385,8 @@ void PianoKeyboard::paintEvent(QPaintEvent* event) {
     for (const QRect& part : event->region()) {
         painter.setClipRect(part);
         paintKeys(painter, QRectF(rect()), m_keys, m_shownFills, m_input.textScale,
-                  m_pressShown ? m_pressedKey : -1, QRegion(part), &m_labels, &m_bodies);
+                  m_pressShown ? m_pressedKey : -1, QRegion(part), &m_labels, &m_bodies,
+                  &m_fromFills);
     }
     painter.setClipping(false);
     if (hasFocus() && m_focusRing.visible()) {
@@ -396,12 +397,13 @@ void PianoKeyboard::paintEvent(QPaintEvent* event) {
 void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                               const QList<QColor>& fills, double textScale, int pressedKey,
                               const QRegion& dirty) {
-    paintKeys(painter, box, keys, fills, textScale, pressedKey, dirty, nullptr, nullptr);
+    paintKeys(painter, box, keys, fills, textScale, pressedKey, dirty, nullptr, nullptr, nullptr);
 }
 
 void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                               const QList<QColor>& fills, double textScale, int pressedKey,
-                              const QRegion& dirty, QList<KeyLabel>* labels, PaintedCopy* bodies) {
+                              const QRegion& dirty, QList<KeyLabel>* labels, PaintedCopy* bodies,
+                              const QList<QColor>* fromFills) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());
@@ -437,10 +439,13 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
             }
             const QColor fill = i < fills.size() ? fills[i] : key.fill;
             const bool pressed = i == pressedKey;
-            // A colour on its way to the key's own is shown once: only resting fills are kept.
+            // A colour on its way to the key's own is shown once: only the fills keys rest in
+            // (the one they go to and the one they start from) are kept.
+            const bool resting =
+                fill == key.fill || (fromFills && i < fromFills->size() && fill == (*fromFills)[i]);
             const std::optional<BodyPlace> body =
-                bodies && fill == key.fill ? bodyPlace(keySlots[i], key.black, whiteCount, wholeBox)
-                                           : std::nullopt;
+                bodies && resting ? bodyPlace(keySlots[i], key.black, whiteCount, wholeBox)
+                                  : std::nullopt;
             if (body) {
                 PaintedCopy::Key copyKey = body->key;
                 copyKey.color = fill;

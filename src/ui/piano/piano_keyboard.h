@@ -98,10 +98,12 @@ private:
 
     // As the public one; with labels and bodies, the keys' labels are kept in labels and their
     // bodies (fill, press shade and outline) come from and go to the shared copies wherever
-    // the painter allows an exact copy.
+    // the painter allows an exact copy, for the fills keys rest in: their own, and the ones
+    // their animations start from.
     static void paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                           const QList<QColor>& fills, double textScale, int pressedKey,
-                          const QRegion& dirty, QList<KeyLabel>* labels, PaintedCopy* bodies);
+                          const QRegion& dirty, QList<KeyLabel>* labels, PaintedCopy* bodies,
+                          const QList<QColor>* fromFills);
     static void measureLabel(KeyLabel& label, const QString& text);
     // The pixels a key's label may touch, for a label it shows or showed.
     QRect labelArea(int index, const QString& label);
