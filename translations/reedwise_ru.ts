@@ -1273,6 +1273,18 @@
         <source>A tuning file of your own; the chart or the tab uses its tuning.</source>
         <translation>Файл своего строя; таблица или табулатура строится для него.</translation>
     </message>
+    <message>
+        <source>The practice history cannot be opened: its part of Reedwise is missing or damaged. Practice goes on without it; reinstall Reedwise to keep it.</source>
+        <translation>Историю занятий не открыть: её часть Reedwise отсутствует или повреждена. Занятие продолжится без неё; чтобы её вести, переустановите Reedwise.</translation>
+    </message>
+    <message>
+        <source>Printing is not available: its part of Reedwise (%1) is missing or damaged. Reinstall Reedwise to print; exporting the chart still works.</source>
+        <translation>Печать недоступна: её часть Reedwise (%1) отсутствует или повреждена. Чтобы печатать, переустановите Reedwise; экспорт схемы по-прежнему работает.</translation>
+    </message>
+    <message>
+        <source>its SVG part of Reedwise (%1) is missing or damaged; reinstall Reedwise, or save as PDF or PNG</source>
+        <translation>её часть Reedwise для SVG (%1) отсутствует или повреждена; переустановите Reedwise или сохраните в PDF или PNG</translation>
+    </message>
 </context>
 <context>
     <name>Tunings</name>

@@ -8,11 +8,14 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QIODevice;
 
 namespace reedwise {
+
+class PracticeStore;
 
 // One stored attempt.
 struct AttemptRecord {
@@ -59,19 +62,24 @@ public:
         QT_TRANSLATE_NOOP("Reedwise", "Could not save the attempt: the disk is full.");
     static constexpr char saveFailedMessage[] =
         QT_TRANSLATE_NOOP("Reedwise", "Could not save the attempt to the practice history.");
+    static constexpr char missingMessage[] = QT_TRANSLATE_NOOP(
+        "Reedwise", "The practice history cannot be opened: its part of Reedwise is missing or "
+                    "damaged. Practice goes on without it; reinstall Reedwise to keep it.");
 
     // The database in the user's data folder.
     static QString defaultPath();
 
     // Opens (creating it and its folder if need be) and migrates the database at path.
     explicit PracticeLog(const QString& path);
+    // The same with the database module's file given (programModulePath's by default).
+    PracticeLog(const QString& path, const QString& module);
     ~PracticeLog();
     PracticeLog(const PracticeLog&) = delete;
     PracticeLog& operator=(const PracticeLog&) = delete;
 
-    bool available() const { return m_available; }
+    bool available() const;
     // The last failure's message (a source text); empty when there was none.
-    const char* error() const { return m_error; }
+    const char* error() const;
     const QString& path() const { return m_path; }
 
     // False, with the error set, when the attempt could not be stored.
@@ -84,14 +92,9 @@ public:
     bool exportCsv(QIODevice& out) const;
 
 private:
-    bool open();
-    bool migrate(int version);
-    void fail(const char* message) const;
-
     QString m_path;
-    QString m_connection;
-    bool m_available = false;
-    mutable const char* m_error = "";
+    // None when the module is missing or damaged.
+    std::unique_ptr<PracticeStore> m_store;
 };
 
 } // namespace reedwise

@@ -14,7 +14,9 @@ info=$(dpkg-deb -I "$deb")
 echo "$info"
 field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 libpulse0 libfftw3-double3 libc6; do
+# Qt Print Support and Qt SQL through the modules that load them on first use.
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6sql6 libpulse0 \
+  libfftw3-double3 libc6; do
   if ! grep -Eq "(^|, )$lib( \(>= [^)]*\))?(,|$)" <<<"$depends"; then
     echo "FAIL: Depends lacks $lib: $depends"
     exit 1

@@ -71,6 +71,7 @@ private slots:
     void unansweringListenerDoesNotLockOut();
     void directoryInTheSocketsPlaceStillGuards();
     void fileManagerOpensASetupWithReedwise();
+    void printOpensThePreviewFromTheInstalledModule();
 
 private:
     QProcessEnvironment environment() const;
@@ -353,6 +354,43 @@ void TestInstalledProgram::fileManagerOpensASetupWithReedwise() {
     QCOMPARE(running, QFileInfo(m_program).canonicalFilePath());
     ::kill(pid_t(pid), SIGTERM);
     QTRY_VERIFY_WITH_TIMEOUT(processEnded(pid), 20000);
+}
+
+// Ctrl+P in the installed program opens the print preview, a second window of the program,
+// through the printing module of the install tree (the program links no print support).
+void TestInstalledProgram::printOpensThePreviewFromTheInstalledModule() {
+    QProcess p;
+    start(p);
+    const qulonglong window = waitForWindow(p);
+    QVERIFY(window != 0);
+    const QString pid = QString::number(p.processId());
+    const auto windows = [&] {
+        return xdotool({"search", "--onlyvisible", "--pid", pid, "--name", "^Reedwise"})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+    // The shortcut waits for the settings to load; pressed again until the preview shows.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (windows().size() > 1) {
+                return true;
+            }
+            xdotool({"windowfocus", "--sync", QString::number(window)});
+            xdotool({"key", "ctrl+p"});
+            return false;
+        }(),
+        30000);
+    // The module mapped is the install tree's.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QString tree = QDir::cleanPath(QFileInfo(m_program).absolutePath() + "/..");
+    QString module;
+    for (const QString& line : QString::fromUtf8(maps.readAll()).split(u'\n')) {
+        if (line.endsWith(QLatin1String("/reedwise_print.so"))) {
+            module = line.section(u' ', -1);
+        }
+    }
+    QVERIFY2(module.startsWith(tree + "/lib/"), qPrintable(module));
+    quit(p);
 }
 
 QTEST_MAIN(TestInstalledProgram)

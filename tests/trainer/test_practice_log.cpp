@@ -1,8 +1,11 @@
 #include "trainer/practice_log.h"
 
+#include "services/program_module.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -96,6 +99,8 @@ private slots:
     void olderSchemaIsMigrated();
     void faults_data();
     void faults();
+    void withoutItsModule_data();
+    void withoutItsModule();
     void killDuringThousandWrites();
     void lockedWhileRecording();
     void diskFull();
@@ -272,6 +277,48 @@ void TestPracticeLog::faults() {
     // The file is kept as it was.
     QCOMPARE(digest(path), before);
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestPracticeLog::withoutItsModule_data() {
+    QTest::addColumn<QString>("module"); // a file name in a scratch folder, or a path
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QStringLiteral("reedwise_practice.so") << QByteArray();
+    QTest::newRow("not a library")
+        << QStringLiteral("reedwise_practice.so") << QByteArray("not a library\n");
+    // A module of the program, but not this one.
+    QTest::newRow("the printing module")
+        << programModulePath(QStringLiteral("reedwise_print.so")) << QByteArray();
+}
+
+// Without its database module the history is unavailable with its own message, and the file
+// already there is kept: opened again with the module, it holds what it held.
+void TestPracticeLog::withoutItsModule() {
+    QFETCH(QString, module);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("practice.sqlite"));
+    const AttemptRecord kept = attemptAt(QDateTime::fromMSecsSinceEpoch(1000), 300ms);
+    QVERIFY(PracticeLog(path).record(kept));
+    const QString file = QFileInfo(module).isAbsolute() ? module : dir.filePath(module);
+    if (!content.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(content), content.size());
+    }
+    QVERIFY2(!QFileInfo(module).isAbsolute() || QFile::exists(file), qPrintable(file));
+    const QByteArray before = digest(path);
+    {
+        PracticeLog log(path, file);
+        QVERIFY(!log.available());
+        QCOMPARE(QByteArray(log.error()), QByteArray(PracticeLog::missingMessage));
+        QVERIFY(!log.record(attemptAt(QDateTime::currentDateTime(), 100ms)));
+        QVERIFY(log.attempts().isEmpty());
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(!log.exportCsv(out));
+    }
+    QCOMPARE(digest(path), before);
+    QCOMPARE(PracticeLog(path).attempts(), QList<AttemptRecord>{kept});
 }
 
 void TestPracticeLog::killDuringThousandWrites() {

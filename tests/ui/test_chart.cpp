@@ -326,6 +326,40 @@ private slots:
         QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
+    // Without its module an SVG is refused with the reason, and nothing is left behind.
+    void svgWithoutItsModuleSaysSo_data() {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("English")
+            << english
+            << QStringLiteral("Could not save the chart %1: its SVG part of Reedwise (%2) "
+                              "is missing or damaged; reinstall Reedwise, or save as "
+                              "PDF or PNG");
+        QTest::newRow("Russian") << russian
+                                 << QStringLiteral(
+                                        "Не удалось сохранить схему %1: её часть Reedwise для SVG "
+                                        "(%2) отсутствует или повреждена; переустановите Reedwise "
+                                        "или сохраните в PDF или PNG");
+    }
+
+    void svgWithoutItsModuleSaysSo() {
+        QFETCH(QLocale, language);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chart.svg"));
+        const QString module = dir.filePath(QStringLiteral("reedwise_vector.so"));
+        QString error;
+        QVERIFY(!writeCharts({{chartInputFor(AppSettings(), language, false), {}}}, path,
+                             ChartFormat::svg, language, &error, module));
+        QCOMPARE(error, said.arg(path, module));
+        QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        // The other formats need no module.
+        QVERIFY2(writeCharts({{chartInputFor(AppSettings(), language, false), {}}},
+                             dir.filePath(QStringLiteral("chart.png")), ChartFormat::png, language,
+                             &error, module),
+                 qPrintable(error));
+    }
+
     void formatFollowsTheExtension_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("format");

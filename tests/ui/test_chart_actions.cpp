@@ -10,6 +10,7 @@
 #include "ui/theme/poster_theme.h"
 
 #include <QAccessible>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
@@ -129,6 +130,64 @@ private slots:
         QApplication::sendEvent(panel, &event);
         QVERIFY(opened);
         QCOMPARE(spoken, names);
+    }
+
+    // Whatever is wrong with the printing module, printing says so in the interface language,
+    // prints nothing and leaves the rest working: an export right after it writes its file.
+    void printWithoutItsModuleSaysSo_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("file"); // in a scratch folder, or an absolute path
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("said");
+        const QString english = QStringLiteral(
+            "Printing is not available: its part of Reedwise (%1) is missing or damaged. "
+            "Reinstall Reedwise to print; exporting the chart still works.");
+        QTest::newRow("missing") << "en"
+                                 << "reedwise_print.so" << QByteArray() << english;
+        QTest::newRow("not a library, Russian")
+            << "ru"
+            << "reedwise_print.so" << QByteArray("not a library\n")
+            << QStringLiteral("Печать недоступна: её часть Reedwise (%1) отсутствует или "
+                              "повреждена. Чтобы печатать, переустановите Reedwise; экспорт "
+                              "схемы по-прежнему работает.");
+        // A loadable Qt plugin that is not ours.
+        QTest::newRow("another plugin") << "en"
+                                        << QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                               QStringLiteral("/imageformats/libqsvg.so")
+                                        << QByteArray() << english;
+    }
+
+    void printWithoutItsModuleSaysSo() {
+        QFETCH(QString, language);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, said);
+        ScreenHarness harness;
+        ScreenFixture f(harness, {language});
+        QTRY_VERIFY_WITH_TIMEOUT(!f.screen.state().loading(), wait);
+        QTemporaryDir dir;
+        const QString module = QFileInfo(file).isAbsolute() ? file : dir.filePath(file);
+        if (!content.isEmpty()) {
+            QFile out(module);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(content), content.size());
+        }
+        // The other plugin is there to be loaded.
+        QVERIFY2(!QFileInfo(file).isAbsolute() || QFile::exists(module), qPrintable(module));
+        ChartActions* actions = f.screen.chartActions();
+        actions->setPrintModule(module);
+        bool printed = false;
+        actions->setPrintRunner(
+            [&](QPrinter&, QWidget*, const std::function<void(QPrinter*)>&) { printed = true; });
+        QVERIFY(QTest::qWaitForWindowActive(&f.screen));
+        QTest::keyClick(&f.screen, Qt::Key_P, Qt::ControlModifier);
+        QTRY_VERIFY(f.screen.transientMessage()->isVisible());
+        QCOMPARE(f.screen.transientMessage()->accessibleName(), said.arg(module));
+        QVERIFY(!printed);
+
+        const QString path = dir.filePath(QStringLiteral("after.pdf"));
+        QVERIFY(actions->exportTo(path, {}));
+        QVERIFY(QFileInfo(path).size() > 0);
     }
 
     void failedExportSaysWhy() {

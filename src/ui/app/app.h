@@ -25,11 +25,17 @@ public:
     ReedwiseScreen* screen() const { return m_screen; }
     void setLanguage(AppLanguage language) { m_language->setLanguage(language); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void applyTheme();
+    void applyStyleSheet();
 
     InterfaceLanguage* m_language;
     ReedwiseScreen* m_screen = nullptr;
+    QString m_styleSheet;
+    bool m_styleSheetApplied = false;
 };
 
 } // namespace reedwise

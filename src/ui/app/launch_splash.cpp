@@ -15,6 +15,8 @@
 #include <QResource>
 #include <QTimer>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,6 +36,45 @@ bool madeRendition(int edge) {
     return std::find(std::begin(renditionEdges), std::end(renditionEdges), edge) !=
            std::end(renditionEdges);
 }
+
+// Rows of the scratch band the screen is painted into out of sight.
+constexpr int scratchRows = 48;
+
+// An image whose pixels live in their own anonymous mapping, returned to the system when it
+// goes. From the heap, a band this size would stay: glibc raises its mapping threshold with
+// each mapping freed, so the splash's strips push such sizes onto the heap.
+class MappedImage {
+public:
+    MappedImage(QSize size, qreal ratio) {
+        const qsizetype bytes = qsizetype(size.width()) * size.height() * 4;
+        void* pixels =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pixels == MAP_FAILED) {
+            m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        } else {
+            m_pixels = pixels;
+            m_bytes = bytes;
+            m_image = QImage(static_cast<uchar*>(pixels), size.width(), size.height(),
+                             size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+        }
+        m_image.setDevicePixelRatio(ratio);
+    }
+    ~MappedImage() {
+        m_image = QImage();
+        if (m_pixels) {
+            munmap(m_pixels, m_bytes);
+        }
+    }
+    MappedImage(const MappedImage&) = delete;
+    MappedImage& operator=(const MappedImage&) = delete;
+
+    QImage& image() { return m_image; }
+
+private:
+    QImage m_image;
+    void* m_pixels = nullptr;
+    qsizetype m_bytes = 0;
+};
 
 int stripCount(int edge) {
     return (edge + stripRows - 1) / stripRows;
@@ -83,6 +124,17 @@ QImage scaledRendition(int edge) {
     return {};
 }
 
+// The default icon is square, and its renditions give its shape without decoding the PNG
+// (which would page in the PNG decoder for the start alone).
+QSize iconSizeOf(const QString& iconPath) {
+    const int edge = renditionEdges[0];
+    if (iconPath == QLatin1String(LaunchSplash::defaultIconPath) &&
+        QResource(QStringLiteral(":/splash/icon-%1-0.rgb32").arg(edge)).isValid()) {
+        return {edge, edge};
+    }
+    return NamedImageReader(iconPath).size();
+}
+
 } // namespace
 
 // The cover: the splash colour filling the window with the icon fitted and centred. The icon
@@ -95,7 +147,7 @@ public:
         : QWidget(splash)
         , m_splash(splash)
         , m_iconPath(iconPath)
-        , m_iconSize(NamedImageReader(iconPath).size()) {
+        , m_iconSize(iconSizeOf(iconPath)) {
         setObjectName(QStringLiteral("launch-splash"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Pointer input must not reach the application beneath.
@@ -276,12 +328,10 @@ void LaunchSplash::paintChildOutOfSight() {
     // Band by band into one small image: the painting is what counts, not the pixels, and a
     // whole-window image would only add to the peak memory.
     const qreal ratio = devicePixelRatioF();
-    const int band = std::min(m_child->height(), 180);
-    QImage scratch((QSizeF(m_child->width(), band) * ratio).toSize(),
-                   QImage::Format_ARGB32_Premultiplied);
-    scratch.setDevicePixelRatio(ratio);
+    const int band = std::min(m_child->height(), scratchRows);
+    MappedImage scratch((QSizeF(m_child->width(), band) * ratio).toSize(), ratio);
     for (int top = 0; top < m_child->height(); top += band) {
-        m_child->render(&scratch, QPoint(), QRegion(0, top, m_child->width(), band));
+        m_child->render(&scratch.image(), QPoint(), QRegion(0, top, m_child->width(), band));
     }
 }
 

@@ -2,13 +2,12 @@
 
 #include "l10n/app_strings.h"
 #include "l10n/interface_language.h"
+#include "services/program_module.h"
 #include "ui/chart/chart_export.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 
 namespace reedwise {
@@ -18,15 +17,6 @@ namespace {
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& suggested,
                          const QString& filters, QString* selectedFilter) {
     return QFileDialog::getSaveFileName(parent, title, suggested, filters, selectedFilter);
-}
-
-void printWithPreview(QPrinter& printer, QWidget* parent,
-                      const std::function<void(QPrinter*)>& paint) {
-    // The preview's own print button opens the system print dialog.
-    QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(parent ? parent->window()->windowTitle() : QString());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, paint);
-    preview.exec();
 }
 
 // "(*.pdf)" at the end of a filter gives ".pdf".
@@ -50,7 +40,7 @@ ChartActions::ChartActions(QWidget* host, const InterfaceLanguage& language, Cha
     , m_chart(std::move(chart))
     , m_notify(std::move(notify))
     , m_chooseFile(chooseWithDialog)
-    , m_runPrint(printWithPreview)
+    , m_printModule(programModulePath(QString::fromLatin1(ChartPrinting::moduleFileName)))
     , m_print(new QAction(this))
     , m_export(new QAction(this)) {
     m_print->setObjectName(QStringLiteral("print-chart"));
@@ -80,13 +70,29 @@ void ChartActions::print() {
     if (!m_chart) {
         return;
     }
+    QString why;
+    auto* printing = qobject_cast<ChartPrinting*>(loadProgramModule(m_printModule, &why));
+    if (!printing) {
+        qWarning("Reedwise: cannot print with %s: %s", qUtf8Printable(m_printModule),
+                 qUtf8Printable(why.isEmpty() ? QStringLiteral("not a printing module") : why));
+        if (m_notify) {
+            m_notify(reedwise::uiText(m_language,
+                                      QT_TRANSLATE_NOOP("Reedwise",
+                                                        "Printing is not available: its part of "
+                                                        "Reedwise (%1) is missing or damaged. "
+                                                        "Reinstall Reedwise to print; exporting "
+                                                        "the chart still works."))
+                         .arg(m_printModule));
+        }
+        return;
+    }
     const ChartInput chart = m_chart();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(defaultChartPageLayout(QLocale::system()));
-    printer.setDocName(chart.header);
-    m_runPrint(printer, m_host, [chart](QPrinter* device) {
-        paintChartPages(*device, {{chart, {}}});
-    });
+    printing->print(
+        defaultChartPageLayout(QLocale::system()), chart.header, m_host,
+        [&chart](QPagedPaintDevice& device) {
+            paintChartPages(device, {{chart, {}}});
+        },
+        m_runPrint);
 }
 
 void ChartActions::exportChart() {

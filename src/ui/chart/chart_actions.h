@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chart/chart_input.h"
+#include "ui/chart/chart_printing.h"
 
 #include <QAction>
 #include <QObject>
@@ -8,8 +9,6 @@
 #include <QWidget>
 
 #include <functional>
-
-class QPrinter;
 
 namespace reedwise {
 
@@ -26,9 +25,7 @@ public:
     using FileChooser =
         std::function<QString(QWidget* parent, const QString& title, const QString& suggested,
                               const QString& filters, QString* selectedFilter)>;
-    // Shows the print preview for printer; paint fills it with the chart's pages.
-    using PrintRunner = std::function<void(QPrinter& printer, QWidget* parent,
-                                           const std::function<void(QPrinter*)>& paint)>;
+    using PrintRunner = ChartPrinting::PrintRunner;
 
     ChartActions(QWidget* host, const InterfaceLanguage& language, ChartSource chart,
                  Notify notify);
@@ -43,6 +40,8 @@ public:
     // The standard dialogs; tests put their own in.
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     void setPrintRunner(PrintRunner runner) { m_runPrint = std::move(runner); }
+    // The printing module's file (programModulePath's by default).
+    void setPrintModule(QString path) { m_printModule = std::move(path); }
 
     // Writes the chart to path; without a known extension the chosen filter's is added.
     // A failure is told through notify. Answers whether the file was written.
@@ -59,6 +58,7 @@ private:
     Notify m_notify;
     FileChooser m_chooseFile;
     PrintRunner m_runPrint;
+    QString m_printModule;
     QAction* m_print;
     QAction* m_export;
 };

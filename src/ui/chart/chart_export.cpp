@@ -3,6 +3,7 @@
 #include "l10n/app_strings.h"
 #include "presentation/palette.h"
 #include "ui/chart/chart_renderer.h"
+#include "ui/kit/vector_images.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -46,22 +46,18 @@ bool writePdf(const QList<ChartPage>& pages, QSaveFile& file) {
     return true;
 }
 
-bool writeSvg(const ChartPage& page, QSaveFile& file) {
+bool writeSvg(const ChartPage& page, QSaveFile& file, VectorImages& images) {
     const ChartRenderer renderer(page.input);
     const QSizeF size = renderer.naturalSize();
-    QSvgGenerator generator;
-    generator.setOutputDevice(&file);
-    generator.setTitle(page.input.header);
-    generator.setDescription(creator());
-    generator.setResolution(int(logicalDotsPerInch));
-    generator.setSize(size.toSize());
-    generator.setViewBox(QRectF(QPointF(0, 0), size));
-    QPainter painter;
-    if (!painter.begin(&generator)) {
-        return false;
-    }
-    renderer.paint(painter, QRectF(QPointF(0, 0), size));
-    return painter.end();
+    VectorImages::SvgDocument document;
+    document.size = size.toSize();
+    document.viewBox = QRectF(QPointF(0, 0), size);
+    document.title = page.input.header;
+    document.description = creator();
+    document.resolution = int(logicalDotsPerInch);
+    return images.writeSvg(file, document, [&renderer, size](QPainter& painter) {
+        renderer.paint(painter, QRectF(QPointF(0, 0), size));
+    });
 }
 
 bool writePng(const ChartPage& page, QSaveFile& file) {
@@ -151,7 +147,7 @@ void paintChartPages(QPagedPaintDevice& device, const QList<ChartPage>& pages) {
 }
 
 bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat format,
-                 const QLocale& messages, QString* error) {
+                 const QLocale& messages, QString* error, const QString& vectorModule) {
     const auto fail = [&](const QString& file, const QString& reason) {
         if (error) {
             *error = reedwise::uiText(
@@ -163,6 +159,18 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
     if (pages.isEmpty()) {
         return fail(path,
                     reedwise::uiText(messages, QT_TRANSLATE_NOOP("Reedwise", "nothing to save")));
+    }
+    VectorImages* images = nullptr;
+    if (format == ChartFormat::svg) {
+        images = vectorImages(vectorModule);
+        if (!images) {
+            return fail(path, reedwise::uiText(messages,
+                                               QT_TRANSLATE_NOOP("Reedwise",
+                                                                 "its SVG part of Reedwise (%1) is "
+                                                                 "missing or damaged; reinstall "
+                                                                 "Reedwise, or save as PDF or PNG"))
+                                  .arg(vectorModule));
+        }
     }
     // One file for a PDF, one per chart otherwise; all written before any takes its place.
     const qsizetype fileCount = format == ChartFormat::pdf ? 1 : pages.size();
@@ -182,7 +190,7 @@ bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat
             written = writePdf(pages, *file);
             break;
         case ChartFormat::svg:
-            written = writeSvg(pages[i], *file);
+            written = writeSvg(pages[i], *file, *images);
             break;
         case ChartFormat::png:
             written = writePng(pages[i], *file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/chart/chart_input.h"
+#include "ui/kit/vector_images.h"
 
 #include <QList>
 #include <QLocale>
@@ -40,7 +41,9 @@ void paintChartPages(QPagedPaintDevice& device, const QList<ChartPage>& pages);
 // Writes the set: a PDF with one page per chart, or one SVG or PNG (300 dpi) file per chart.
 // Nothing is left behind on failure: every file is written in full beside its place and moved
 // there only when all of them have been written. messages gives the language of the error.
+// SVG is written by the vector module at vectorModule.
 bool writeCharts(const QList<ChartPage>& pages, const QString& path, ChartFormat format,
-                 const QLocale& messages, QString* error);
+                 const QLocale& messages, QString* error,
+                 const QString& vectorModule = vectorImagesModulePath());
 
 } // namespace reedwise

@@ -6,8 +6,8 @@
 
 namespace reedwise {
 
-// A flat icon button that shows the keyboard-focus ring and is activated by Space, Enter and
-// Return alike.
+// A flat icon button on a round ground that darkens under the pointer and when pressed. It
+// shows the keyboard-focus ring and is activated by Space, Enter and Return alike.
 class IconButton : public KeyboardFocusRing<QToolButton> {
     Q_OBJECT
 public:

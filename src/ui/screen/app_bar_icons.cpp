@@ -1,92 +1,98 @@
 #include "ui/screen/app_bar_icons.h"
 
+#include "presentation/palette.h"
+#include "ui/kit/vector_images.h"
+
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QResource>
+
+#include <algorithm>
 
 namespace reedwise {
 
 namespace {
 
-// Artwork on a 24 x 24 grid, stroked in "currentColor".
-const char* artwork(AppBarIcon icon) {
-    switch (icon) {
-    case AppBarIcon::backArrow:
-        return R"(<path d="M20 12H5M11 5l-7 7 7 7" fill="none" stroke="currentColor"
-                  stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"/>)";
-    case AppBarIcon::equalizer:
-        return R"(<g stroke="currentColor" stroke-width="2.4" stroke-linecap="round">
-                  <line x1="4" y1="10" x2="4" y2="14"/><line x1="8" y1="6" x2="8" y2="18"/>
-                  <line x1="12" y1="3" x2="12" y2="21"/><line x1="16" y1="7" x2="16" y2="17"/>
-                  <line x1="20" y1="10" x2="20" y2="14"/></g>)";
-    case AppBarIcon::speakerOn:
-        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"
-                  stroke-linecap="round"><path d="M3 9h4l5-4v14l-5-4H3z"/>
-                  <path d="M15.5 8.5a5 5 0 0 1 0 7"/><path d="M18.5 5.5a9 9 0 0 1 0 13"/></g>)";
-    case AppBarIcon::speakerOff:
-        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"
-                  stroke-linecap="round"><path d="M3 9h4l5-4v14l-5-4H3z"/>
-                  <line x1="15.5" y1="9" x2="21.5" y2="15"/><line x1="21.5" y1="9" x2="15.5" y2="15"/>
-                  </g>)";
-    case AppBarIcon::tune:
-        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">
-                  <line x1="3" y1="6" x2="21" y2="6"/><line x1="3" y1="12" x2="21" y2="12"/>
-                  <line x1="3" y1="18" x2="21" y2="18"/></g>
-                  <g fill="currentColor"><rect x="13" y="3.5" width="3" height="5" rx="1"/>
-                  <rect x="6" y="9.5" width="3" height="5" rx="1"/>
-                  <rect x="15" y="15.5" width="3" height="5" rx="1"/></g>)";
-    case AppBarIcon::harmonicaTab:
-        // A harmonica's comb seen from the front, its holes, and a line of tab below.
-        return R"(<g fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round">
-                  <rect x="2" y="5" width="20" height="9" rx="2"/>
-                  <line x1="5" y1="19" x2="9" y2="19"/><line x1="12" y1="19" x2="19" y2="19"/></g>
-                  <g fill="currentColor"><rect x="5" y="8" width="2.5" height="3"/>
-                  <rect x="9.5" y="8" width="2.5" height="3"/>
-                  <rect x="14" y="8" width="2.5" height="3"/></g>)";
+// The build-time rendition, or a null image where none was made.
+QImage madeRendition(AppBarIcon icon, QColor color, QSize deviceSize, bool disabled) {
+    const int edge = deviceSize.width();
+    if (color != QColor::fromRgba(palette::ink) || deviceSize.height() != edge ||
+        std::find(std::begin(appBarIconEdges), std::end(appBarIconEdges), edge) ==
+            std::end(appBarIconEdges)) {
+        return {};
     }
-    return "";
+    const QResource resource(QStringLiteral(":/app-bar-icons/") +
+                             appBarIconRenditionName(icon, edge, disabled));
+    QByteArray pixels = resource.uncompressedData();
+    if (pixels.size() != qsizetype(edge) * edge * 4) {
+        return {};
+    }
+    QImage image(edge, edge, QImage::Format_ARGB32_Premultiplied);
+    for (int row = 0; row < edge; ++row) {
+        std::copy_n(pixels.constData() + qsizetype(row) * edge * 4, edge * 4,
+                    reinterpret_cast<char*>(image.scanLine(row)));
+    }
+    return image;
 }
 
-// Renders the vector artwork at whatever size and scale the button asks for.
-class SvgIconEngine : public QIconEngine {
+class AppBarIconEngine : public QIconEngine {
 public:
-    explicit SvgIconEngine(QByteArray svg)
-        : m_svg(std::move(svg)) {}
+    AppBarIconEngine(AppBarIcon icon, QColor color)
+        : m_icon(icon)
+        , m_color(color) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QSvgRenderer renderer(m_svg);
-        painter->save();
-        if (mode == QIcon::Disabled) {
-            painter->setOpacity(0.38);
-        }
-        renderer.render(painter, rect);
-        painter->restore();
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap shown = pixmap((QSizeF(rect.size()) * ratio).toSize(), mode, state);
+        shown.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect.topLeft(), shown);
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(&painter, QRect(QPoint(), size), mode, state);
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const bool disabled = mode == QIcon::Disabled;
+        // The bar shows one or two of them again and again.
+        for (const Kept& kept : m_kept) {
+            if (kept.size == size && kept.disabled == disabled) {
+                return kept.pixmap;
+            }
+        }
+        QImage image = madeRendition(m_icon, m_color, size, disabled);
+        if (image.isNull()) {
+            if (VectorImages* images = vectorImages()) {
+                image = paintAppBarIcon(*images, m_icon, m_color, size, disabled);
+            } else {
+                // Without the module only the made sizes show; the button keeps its name.
+                image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+            }
+        }
+        const QPixmap pixmap = QPixmap::fromImage(std::move(image));
+        if (m_kept.size() == 2) {
+            m_kept.removeLast();
+        }
+        m_kept.prepend({size, disabled, pixmap});
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new SvgIconEngine(m_svg); }
+    QIconEngine* clone() const override { return new AppBarIconEngine(m_icon, m_color); }
 
 private:
-    QByteArray m_svg;
+    struct Kept {
+        QSize size;
+        bool disabled = false;
+        QPixmap pixmap;
+    };
+    AppBarIcon m_icon;
+    QColor m_color;
+    QList<Kept> m_kept;
 };
 
 } // namespace
 
 QIcon appBarIcon(AppBarIcon icon, QColor color) {
-    QByteArray svg = QByteArrayLiteral(
-        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" width="24" height="24">)");
-    svg += QByteArray(artwork(icon)).replace("currentColor", color.name().toLatin1());
-    svg += "</svg>";
-    return QIcon(new SvgIconEngine(svg));
+    return QIcon(new AppBarIconEngine(icon, color));
 }
 
 } // namespace reedwise

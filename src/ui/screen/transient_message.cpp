@@ -1,7 +1,8 @@
 #include "ui/screen/transient_message.h"
 
 #include "presentation/palette.h"
-#include "ui/theme/poster_theme.h"
+
+#include <QPainter>
 
 #include <algorithm>
 
@@ -11,8 +12,6 @@ TransientMessage::TransientMessage(QWidget* parent)
     : QLabel(parent) {
     setObjectName(QStringLiteral("transient-message"));
     setWordWrap(true);
-    setAttribute(Qt::WA_StyledBackground);
-    setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgba(palette::ink));
     pal.setColor(QPalette::WindowText, QColor::fromRgba(palette::white));
@@ -24,8 +23,22 @@ TransientMessage::TransientMessage(QWidget* parent)
     hide();
 }
 
+void TransientMessage::paintEvent(QPaintEvent* event) {
+    // Its rounded ground painted here, not by a style sheet, which the first screen would then
+    // carry although the message is seldom shown.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(QPalette::Window));
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    painter.end();
+    QLabel::paintEvent(event);
+}
+
 void TransientMessage::showMessage(const QString& message) {
     hide(); // the earlier message goes at once
+    // Half an x from the edge, as a framed label sets its text.
+    setIndent(fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
     setText(message);
     setAccessibleName(message);
     reposition();

@@ -23,6 +23,9 @@ public:
     // Keeps the message at the bottom of its parent, centred, inside a margin.
     void reposition();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QTimer m_hideTimer;
 };

@@ -123,9 +123,7 @@ QString PosterTheme::styleSheet() const {
                " border-top-left-radius: 8px; border-top-right-radius: 8px; }"
                "QToolButton { border: none; background: transparent; border-radius: 24px; }"
                "QToolButton:hover { background: %9; }"
-               "QToolButton:pressed { background: %10; }"
-               "QLabel#transient-message { color: %2; background: %1; border-radius: 4px;"
-               " padding: 14px 16px; }")
+               "QToolButton:pressed { background: %10; }")
         .arg(ink, white, brick, text, hair, disabledText, disabledBorder, chipChecked, hover)
         .arg(pressed);
 }

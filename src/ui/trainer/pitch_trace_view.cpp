@@ -1,6 +1,7 @@
 #include "ui/trainer/pitch_trace_view.h"
 
 #include "presentation/palette.h"
+#include "ui/kit/vector_images.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -8,7 +9,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
-#include <QSvgGenerator>
 
 #include <algorithm>
 
@@ -112,16 +112,10 @@ bool PitchTraceView::save(const QString& path) const {
     const QSize size = this->size().isEmpty() ? sizeHint() : this->size();
     const QRectF area(QPointF(0, 0), QSizeF(size));
     if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&file);
-        generator.setSize(size);
-        generator.setViewBox(area);
-        QPainter painter;
-        if (!painter.begin(&generator)) {
-            return false;
-        }
-        paint(painter, area, m_trace, m_now);
-        if (!painter.end()) {
+        VectorImages* images = vectorImages();
+        if (!images || !images->writeSvg(file, {size, area, {}, {}, 0}, [&](QPainter& painter) {
+                paint(painter, area, m_trace, m_now);
+            })) {
             return false;
         }
     } else {
