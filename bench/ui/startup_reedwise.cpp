@@ -1,7 +1,8 @@
 // Starts Reedwise as its host does and prints "painted" once the main screen's body (the
 // screen after its settings have loaded, under the splash) has been painted, and "uncovered"
-// once the first frame without the splash has been painted and flushed; then quits, or with
-// --stay stays open (to read its memory map).
+// once the first frame without the splash has been painted and flushed, with the count of
+// widgets then (by class with --widgets); then quits, or with --stay stays open (to read its
+// memory map).
 #include "host/main_window.h"
 #include "ui/app/launch_splash.h"
 #include "ui/screen/reedwise_screen.h"
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -51,8 +54,20 @@ protected:
         if (m_bodyPainted && splash && !splash->splashVisible() && widget &&
             (widget == screen || screen->isAncestorOf(widget))) {
             qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] {
+            QTimer::singleShot(0, qApp, [window = m_window] {
                 std::printf("objects %d\n", mappedSharedObjects());
+                const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+                std::printf("widgets %d\n", int(widgets.size()));
+                // With --widgets, how many of each class.
+                if (qApp->arguments().contains(QStringLiteral("--widgets"))) {
+                    std::map<std::string, int> classes;
+                    for (const QWidget* w : widgets) {
+                        ++classes[w->metaObject()->className()];
+                    }
+                    for (const auto& [name, count] : classes) {
+                        std::printf("  %4d %s\n", count, name.c_str());
+                    }
+                }
                 std::printf("uncovered\n");
                 std::fflush(stdout);
                 if (!qApp->arguments().contains(QStringLiteral("--stay"))) {

@@ -1,3 +1,4 @@
+#include "presentation/palette.h"
 #include "ui/diagram/diagram_panel.h"
 #include "ui/diagram/hole_number_bar.h"
 #include "ui/diagram/note_cell_face.h"
@@ -611,6 +612,58 @@ private slots:
                 QCOMPARE(view->geometry(), fresh.cell(id.constData())->geometry());
             }
         }
+    }
+
+    // Cells of one size and colour share the pixels painted for them. After the meter's note
+    // moves, whose cells change colour, every cell shows its own colour up to its own edges,
+    // and the panel shows what one built afresh from the same input shows.
+    void cellsSharingPaintedPixelsShowTheirOwn_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("cells of one width") << 800;
+        QTest::newRow("cells of two widths") << 776; // 77.6: edges rounded on their own
+    }
+    void cellsSharingPaintedPixelsShowTheirOwn() {
+        QFETCH(int, width);
+        DiagramInput in = input();
+        in.bendometerOpen = true;
+        in.meterMidi = 67; // G4: hole 2 draw and hole 3 blow
+        in.meterCents = 2;
+        Fixture f(in, width);
+        f.render();
+        in.meterMidi = 64; // E4: hole 2 blow
+        in.meterCents = -20;
+        f.set(in);
+        const QList<NoteCell*> cells = f.panel->shownCells();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(cells.cbegin(), cells.cend(),
+                        [](NoteCell* c) { return c->shownFill() == c->look().fill; }),
+            3000);
+        const QImage image = f.render();
+        QCOMPARE(f.cell("1-blow-0")->look().fill, QColor::fromRgba(palette::accuracyBlue));
+        const QColor background = f.panel->palette().color(QPalette::Window);
+        QSet<int> widths;
+        for (NoteCell* view : cells) {
+            const QByteArray id = view->cell().id().toUtf8();
+            if (view->look().bend) {
+                continue; // the dashed ring covers the edges
+            }
+            QCOMPARE(f.fillPixel(image, id.constData()), view->look().fill);
+            // At mid height the surface fills its own columns and no more.
+            const QRect surface = view->surfaceRect();
+            widths.insert(surface.width());
+            const int middle = view->height() / 2;
+            const QColor edge =
+                view->look().outlineColor().alpha() > 0 ? QColor() : view->look().fill;
+            if (edge.isValid()) {
+                QCOMPARE(f.pixel(image, id.constData(), QPoint(0, middle)), edge);
+                QCOMPARE(f.pixel(image, id.constData(), QPoint(surface.width() - 1, middle)), edge);
+            }
+            QCOMPARE(f.pixel(image, id.constData(), QPoint(-1, middle)), background);
+            QCOMPARE(f.pixel(image, id.constData(), QPoint(surface.width(), middle)), background);
+        }
+        QCOMPARE(widths.size(), width == 800 ? 1 : 2);
+        Fixture fresh(in, width);
+        QCOMPARE(image, fresh.render());
     }
 
     void fillChangesAnimate() {

@@ -342,6 +342,8 @@ private slots:
         QTest::newRow("uneven keys, white to black") << 653 << 64 << 66;
         QTest::newRow("uneven keys, black to white") << 653 << 70 << 72;
         QTest::newRow("uneven keys, lit to none") << 653 << 76 << -1;
+        // Every eleventh white key stands at the same place within a pixel as another.
+        QTest::newRow("uneven keys in step, white to white") << 784 << 64 << 83;
     }
 
     // What the window shows after the lit key moves and its colour settles is what a keyboard

@@ -57,8 +57,9 @@ bool showsRing(QWidget* control) {
     return ringAt(image, QPoint(1, image.height() / 2));
 }
 
+// The button paints the cell's face, the ring over it.
 QWidget* cellFace(NoteButton* button) {
-    return button->child();
+    return button;
 }
 
 // The first diagram cell among the screen's focus stops (the selection band comes before it).

@@ -150,7 +150,7 @@ void TestTrainerPanel::cellMenuSetsTheTarget() {
     auto* cell = qobject_cast<NoteCell*>(button->parentWidget());
     QVERIFY(cell && cell->look().target);
     // The flag in the cell's top right corner.
-    const QImage face = cell->face()->grab().toImage();
+    const QImage face = cell->button()->grab().toImage(); // the button paints the face
     QCOMPARE(face.pixelColor(face.width() - 3, 2), QColor::fromRgba(palette::trainerTarget));
     auto* panel = view.screen.findChild<TrainerPanel*>();
     QVERIFY(panel && panel->ladder()->isVisible());

@@ -29,12 +29,17 @@ QRect snapped(const QRectF& r) {
     return QRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
 }
 
+// The settled looks of a screen: two cell widths (the edges are rounded on their own) times
+// the role fills, the lit cell's colours and their outlines, with room to spare.
+constexpr int keptCopies = 24;
+
 } // namespace
 
 DiagramPanel::DiagramPanel(DiagramInput input, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_input(std::move(input))
     , m_actions(std::move(actions))
+    , m_copies(keptCopies)
     , m_scroll(new QScrollArea(this))
     , m_grid(new QWidget)
     , m_holeBar(new HoleNumberBar(m_grid)) {
@@ -132,6 +137,11 @@ void DiagramPanel::rebuild() {
     // relights cells, replaces m_input during this pass.
     const DiagramInput input = m_input;
     const DiagramLayout layout = layoutDiagram(input, width());
+    // Cells of the old size are not shown again.
+    if (layout.metrics.cellWidth != m_metrics.cellWidth ||
+        layout.metrics.cellHeight != m_metrics.cellHeight) {
+        m_copies.clear();
+    }
     m_metrics = layout.metrics;
     m_lineRects = layout.lineRects;
 
@@ -161,7 +171,7 @@ void DiagramPanel::rebuild() {
         NoteCell*& view = m_cells[placed.cell.id()];
         const bool wasShown = view && !view->isHidden();
         if (!view) {
-            view = new NoteCell(placed.cell, m_actions, m_grid);
+            view = new NoteCell(placed.cell, m_actions, m_copies, m_grid);
         }
         view->setCell(placed.cell);
         view->setLook(placed.look, wasShown);

@@ -2,6 +2,7 @@
 
 #include "ui/diagram/diagram_metrics.h"
 #include "ui/diagram/note_cell.h"
+#include "ui/kit/painted_copy.h"
 
 #include <QHash>
 #include <QWidget>
@@ -62,6 +63,9 @@ private:
 
     DiagramInput m_input;
     Actions m_actions;
+    // The cells' surfaces and outlines, shared: cells of one size and colour show the same
+    // pixels. Before the views, which paint through it.
+    PaintedCopy m_copies;
     DiagramMetrics m_metrics;
     QScrollArea* m_scroll;
     QWidget* m_grid;

@@ -17,11 +17,11 @@ constexpr qreal sideSpace = 1.5;
 constexpr qreal cornerRadius = 3.0;
 } // namespace
 
-NoteCell::NoteCell(const HarpCell& cell, Actions actions, QWidget* parent)
+NoteCell::NoteCell(const HarpCell& cell, Actions actions, PaintedCopy& copies, QWidget* parent)
     : QWidget(parent)
     , m_cell(cell)
     , m_actions(std::move(actions))
-    , m_face(new NoteCellFace(QStringLiteral("cell-color-") + cell.id())) {
+    , m_copies(copies) {
     // The callbacks read the current cell: the key keeps this view on the same hole and
     // technique across rebuilds, whose pitch may change.
     m_button = new NoteButton(
@@ -40,7 +40,11 @@ NoteCell::NoteCell(const HarpCell& cell, Actions actions, QWidget* parent)
                 m_actions.release();
             }
         },
-        cornerRadius, m_face, QStringLiteral("harp-note-") + cell.id(), this);
+        cornerRadius, nullptr, QStringLiteral("harp-note-") + cell.id(), this);
+    // The face is painted by the button, over its press effect.
+    m_face = new NoteCellFace(QStringLiteral("cell-color-") + cell.id(), copies, m_button);
+    m_button->setFacePainter(
+        [this](QPainter& painter, const QRectF& box) { m_face->paint(painter, box); });
 
     m_fillAnimation.setDuration(fillAnimationMs);
     connect(&m_fillAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -146,10 +150,20 @@ void NoteCell::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    // A colour on its way to the next is shown once: only the colours cells rest in (the one
+    // they go to and the one they start from) are kept.
+    if (m_fillAnimation.state() == QAbstractAnimation::Running &&
+        m_shownFill != m_fillAnimation.startValue().value<QColor>()) {
+        paintSurface(painter, QRectF(surface), m_shownFill);
+        return;
+    }
     // The face over it repaints on every change of the lit note; the fill mostly stays.
-    m_surfaceCopy.draw(painter, surface, m_shownFill, [this, &surface](QPainter& p) {
-        paintSurface(p, QRectF(QPointF(0, 0), QSizeF(surface.size())), m_shownFill);
-    });
+    m_copies.draw(
+        painter, surface, m_shownFill,
+        [&surface, this](QPainter& p) {
+            paintSurface(p, QRectF(QPointF(0, 0), QSizeF(surface.size())), m_shownFill);
+        },
+        surfacePiece);
 }
 
 QRectF NoteCell::surfaceOf(const QRectF& box) {

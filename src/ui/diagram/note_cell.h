@@ -33,7 +33,9 @@ public:
 
     static constexpr int fillAnimationMs = 200;
 
-    NoteCell(const HarpCell& cell, Actions actions, QWidget* parent = nullptr);
+    // The cell paints its surface through copies, which its panel owns and shares among its
+    // cells.
+    NoteCell(const HarpCell& cell, Actions actions, PaintedCopy& copies, QWidget* parent = nullptr);
 
     const HarpCell& cell() const { return m_cell; }
     // The cell may get another pitch for the same hole and technique after a change.
@@ -68,10 +70,10 @@ private:
     Actions m_actions;
     NoteCellLook m_look;
     QColor m_shownFill;
-    PaintedCopy m_surfaceCopy;
+    PaintedCopy& m_copies;
     QVariantAnimation m_fillAnimation;
-    NoteCellFace* m_face;
-    NoteButton* m_button;
+    NoteButton* m_button = nullptr;
+    NoteCellFace* m_face = nullptr;
 };
 
 } // namespace reedwise

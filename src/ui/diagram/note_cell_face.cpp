@@ -1,13 +1,12 @@
 #include "ui/diagram/note_cell_face.h"
 
-#include "ui/kit/focus_ring.h"
-#include "ui/kit/note_button.h"
 #include "ui/kit/note_label.h"
 
 #include "presentation/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -19,8 +18,10 @@ constexpr qreal outlineWidth = 1.5;
 constexpr qreal innerSpace = 1.0;
 } // namespace
 
-NoteCellFace::NoteCellFace(const QString& key, QWidget* parent)
-    : QWidget(parent) {
+NoteCellFace::NoteCellFace(const QString& key, PaintedCopy& copies, QWidget* button)
+    : QObject(button)
+    , m_button(button)
+    , m_copies(copies) {
     setObjectName(key);
 }
 
@@ -37,19 +38,13 @@ void NoteCellFace::setLook(const NoteCellLook& look) {
                          look.labelColor() != m_look.labelColor();
     m_look = look;
     m_border = border;
-    if (repaint) {
-        update();
+    if (repaint && m_button) {
+        m_button->update();
     }
 }
 
-void NoteCellFace::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    paintFace(painter, QRectF(rect()), m_look, m_border ? &*m_border : nullptr, &m_outlineCopy);
-    // Over everything else: the face covers its button.
-    const auto* button = qobject_cast<const NoteButton*>(parentWidget());
-    if (button && button->showsFocusRing()) {
-        paintFocusRing(painter, QRectF(rect()), cornerRadius);
-    }
+void NoteCellFace::paint(QPainter& painter, const QRectF& box) {
+    paintFace(painter, box, m_look, m_border ? &*m_border : nullptr, &m_copies);
 }
 
 void NoteCellFace::paintTargetMark(QPainter& painter, const QRectF& box) {
@@ -81,12 +76,15 @@ void NoteCellFace::paintFace(QPainter& painter, const QRectF& box, const NoteCel
         };
         if (outlineCopy) {
             const QRect area = box.toRect();
-            outlineCopy->draw(painter, area, outline, [&](QPainter& p) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(pen);
-                p.setBrush(Qt::NoBrush);
-                paintOutline(p, QRectF(QPointF(0, 0), QSizeF(area.size())));
-            });
+            outlineCopy->draw(
+                painter, area, outline,
+                [&](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    paintOutline(p, QRectF(QPointF(0, 0), QSizeF(area.size())));
+                },
+                outlinePiece);
         } else {
             paintOutline(painter, box);
         }

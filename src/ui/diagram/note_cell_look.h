@@ -8,6 +8,9 @@
 
 namespace reedwise {
 
+// The pieces of a cell that its panel's shared copies hold, told apart by their kind.
+enum NoteCellPiece : int { surfacePiece, outlinePiece };
+
 // Everything a diagram cell shows, derived from the controller's fields on every rebuild.
 struct NoteCellLook {
     QColor fill;

@@ -89,18 +89,29 @@ int NoteButton::longPressInterval() {
                     maxLongPressInterval);
 }
 
+void NoteButton::setFacePainter(FacePainter paint) {
+    m_paintFace = std::move(paint);
+    update();
+}
+
 void NoteButton::paintEvent(QPaintEvent*) {
     const bool ring = !m_child && showsFocusRing();
-    if (!isDown() && !ring) {
+    if (!isDown() && !ring && !m_paintFace) {
         return;
     }
     QPainter painter(this);
     if (isDown()) {
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(palette::pressOverlay));
         painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+        painter.restore();
     }
+    if (m_paintFace) {
+        m_paintFace(painter, QRectF(rect()));
+    }
+    // Over everything else.
     if (ring) {
         paintFocusRing(painter, QRectF(rect()), m_radius);
     }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace reedwise {
 
 // A button that sounds its note at pointer down, sustains it on a long press and releases it
@@ -27,6 +29,10 @@ public:
     bool longPressActive() const { return m_press.longPressActive(); }
     qreal radius() const { return m_radius; }
     QWidget* child() const { return m_child; }
+    // A part that the button paints over the press effect into its box, instead of a child
+    // view: the same pixels, one widget fewer.
+    using FacePainter = std::function<void(QPainter&, const QRectF&)>;
+    void setFacePainter(FacePainter paint);
     // The keyboard-focus ring shows; the child, drawn over the button, paints it.
     bool showsFocusRing() const { return hasFocus() && m_focusRing.visible(); }
 
@@ -65,6 +71,7 @@ private:
     FocusRingState m_focusRing;
     qreal m_radius;
     QWidget* m_child;
+    FacePainter m_paintFace;
     bool m_releasingPointer = false;
     QPointer<QMenu> m_menu;
 };

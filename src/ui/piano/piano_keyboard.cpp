@@ -24,6 +24,10 @@ namespace reedwise {
 namespace {
 
 constexpr double blackWidth = 0.64;
+// A black key's left edge lies this many hundredths of a white key left of the edge it covers.
+constexpr qint64 hundredths = 100;
+constexpr qint64 blackShift = 32;
+static_assert(blackShift * 2 == qint64(blackWidth * hundredths + 0.5));
 constexpr double blackHeight = 0.62;
 constexpr double bottomRadius = 4;
 constexpr double outlineWidth = 0.7;
@@ -101,6 +105,39 @@ void paintKeyBody(QPainter& painter, const QRectF& r, const QColor& fill, bool p
     painter.strokePath(shape, outline);
 }
 
+// Where a key's body copy stands and the key's shape inside it. Computed from whole numbers
+// (the keyboard's width and height, the key's slot), so that keys at the same place within a
+// pixel get bit for bit the same shape, and with it the same pixels.
+struct BodyPlace {
+    QPoint at;
+    PaintedCopy::Key key;
+};
+
+std::optional<BodyPlace> bodyPlace(int slot, bool black, int whiteCount, const QRect& box) {
+    if (whiteCount <= 0 || box.isEmpty()) {
+        return std::nullopt;
+    }
+    // The left edge as a fraction, as keyGeometry has it: slot x w for a white key,
+    // (slot - 0.32) x w for a black one.
+    const qint64 width = box.width();
+    const qint64 numerator = black ? width * (hundredths * slot - blackShift) : width * slot;
+    const qint64 denominator = black ? hundredths * whiteCount : whiteCount;
+    if (numerator < 0) {
+        return std::nullopt;
+    }
+    const double w = double(box.width()) / whiteCount;
+    const double h = box.height();
+    // One pixel of room around the key for its outline and the outline's antialiased edge.
+    const QRectF shape(1 + double(numerator % denominator) / double(denominator), 1,
+                       black ? blackWidth * w : w, black ? blackHeight * h : h);
+    BodyPlace place;
+    place.at = box.topLeft() + QPoint(int(numerator / denominator) - 1, -1);
+    place.key.shape = shape;
+    place.key.size =
+        QRectF(QPointF(0, 0), shape.bottomRight() + QPointF(1, 1)).toAlignedRect().size();
+    return place;
+}
+
 QColor mixed(const QColor& from, const QColor& to, double t) {
     if (!from.isValid()) {
         return to;
@@ -127,6 +164,7 @@ QAccessibleInterface* pianoKeyboardAccessibleFactory(const QString& className, Q
 PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
     : QWidget(parent)
     , m_actions(std::move(actions))
+    , m_bodies(1, PaintedCopy::Rows::keepAll)
     , m_press(
           [this] {
               if (const auto pitch = pressedPitch(); pitch && m_actions.play) {
@@ -156,7 +194,9 @@ PianoKeyboard::PianoKeyboard(PianoInput input, Actions actions, QWidget* parent)
         const double t = v.toDouble();
         for (int i = 0; i < m_keys.size(); ++i) {
             if (m_fromFills[i] != m_keys[i].fill) {
-                const QColor shown = mixed(m_fromFills[i], m_keys[i].fill, t);
+                // The last step rests exactly on the key's fill, whose body copy is kept.
+                const QColor shown =
+                    t >= 1 ? m_keys[i].fill : mixed(m_fromFills[i], m_keys[i].fill, t);
                 // The first step shows the colour already on screen.
                 if (shown != m_shownFills[i]) {
                     m_shownFills[i] = shown;
@@ -206,6 +246,9 @@ void PianoKeyboard::setInput(PianoInput input) {
         cancelPointer();
         releaseKeyInterfaces();
         m_keys = std::move(keys);
+        // Room for every key's body, and for the lit and the pressed key's.
+        m_bodies.clear();
+        m_bodies.setKept(int(m_keys.size()) + 4);
         m_shownFills.clear();
         for (const PianoKeyLook& key : m_keys) {
             m_shownFills.append(key.fill);
@@ -254,10 +297,10 @@ void PianoKeyboard::setInput(PianoInput input) {
     }
 }
 
-void PianoKeyboard::measureLabel(KeyBody& body, const QString& label) {
-    if (body.label != label) {
-        body.label = label;
-        body.advance = labelMetrics().horizontalAdvance(label);
+void PianoKeyboard::measureLabel(KeyLabel& label, const QString& text) {
+    if (label.label != text) {
+        label.label = text;
+        label.advance = labelMetrics().horizontalAdvance(text);
     }
 }
 
@@ -265,12 +308,12 @@ QRect PianoKeyboard::labelArea(int index, const QString& label) {
     if (label.isEmpty()) {
         return {};
     }
-    if (m_bodies.size() != m_keys.size()) {
-        m_bodies.resize(m_keys.size());
+    if (m_labels.size() != m_keys.size()) {
+        m_labels.resize(m_keys.size());
     }
-    KeyBody& body = m_bodies[index];
-    measureLabel(body, label);
-    return labelPlace(keyRect(index), body.advance, scaleOf(m_input.textScale)).area;
+    KeyLabel& kept = m_labels[index];
+    measureLabel(kept, label);
+    return labelPlace(keyRect(index), kept.advance, scaleOf(m_input.textScale)).area;
 }
 
 void PianoKeyboard::rebuildGeometry() {
@@ -298,11 +341,14 @@ QRectF PianoKeyboard::keyGeometry(int slot, bool black, int whiteCount, const QR
     }
     const double w = box.width() / whiteCount;
     const double h = box.height();
+    // The left edge as one quotient, rounded once: on a keyboard of whole pixels, keys at the
+    // same place within a pixel then stand exactly where their shared body copies put them.
     if (!black) {
-        return QRectF(box.left() + slot * w, box.top(), w, h);
+        return QRectF(box.left() + slot * box.width() / whiteCount, box.top(), w, h);
     }
-    return QRectF(box.left() + slot * w - blackWidth / 2 * w, box.top(), blackWidth * w,
-                  blackHeight * h);
+    return QRectF(box.left() + double(hundredths * slot - blackShift) * box.width() /
+                                   double(hundredths * whiteCount),
+                  box.top(), blackWidth * w, blackHeight * h);
 }
 
 int PianoKeyboard::keyAt(QPointF point) const {
@@ -326,6 +372,12 @@ QSize PianoKeyboard::minimumSizeHint() const {
     return QSize(m_whiteCount, sizeHint().height());
 }
 
+void PianoKeyboard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Keys of the old size are not shown again.
+    m_bodies.clear();
+}
+
 void PianoKeyboard::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     // One rectangle at a time: the painter copies a key's pixels fastest under a plain
@@ -333,7 +385,8 @@ void PianoKeyboard::paintEvent(QPaintEvent* event) {
     for (const QRect& part : event->region()) {
         painter.setClipRect(part);
         paintKeys(painter, QRectF(rect()), m_keys, m_shownFills, m_input.textScale,
-                  m_pressShown ? m_pressedKey : -1, QRegion(part), &m_bodies);
+                  m_pressShown ? m_pressedKey : -1, QRegion(part), &m_labels, &m_bodies,
+                  &m_fromFills);
     }
     painter.setClipping(false);
     if (hasFocus() && m_focusRing.visible()) {
@@ -344,21 +397,26 @@ void PianoKeyboard::paintEvent(QPaintEvent* event) {
 void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                               const QList<QColor>& fills, double textScale, int pressedKey,
                               const QRegion& dirty) {
-    paintKeys(painter, box, keys, fills, textScale, pressedKey, dirty, nullptr);
+    paintKeys(painter, box, keys, fills, textScale, pressedKey, dirty, nullptr, nullptr, nullptr);
 }
 
 void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                               const QList<QColor>& fills, double textScale, int pressedKey,
-                              const QRegion& dirty, QList<KeyBody>* bodies) {
+                              const QRegion& dirty, QList<KeyLabel>* labels, PaintedCopy* bodies,
+                              const QList<QColor>* fromFills) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(labelFont());
     const QFontMetricsF& metrics = labelMetrics();
     const double scale = scaleOf(textScale);
     const QPen outline(QColor::fromRgba(palette::hairline), outlineWidth);
-    const int ratio = bodies ? wholePixelRatio(painter) : 0;
-    if (bodies) {
-        bodies->resize(keys.size());
+    // Copies need a box on whole pixels, as the widget's own is.
+    const QRect wholeBox = box.toRect();
+    if (QRectF(wholeBox) != box) {
+        bodies = nullptr;
+    }
+    if (labels) {
+        labels->resize(keys.size());
     }
     QList<int> keySlots;
     int whiteCount = 0;
@@ -380,33 +438,42 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
                 continue;
             }
             const QColor fill = i < fills.size() ? fills[i] : key.fill;
-            if (ratio > 0) {
-                KeyBody& body = (*bodies)[i];
-                if (body.image.isNull() || body.geometry != r || body.fill != fill ||
-                    body.pressed != (i == pressedKey) || body.ratio != ratio) {
-                    paintBody(body, r, fill, i == pressedKey, outline, ratio);
-                }
-                painter.drawImage(body.at, body.image);
+            const bool pressed = i == pressedKey;
+            // A colour on its way to the key's own is shown once: only the fills keys rest in
+            // (the one they go to and the one they start from) are kept.
+            const bool resting =
+                fill == key.fill || (fromFills && i < fromFills->size() && fill == (*fromFills)[i]);
+            const std::optional<BodyPlace> body =
+                bodies && resting ? bodyPlace(keySlots[i], key.black, whiteCount, wholeBox)
+                                  : std::nullopt;
+            if (body) {
+                PaintedCopy::Key copyKey = body->key;
+                copyKey.color = fill;
+                copyKey.kind = pressed ? 1 : 0;
+                bodies->draw(painter, body->at, copyKey, [&](QPainter& p) {
+                    p.setRenderHint(QPainter::Antialiasing);
+                    paintKeyBody(p, copyKey.shape, fill, pressed, outline);
+                });
             } else {
-                paintKeyBody(painter, r, fill, i == pressedKey, outline);
+                paintKeyBody(painter, r, fill, pressed, outline);
             }
             if (key.label.isEmpty()) {
                 continue;
             }
-            KeyBody* body = bodies ? &(*bodies)[i] : nullptr;
-            if (body) {
-                measureLabel(*body, key.label);
+            KeyLabel* kept = labels ? &(*labels)[i] : nullptr;
+            if (kept) {
+                measureLabel(*kept, key.label);
             }
-            const double advance = body ? body->advance : metrics.horizontalAdvance(key.label);
+            const double advance = kept ? kept->advance : metrics.horizontalAdvance(key.label);
             const LabelPlace place = labelPlace(r, advance, scale);
             // A label wholly outside the dirty region would change no pixel.
             if (place.factor <= 0 || (!dirty.isEmpty() && !dirty.intersects(place.area))) {
                 continue;
             }
             // Shaped once per label, not on every repaint of the key.
-            if (body &&
-                (!body->line || body->line->text() != key.label || !body->line->suits(painter))) {
-                body->line = painter.layoutDirection() == Qt::RightToLeft
+            if (kept &&
+                (!kept->line || kept->line->text() != key.label || !kept->line->suits(painter))) {
+                kept->line = painter.layoutDirection() == Qt::RightToLeft
                                  ? std::nullopt
                                  : LaidOutLine::of(key.label, painter.font());
             }
@@ -415,8 +482,8 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
             painter.translate(place.baseline);
             painter.scale(place.factor, place.factor);
             painter.setPen(key.text);
-            if (body && body->line && body->line->suits(painter)) {
-                body->line->draw(painter, QPointF(-advance / 2, 0));
+            if (kept && kept->line && kept->line->suits(painter)) {
+                kept->line->draw(painter, QPointF(-advance / 2, 0));
             } else {
                 painter.drawText(QPointF(-advance / 2, 0), key.label);
             }
@@ -424,24 +491,6 @@ void PianoKeyboard::paintKeys(QPainter& painter, const QRectF& box, const QList<
         }
     }
     painter.restore();
-}
-
-void PianoKeyboard::paintBody(KeyBody& body, const QRectF& geometry, const QColor& fill,
-                              bool pressed, const QPen& outline, int ratio) {
-    body.geometry = geometry;
-    body.fill = fill;
-    body.pressed = pressed;
-    body.ratio = ratio;
-    // Wide enough for the outline and its antialiased edge.
-    const QRect area = geometry.adjusted(-1, -1, 1, 1).toAlignedRect();
-    body.at = area.topLeft();
-    body.image = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    body.image.setDevicePixelRatio(ratio);
-    body.image.fill(Qt::transparent);
-    QPainter painter(&body.image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(-QPointF(body.at));
-    paintKeyBody(painter, geometry, fill, pressed, outline);
 }
 
 std::optional<Pitch> PianoKeyboard::pressedPitch() const {

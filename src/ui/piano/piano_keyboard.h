@@ -4,6 +4,7 @@
 #include "ui/kit/focus_ring.h"
 #include "ui/kit/laid_out_line.h"
 #include "ui/kit/note_press.h"
+#include "ui/kit/painted_copy.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -75,6 +76,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -86,30 +88,23 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    // A key's fill, press shade and outline as painted once, copied on later repaints until
-    // one of them changes; the label is drawn over it each time, as on a fresh paint, with
-    // its measured width kept.
-    struct KeyBody {
-        QImage image;
-        QPoint at;
-        QRectF geometry;
-        QColor fill;
-        bool pressed = false;
-        int ratio = 0;
+    // A key's label with its measured width, and laid out in the font the keys were last
+    // painted in: the label is drawn over the key's body each time, as on a fresh paint.
+    struct KeyLabel {
         QString label;
         double advance = 0;
-        // The label laid out in the font the keys were last painted in.
         std::optional<LaidOutLine> line;
     };
 
-    // As the public one; with bodies, the keys' bodies come from and go to that cache
-    // wherever the painter allows an exact copy.
+    // As the public one; with labels and bodies, the keys' labels are kept in labels and their
+    // bodies (fill, press shade and outline) come from and go to the shared copies wherever
+    // the painter allows an exact copy, for the fills keys rest in: their own, and the ones
+    // their animations start from.
     static void paintKeys(QPainter& painter, const QRectF& box, const QList<PianoKeyLook>& keys,
                           const QList<QColor>& fills, double textScale, int pressedKey,
-                          const QRegion& dirty, QList<KeyBody>* bodies);
-    static void paintBody(KeyBody& body, const QRectF& geometry, const QColor& fill, bool pressed,
-                          const QPen& outline, int ratio);
-    static void measureLabel(KeyBody& body, const QString& label);
+                          const QRegion& dirty, QList<KeyLabel>* labels, PaintedCopy* bodies,
+                          const QList<QColor>* fromFills);
+    static void measureLabel(KeyLabel& label, const QString& text);
     // The pixels a key's label may touch, for a label it shows or showed.
     QRect labelArea(int index, const QString& label);
     void rebuildGeometry();
@@ -128,7 +123,10 @@ private:
     QList<int> m_slots;
     QList<QColor> m_shownFills;
     QList<QColor> m_fromFills;
-    QList<KeyBody> m_bodies;
+    QList<KeyLabel> m_labels;
+    // Keys of one shape, size, fill and place within a pixel show the same pixels: one copy
+    // serves them all.
+    PaintedCopy m_bodies;
     QVariantAnimation m_fillAnimation;
     QList<QAccessible::Id> m_keyIds;
     NotePress m_press;
