@@ -7,7 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-test"
 bash "$root/scripts/install-deps.sh" packages.txt test-packages.txt
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DREEDWISE_SANITIZE=ON -DREEDWISE_TESTS=ON >/dev/null
+# The package check packs the tree built just below; without the last option CPack would first
+# walk every target of the tree again (16 s alone, several times that beside the running suite).
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DREEDWISE_SANITIZE=ON -DREEDWISE_TESTS=ON \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
 source "$root/scripts/test-env.sh"
