@@ -30,8 +30,11 @@ fail() { echo "own_session: $1 (logs in $session)" >&2; exit 1; }
 
 export XDG_RUNTIME_DIR="$session/runtime" HOME="$session/home"
 export XDG_CONFIG_HOME="$session/config" REEDWISE_TEST_RUNTIME="$session"
+# A temporary area of its own too: the program clears other runs' folders there at its start,
+# and tests count the folders that it makes.
+export TMPDIR="$session/tmp"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir "$HOME" "$XDG_CONFIG_HOME"
+mkdir "$HOME" "$XDG_CONFIG_HOME" "$TMPDIR"
 
 # The screen names its free display number on the pipe once it accepts clients.
 mkfifo "$session/display"
