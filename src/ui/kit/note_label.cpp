@@ -1,6 +1,7 @@
 #include "ui/kit/note_label.h"
 
 #include "ui/kit/shaped_text.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -67,9 +68,9 @@ qreal layoutWidth(const QString& text, Qt::LayoutDirection direction) {
 } // namespace
 
 QFont noteLabelStyle() {
-    QFont font(QStringLiteral("Roboto"));
+    QFont font(noteFaceFamily());
     // Roboto has no ♭ or ♯: a bold face that has them, not a thin fallback.
-    font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({noteFaceFamily(), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(int(noteLabelLineHeight));
     font.setWeight(QFont::Bold);

@@ -12,7 +12,7 @@ class QPainter;
 
 namespace reedwise {
 
-// Roboto bold 20 at line height 1.0: the one style of every note label.
+// Roboto bold 20 (the note face) at line height 1.0: the one style of every note label.
 QFont noteLabelStyle();
 
 // Line height of a label in the note label style.
