@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -75,6 +76,15 @@ QFont noteLabelStyle() {
     font.setPixelSize(int(noteLabelLineHeight));
     font.setWeight(QFont::Bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont noteLabelStyle(const QPainter& painter) {
+    QFont font = noteLabelStyle();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::SVG) {
+        font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+    }
     return font;
 }
 
