@@ -8,13 +8,15 @@
 #include "settings/preference_settings_store.h"
 #include "ui/app/main.h"
 #include "ui/controller/reedwise_screen_state.h"
+#include "ui/kit/accessible_factory.h"
 #include "ui/screen/reedwise_screen.h"
 #include "ui/setup/pending_setups.h"
 
+#include <QAccessibleWidget>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLayout>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -30,10 +32,19 @@ QString titleWithVersion() {
     return version.isEmpty() ? QStringLiteral("Reedwise") : QStringLiteral("Reedwise ") + version;
 }
 
+QAccessibleInterface* mainWindowAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("reedwise::MainWindow") && object && object->isWidgetType()) {
+        // A frame to screen readers, named by its title, as any application window.
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent) {
+    : QWidget(parent) {
+    installAccessibleFactory<mainWindowAccessibleFactory>();
     QPalette pal = palette();
     pal.setColor(QPalette::Window, windowBackground);
     setPalette(pal);
@@ -48,7 +59,10 @@ MainWindow::MainWindow(QWidget* parent)
 
     RegisterGeneratedPlugins(m_services);
     m_pendingSetups = new PendingSetups(this);
-    setCentralWidget(createReedwiseMain(m_services, this, m_pendingSetups));
+    auto* screenBox = new QVBoxLayout(this);
+    screenBox->setContentsMargins(0, 0, 0, 0);
+    screenBox->setSpacing(0);
+    screenBox->addWidget(createReedwiseMain(m_services, this, m_pendingSetups));
 
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRectF bounds = screen ? QRectF(screen->availableGeometry()) : QRectF(frameGeometry());
@@ -92,7 +106,7 @@ void MainWindow::finishSettingsWrites() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     saveWindowSize();
-    QMainWindow::closeEvent(event);
+    QWidget::closeEvent(event);
 }
 
 } // namespace reedwise

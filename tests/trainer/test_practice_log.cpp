@@ -322,14 +322,16 @@ void TestPracticeLog::withoutItsModule() {
 }
 
 void TestPracticeLog::killDuringThousandWrites() {
-    // Killed at three points of a run of 1000 writes: the database is whole and holds every
-    // attempt reported stored, and at most the one being written besides.
+    // Killed at three points of a run of writes: the database is whole and holds every attempt
+    // reported stored, and at most the one being written besides. The run is far longer than
+    // the kill points, so that a fast writer is still writing when the kill comes.
+    constexpr int writes = 100000;
     for (int killAfter : {1, 250, 700}) {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("practice.sqlite"));
         QProcess writer;
         writer.start(qEnvironmentVariable("REEDWISE_PRACTICE_LOG_WRITER"),
-                     {path, QStringLiteral("1000")});
+                     {path, QString::number(writes)});
         QVERIFY(writer.waitForStarted());
         int stored = 0;
         QByteArray pending;
@@ -342,7 +344,7 @@ void TestPracticeLog::killDuringThousandWrites() {
         QVERIFY(writer.waitForFinished());
         pending += writer.readAllStandardOutput();
         stored = int(pending.count('\n'));
-        QVERIFY2(stored < 1000, "the writer ended before it was killed");
+        QVERIFY2(stored < writes, "the writer ended before it was killed");
 
         {
             RawDatabase raw(path);

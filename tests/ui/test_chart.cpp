@@ -263,7 +263,12 @@ private slots:
         QCOMPARE(lint.exitCode(), 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("Scale tone"));
+        const QByteArray svg = file.readAll();
+        QVERIFY(svg.contains("Scale tone"));
+        // The hole numbers name Roboto, which a reader of the file may have, not the face the
+        // program ships for its own labels.
+        QVERIFY(svg.contains("font-family=\"Roboto\" font-size=\"12\" font-weight=\"700\""));
+        QVERIFY(!svg.contains(noteFaceFamily().toUtf8()));
     }
 
     // At 300 dpi each cell's centre carries its role colour.

@@ -1,3 +1,4 @@
+#include "music/theory.h"
 #include "ui/kit/note_label.h"
 #include "ui/theme/poster_theme.h"
 
@@ -6,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextLayout>
 
@@ -47,18 +50,101 @@ class TestNoteLabel : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(loadPosterFonts());
-        QCOMPARE(QFontInfo(noteLabelStyle()).family(), QStringLiteral("Roboto"));
+        QCOMPARE(QFontInfo(noteLabelStyle()).family(), noteFaceFamily());
     }
 
-    void styleIsRobotoBold20() {
+    void styleIsBold20() {
         const QFont font = noteLabelStyle();
-        QCOMPARE(font.family(), QStringLiteral("Roboto"));
         QCOMPARE(font.pixelSize(), 20);
         QCOMPARE(font.weight(), QFont::Bold);
     }
 
+    // The shipped note face is Roboto Bold cut down: a label in it shows pixel for pixel what
+    // the whole Roboto Bold (the system's, or the copy shipped where it has none) shows.
+    void noteFaceDrawsWhatRobotoBoldDraws_data() {
+        QTest::addColumn<QString>("label");
+        QTest::newRow("letters") << QStringLiteral("ABCDEFG");
+        QTest::newRow("digits") << QStringLiteral("0123456789");
+        QTest::newRow("kerned pairs") << QStringLiteral("AV To Ly");
+        QTest::newRow("name and octave") << QStringLiteral("B♭-1");
+        QTest::newRow("degree") << QStringLiteral("♯4");
+    }
+    void noteFaceDrawsWhatRobotoBoldDraws() {
+        QFETCH(QString, label);
+        QFont roboto = noteLabelStyle();
+        roboto.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+        QCOMPARE(QFontInfo(roboto).family(), QStringLiteral("Roboto"));
+        const auto draw = [&](const QFont& font) {
+            QImage image(220, 40, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPointF(3.25, 27.5), label);
+            painter.end();
+            return image;
+        };
+        const QImage face = draw(noteLabelStyle());
+        QVERIFY(face != draw(QFont(QStringLiteral("DejaVu Sans"), 20, QFont::Bold)));
+        QCOMPARE(face, draw(roboto));
+    }
+
+    // Every name, degree and hole number the diagram, the scale cards and the piano can show
+    // is drawn in the note face, its signs in DejaVu Sans Bold: no character falls through to
+    // some other face.
+    void everyLabelIsInTheNoteFaceAndItsSigns() {
+        QSet<QString> labels;
+        for (int midi = 0; midi < 128; ++midi) {
+            for (const bool sharps : {false, true}) {
+                const QString name = Pitch(midi).name(sharps);
+                labels << name << Pitch(midi).nameWithOctave(name);
+            }
+        }
+        for (const ScaleDefinition& scale : scaleDefinitions()) {
+            for (int root = 0; root < 12; ++root) {
+                const QList<ScaleTone> tones = scale.tones(root);
+                for (const ScaleTone& tone : tones) {
+                    labels << tone.name() << tone.degree.label();
+                }
+                for (int midi = 0; midi < 128; ++midi) {
+                    labels << scalePitchName(Pitch(midi), tones)
+                           << scaleDegreeLabel(Pitch(midi), tones, root);
+                }
+            }
+        }
+        for (int alteration = -2; alteration <= 2; ++alteration) {
+            for (int number = 1; number <= 8; ++number) {
+                labels << ScaleDegree{number, alteration}.label();
+            }
+        }
+        for (int hole = 1; hole <= 16; ++hole) {
+            labels << QString::number(hole);
+        }
+        QSet<QString> faces;
+        for (const QString& label : std::as_const(labels)) {
+            QTextLayout layout(label, noteLabelStyle());
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            for (const QGlyphRun& run : layout.glyphRuns()) {
+                const QRawFont font = run.rawFont();
+                const QString face = font.familyName() + u' ' + font.styleName();
+                QVERIFY2(face == noteFaceFamily() + QStringLiteral(" Bold") ||
+                             (face == QStringLiteral("DejaVu Sans Bold") &&
+                              label.contains(QRegularExpression(QStringLiteral("[♭♯]")))),
+                         qPrintable(label + QStringLiteral(": ") + face));
+                for (const quint32 glyph : run.glyphIndexes()) {
+                    QVERIFY2(glyph != 0,
+                             qPrintable(label + QStringLiteral(" has a missing glyph")));
+                }
+                faces << face;
+            }
+        }
+        QCOMPARE(faces.size(), 2);
+    }
+
     // The signs come from a bold face that has them, not from a thin fallback; the digit
-    // stays Roboto's.
+    // stays in the note face.
     void accidentalsAreBold_data() {
         QTest::addColumn<QString>("label");
         QTest::newRow("flat") << QStringLiteral("♭3");
@@ -77,7 +163,7 @@ private slots:
         QVERIFY2(weightOf.contains(QStringLiteral("DejaVu Sans")),
                  qPrintable(QStringList(weightOf.keys()).join(u',')));
         QVERIFY(weightOf.value(QStringLiteral("DejaVu Sans")) >= QFont::Bold);
-        QVERIFY(weightOf.contains(QStringLiteral("Roboto")));
+        QVERIFY(weightOf.contains(noteFaceFamily()));
         QCOMPARE(weightOf.size(), 2);
     }
 

@@ -18,6 +18,8 @@ using Paint = std::function<void(QPainter&)>;
 QImage background(QSize size, int ratio) {
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
+    // The half transparent stripes blend with what is there: start from known pixels.
+    image.fill(Qt::transparent);
     QPainter painter(&image);
     for (int x = 0; x < size.width(); x += 3) {
         painter.fillRect(QRect(x, 0, 3, size.height()),

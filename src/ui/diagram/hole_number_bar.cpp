@@ -32,7 +32,7 @@ void HoleNumberBar::paintBar(QPainter& painter, const QRectF& box, int holes, do
     painter.save();
     painter.fillRect(box, QColor::fromRgba(palette::ink));
     if (holes > 0 && cellWidth > 0) {
-        QFont font = noteLabelStyle();
+        QFont font = noteLabelStyle(painter);
         font.setPixelSize(std::max(1, int(std::lround(12 * textScale))));
         painter.setFont(font);
         painter.setPen(QColor::fromRgba(palette::white));

@@ -1,10 +1,12 @@
 #include "ui/kit/note_label.h"
 
 #include "ui/kit/shaped_text.h"
+#include "ui/theme/poster_theme.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -67,13 +69,22 @@ qreal layoutWidth(const QString& text, Qt::LayoutDirection direction) {
 } // namespace
 
 QFont noteLabelStyle() {
-    QFont font(QStringLiteral("Roboto"));
+    QFont font(noteFaceFamily());
     // Roboto has no ♭ or ♯: a bold face that has them, not a thin fallback.
-    font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({noteFaceFamily(), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(int(noteLabelLineHeight));
     font.setWeight(QFont::Bold);
     font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QFont noteLabelStyle(const QPainter& painter) {
+    QFont font = noteLabelStyle();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::SVG) {
+        font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
+    }
     return font;
 }
 

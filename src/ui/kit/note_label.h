@@ -12,8 +12,11 @@ class QPainter;
 
 namespace reedwise {
 
-// Roboto bold 20 at line height 1.0: the one style of every note label.
+// Roboto bold 20 (the note face) at line height 1.0: the one style of every note label.
 QFont noteLabelStyle();
+// The style for painter's device: a file that names its fonts rather than drawing them (SVG)
+// names Roboto, whose Bold the note face is cut from and which its reader may have.
+QFont noteLabelStyle(const QPainter& painter);
 
 // Line height of a label in the note label style.
 constexpr qreal noteLabelLineHeight = 20.0;

@@ -78,6 +78,11 @@ void PaintedCopy::draw(QPainter& painter, QPoint at, const Key& key,
         if (m_rows == Rows::keepOneOfAlike) {
             keepOneOfAlikeRows(copy, ratio);
         }
+        if (copy.runRows == 0) {
+            // An image once painted on holds its paint engine (about 2 kB) as long as it lives:
+            // the copy keeps its pixels without it.
+            copy.image = copy.image.copy();
+        }
         if (m_copies.size() >= m_kept) {
             letOldestGo();
         }

@@ -160,11 +160,12 @@ bool loadPosterFonts() {
     static const bool loaded = [] {
         initPosterResources();
         bool ok = true;
-        for (const char* file :
-             {":/fonts/Oswald_500Medium.ttf", ":/fonts/Oswald_600SemiBold.ttf"}) {
+        for (const char* file : {":/fonts/Oswald_500Medium.ttf", ":/fonts/Oswald_600SemiBold.ttf",
+                                 ":/fonts/ReedwiseNotes-Bold.ttf"}) {
             ok = addResourceFont(file) && ok;
         }
-        // Roboto only where the system lacks its bold face: the shipped copy is the fallback.
+        // Roboto only where the system lacks its bold face: the shipped copy is the charts'
+        // fallback.
         if (!QFontDatabase::styles(QStringLiteral("Roboto")).contains(QStringLiteral("Bold"))) {
             ok = addResourceFont(":/fonts/Roboto-Bold.ttf") && ok;
         }
@@ -176,6 +177,7 @@ bool loadPosterFonts() {
         return ok;
     }();
     return loaded && QFontDatabase::hasFamily(QStringLiteral("Oswald")) &&
+           QFontDatabase::hasFamily(noteFaceFamily()) &&
            QFontDatabase::hasFamily(QStringLiteral("Roboto"));
 }
 

@@ -30,9 +30,14 @@ PosterTheme posterTheme();
 // Registers the shipped fonts and the icon with Qt's resource system (no fonts loaded yet).
 void initPosterResources();
 
-// Registers the shipped fonts (Oswald, and Roboto Bold where the system has none) and the
-// icon with Qt's resource system.
-// Safe to call more than once; true when both families are available afterwards.
+// Registers the shipped fonts (Oswald, the note face, and Roboto Bold where the system has
+// none) and the icon with Qt's resource system.
+// Safe to call more than once; true when all three families are available afterwards.
 bool loadPosterFonts();
+
+// The note labels' face: Roboto Bold's Basic Latin, shipped with the program under this name.
+inline QString noteFaceFamily() {
+    return QStringLiteral("Reedwise Notes");
+}
 
 } // namespace reedwise
