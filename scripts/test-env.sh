@@ -63,5 +63,9 @@ stop_test_services() {
   if [ -n "${XVFB_PID:-}" ]; then kill "$XVFB_PID" 2>/dev/null || true; wait "$XVFB_PID" 2>/dev/null || true; fi
   if [ -n "${ATSPI_PID:-}" ]; then kill "$ATSPI_PID" 2>/dev/null || true; wait "$ATSPI_PID" 2>/dev/null || true; fi
   if [ -s "$REEDWISE_TEST_RUNTIME/dbus.pid" ]; then kill "$(cat "$REEDWISE_TEST_RUNTIME/dbus.pid")" 2>/dev/null || true; fi
+  # Sessions of tests' own (tests/support/own_session.sh) that CTest killed at their time limit.
+  if [ -f "$REEDWISE_TEST_RUNTIME/own-sessions" ]; then
+    while read -r session; do rm -rf "$session"; done <"$REEDWISE_TEST_RUNTIME/own-sessions"
+  fi
   rm -rf "$REEDWISE_TEST_RUNTIME"
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,43 +147,54 @@ void TestTuningFile::badFiles() {
 }
 
 // Every built-in tuning written out as a file (without valves) and read back gives the very
-// same diagram for every key, register, slider state, scale and position.
+// same diagram for every key, register and slider state. Every cell carries its pitch whatever
+// the scale, which only labels cells, so a reed that changed on the way shows under any scale
+// and position: those go round, each of them met under every tuning, instead of multiplying
+// the comparisons (235,008 diagram pairs took over 30 s under the sanitizers).
 void TestTuningFile::builtInsThroughFilesGiveTheSameDiagrams() {
+    const QList<ScaleDefinition>& scales = scaleDefinitions();
     int compared = 0;
+    int firstTurn = 0; // moved on per tuning, so that the tunings meet different pairings
     for (const HarpTuning& builtIn : harpTunings()) {
         const QByteArray text = tuningFileText(renamed(builtIn, QStringLiteral("copy")));
         QVERIFY(!text.contains("valves"));
         const TuningFileResult read = readTuningFile(text, QStringLiteral("copy.json"));
         QVERIFY2(read.tuning, qPrintable(builtIn.id()));
+        QSet<QString> scalesMet;
+        QSet<int> positionsMet;
+        int turn = firstTurn++;
         for (int key = 0; key < 12; ++key) {
             for (HarpRegister reg :
                  {HarpRegister::low, HarpRegister::standard, HarpRegister::high}) {
                 for (const bool slider : {false, true}) {
-                    for (const ScaleDefinition& scale : scaleDefinitions()) {
-                        for (int position = 1; position <= 12; ++position) {
-                            const QList<ScaleTone> tones =
-                                scale.tones(floorMod(key + 7 * (position - 1), 12));
-                            const HarpDiagram expected(key, reg, slider, tones, builtIn);
-                            const HarpDiagram actual(key, reg, slider, tones, *read.tuning);
-                            if (actual.rows() != expected.rows() ||
-                                actual.grid() != expected.grid()) {
-                                QFAIL(qPrintable(QStringLiteral("%1 key %2 register %3 slider "
-                                                                "%4 %5 position %6")
-                                                     .arg(builtIn.id())
-                                                     .arg(key)
-                                                     .arg(int(reg))
-                                                     .arg(slider)
-                                                     .arg(scale.id)
-                                                     .arg(position)));
-                            }
-                            ++compared;
-                        }
+                    const ScaleDefinition& scale = scales[turn % scales.size()];
+                    const int position = 1 + turn % 12;
+                    ++turn;
+                    scalesMet.insert(scale.id);
+                    positionsMet.insert(position);
+                    const QList<ScaleTone> tones =
+                        scale.tones(floorMod(key + 7 * (position - 1), 12));
+                    const HarpDiagram expected(key, reg, slider, tones, builtIn);
+                    const HarpDiagram actual(key, reg, slider, tones, *read.tuning);
+                    if (actual.rows() != expected.rows() || actual.grid() != expected.grid()) {
+                        QFAIL(qPrintable(QStringLiteral("%1 key %2 register %3 slider "
+                                                        "%4 %5 position %6")
+                                             .arg(builtIn.id())
+                                             .arg(key)
+                                             .arg(int(reg))
+                                             .arg(slider)
+                                             .arg(scale.id)
+                                             .arg(position)));
                     }
+                    ++compared;
                 }
             }
         }
+        QCOMPARE(scalesMet.size(), scales.size());
+        QCOMPARE(positionsMet.size(), 12);
     }
-    QCOMPARE(compared, 16 * 12 * 3 * 2 * 17 * 12);
+    QCOMPARE(compared, 16 * 12 * 3 * 2);
+    QCOMPARE(scales.size(), 17);
 }
 
 void TestTuningFile::folder() {

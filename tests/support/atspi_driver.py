@@ -9,6 +9,7 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -406,9 +407,18 @@ def longest_quiet_run(samples, below_db=30.0, window=240, rate=None):
 
 
 def run(test_functions):
-    """Runs each function; prints a closing line in the form CTest's readers accept."""
+    """Runs each function, or only those named on the command line (so that one script can be
+    registered twice: its timing checks alone, the rest beside other tests); prints a closing
+    line in the form CTest's readers accept."""
+    chosen = sys.argv[1:]
+    known = [function.__name__ for function in test_functions]
+    unknown = [name for name in chosen if name not in known]
+    if unknown:
+        raise SystemExit(f"no such test: {', '.join(unknown)} (known: {', '.join(known)})")
     passed = failed = 0
     for function in test_functions:
+        if chosen and function.__name__ not in chosen:
+            continue
         started = time.monotonic()
         try:
             function()
