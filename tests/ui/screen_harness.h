@@ -12,6 +12,8 @@
 #include "services/version_info.h"
 #include "ui/controller/reedwise_screen_state.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <memory>
@@ -104,6 +106,18 @@ struct ScreenHarness {
     }
 
     QStringList recorderCalls() const { return recorder ? recorder->calls : QStringList(); }
+
+    ScreenHarness() = default;
+    ScreenHarness(const ScreenHarness&) = delete;
+    ScreenHarness& operator=(const ScreenHarness&) = delete;
+    // A save still under way when the test is over (its controller already gone) ends here,
+    // within the test: left to the process's exit, its suspended steps would read as a leak.
+    ~ScreenHarness() {
+        QDeadlineTimer deadline(5000);
+        while (store->activeWrites > 0 && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+    }
 };
 
 inline QCoro::Task<PackageInfo> FakeVersionInfo::request() {
