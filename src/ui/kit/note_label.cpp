@@ -66,12 +66,11 @@ qreal layoutWidth(const QString& text, Qt::LayoutDirection direction) {
     return width;
 }
 
-} // namespace
-
-QFont noteLabelStyle() {
-    QFont font(noteFaceFamily());
+// The label style in face, Roboto Bold or the note face cut from it.
+QFont noteLabelStyleIn(const QString& face) {
+    QFont font(face);
     // Roboto has no ♭ or ♯: a bold face that has them, not a thin fallback.
-    font.setFamilies({noteFaceFamily(), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({face, QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(int(noteLabelLineHeight));
     font.setWeight(QFont::Bold);
@@ -79,13 +78,16 @@ QFont noteLabelStyle() {
     return font;
 }
 
+} // namespace
+
+QFont noteLabelStyle() {
+    return noteLabelStyleIn(noteFaceFamily());
+}
+
 QFont noteLabelStyle(const QPainter& painter) {
-    QFont font = noteLabelStyle();
     const QPaintEngine* engine = painter.paintEngine();
-    if (engine && engine->type() == QPaintEngine::SVG) {
-        font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("DejaVu Sans")});
-    }
-    return font;
+    const bool namesItsFonts = engine && engine->type() == QPaintEngine::SVG;
+    return noteLabelStyleIn(namesItsFonts ? QStringLiteral("Roboto") : noteFaceFamily());
 }
 
 qreal noteLabelWidth(const QString& text) {
